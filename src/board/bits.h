@@ -1,0 +1,28 @@
+// Bit utilities: lowest-set-bit scan and population count of a Bitboard.
+#pragma once
+
+#include <bit>
+#include <cassert>
+
+#include "board/types.h"
+
+// Index 0..63 of the lowest set bit; b must not be empty.
+inline int bitscan(Bitboard b) {
+    assert(b != 0);
+    return std::countr_zero(b);
+}
+
+// Number of set bits, 0..64.
+inline int popcount(Bitboard b) { return std::popcount(b); }
+
+// Removes and returns the lowest set bit's index; b must not be empty.
+inline int popLowest(Bitboard& b) {
+    int s = bitscan(b);
+    b &= b - 1;
+    return s;
+}
+
+// The table-driven forms the engine was first written with. They give the same results as the
+// instructions above for every input and serve the tests as an independent oracle.
+int bitscanFolded(Bitboard b);
+int popcountParallel(Bitboard b);

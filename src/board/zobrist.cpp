@@ -1,0 +1,2 @@
+#include "board/zobrist.h"
+void initKeys() {}

@@ -1,0 +1,3 @@
+// Placeholder: the key owner replaces this file.
+#pragma once
+void initKeys();

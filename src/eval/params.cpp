@@ -1,0 +1,2 @@
+#include "eval/params.h"
+void initEvalTables() {}

@@ -1,0 +1,3 @@
+// Placeholder: the evaluation-parameter owner replaces this file.
+#pragma once
+void initEvalTables();

@@ -1,0 +1,2 @@
+// Placeholder: the frame owner replaces this file.
+int main() { return 0; }

@@ -1,0 +1,2 @@
+#include "movegen/attacks.h"
+void initAttacks() {}

@@ -1,0 +1,3 @@
+// Placeholder: the attack-table owner replaces this file.
+#pragma once
+void initAttacks();

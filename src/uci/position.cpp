@@ -1,0 +1,3 @@
+// Placeholder: the FEN owner replaces this file.
+#include "uci/commands.h"
+void commandPosition(int, char**) {}
