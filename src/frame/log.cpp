@@ -1,0 +1,3 @@
+#include "frame/log.h"
+FILE* LogFile;
+int writeLog(const char*, ...) { return 0; }
