@@ -1,4 +1,202 @@
 #include "board/fen.h"
-int readFen(Position&, const char*) { return 1; }
-const char* fenErrorText(int) { return "not yet"; }
-void writeFen(const Position&, char* text) { text[0] = 0; }
+
+#include "board/move.h"
+#include "board/zobrist.h"
+#include "frame/error.h"
+#include "frame/output.h"
+#include "movegen/check.h"
+
+namespace {
+
+constexpr Bitboard NoRights = 0xFF000000000000FFULL;  // every square of ranks 1 and 8 marked
+
+inline bool isBlank(char c) { return c == ' '; }
+
+inline const char* skipBlanks(const char* c) {
+    while (isBlank(*c)) c++;
+    return c;
+}
+
+inline const char* skipField(const char* c) {
+    while (*c && !isBlank(*c)) c++;
+    return c;
+}
+
+// Colour and kind of a placement letter; false for any other character.
+bool pieceLetter(char c, int& colour, int& kind) {
+    for (kind = Pawn; kind <= King; kind++) {
+        if (c == WhiteLetters[kind]) { colour = White; return true; }
+        if (c == BlackLetters[kind]) { colour = Black; return true; }
+    }
+    return false;
+}
+
+// Placement up to the first blank. The counter runs from a8 along each rank and down the ranks
+// (square = counter ^ 56); letters past the 64th square are dropped.
+const char* readPlacement(Position& pos, const char* c) {
+    int n = 0;
+    for (; *c && !isBlank(*c); c++) {
+        int colour, kind;
+        if (*c >= '0' && *c <= '9') {
+            n += *c - '0';
+        } else if (*c == '/') {
+            n = (n + 7) & ~7;
+        } else {
+            if (pieceLetter(*c, colour, kind) && n < 64) pos.pieces[colour][kind] |= bit(n ^ 56);
+            n++;
+        }
+    }
+    for (int colour = 0; colour < 2; colour++) {
+        pos.pieces[colour][0] = 0;
+        for (int kind = Pawn; kind <= King; kind++) pos.pieces[colour][0] |= pos.pieces[colour][kind];
+    }
+    return c;
+}
+
+// A letter clears the two squares of its king-rook pair; a right whose king or rook is not at
+// home is marked gone again.
+const char* readCastling(Position& pos, const char* c) {
+    for (; *c && !isBlank(*c); c++) {
+        switch (*c) {
+            case 'K': pos.rights &= ~(bit(E1) | bit(H1)); break;
+            case 'Q': pos.rights &= ~(bit(A1) | bit(E1)); break;
+            case 'k': pos.rights &= ~(bit(E8) | bit(H8)); break;
+            case 'q': pos.rights &= ~(bit(A8) | bit(E8)); break;
+            default: break;
+        }
+    }
+    struct Home { int colour, kind, sq; } const homes[] = {
+        {White, King, E1}, {White, Rook, A1}, {White, Rook, H1},
+        {Black, King, E8}, {Black, Rook, A8}, {Black, Rook, H8},
+    };
+    for (const Home& h : homes)
+        if (!(pos.pieces[h.colour][h.kind] & bit(h.sq))) pos.rights |= bit(h.sq);
+    return c;
+}
+
+// A refusal reason for a placement the engine cannot search, or None.
+FenError checkPlacement(const Position& pos) {
+    for (int colour = 0; colour < 2; colour++) {
+        const Bitboard* p = pos.pieces[colour];
+        if (popcount(p[King]) != 1) return FenError::KingCount;
+        if (popcount(p[0]) > 16) return FenError::TooManyMen;
+        // Every piece beyond the initial set stands for a promoted pawn. This also bounds the
+        // number of moves a side can have below the room of a move list.
+        auto extra = [](Bitboard b, int initial) { return popcount(b) > initial ? popcount(b) - initial : 0; };
+        int promoted = extra(p[Knight], 2) + extra(p[Bishop], 2) + extra(p[Rook], 2) + extra(p[Queen], 1);
+        if (popcount(p[Pawn]) + promoted > 8) return FenError::TooManyPromoted;
+        if (p[Pawn] & (Rank1Bits | Rank8Bits)) return FenError::PawnOnBackRank;
+    }
+    return FenError::None;
+}
+
+// The en-passant field: kept only where the pawn of the side not to move that made the double
+// push stands on its destination with the square it crossed and its origin empty. Then last is
+// that push, and ep is set when a pawn of the side to move stands beside the destination.
+void readEnPassant(Position& pos, const char* c) {
+    if (c[0] < 'a' || c[0] > 'h' || c[1] < '1' || c[1] > '8') return;
+    const int sq = makeSquare(c[0] - 'a', c[1] - '1');
+    const int us = sideToMove(pos);
+    const int them = us ^ 1;
+    int from, to;
+    if (rankOf(sq) == 2 && us == Black) {
+        from = sq - 8, to = sq + 8;
+    } else if (rankOf(sq) == 5 && us == White) {
+        from = sq + 8, to = sq - 8;
+    } else {
+        return;
+    }
+    if (!(pos.pieces[them][Pawn] & bit(to)) || (occupancy(pos) & (bit(sq) | bit(from)))) return;
+    pos.last = makeMoveWord(from, to);
+    const Bitboard beside = ((bit(to) << 1) & NotFileA) | ((bit(to) >> 1) & NotFileH);
+    if (pos.pieces[us][Pawn] & beside) {
+        pos.ep = bit(sq);
+        pos.key ^= PieceKeys[1][0][sq];
+    }
+}
+
+// Letter of the piece on sq, testing pawn to king, white before black; 0 for an empty square.
+char pieceLetterOn(const Position& pos, int sq) {
+    int kind = kindOn(pos, White, sq);
+    if (kind != NoPiece) return WhiteLetters[kind];
+    kind = kindOn(pos, Black, sq);
+    return kind != NoPiece ? BlackLetters[kind] : 0;
+}
+
+}  // namespace
+
+int readFen(Position& pos, const char* text) {
+    if (text == nullptr || text[0] == 0) text = StartFen;
+    char buf[FenTextLimit + 1];
+    int length = 0;
+    while (length < FenTextLimit && text[length]) buf[length] = text[length], length++;
+    buf[length] = 0;
+
+    // Work on a copy so that a refused text leaves pos as it was.
+    Position p = pos;
+    p.prev = nullptr;
+    p.rights = NoRights;
+    p.ep = 0;
+    p.last = 0;
+    for (auto& colourBoards : p.pieces)
+        for (Bitboard& b : colourBoards) b = 0;
+
+    const char* c = readPlacement(p, buf);
+    c = skipBlanks(c);
+    if (*c == 'w') {
+        p.ctm = 0;
+    } else if (*c == 'b') {
+        p.ctm = 1;
+    } else {
+        sendError("Error in ctm for fen \"%s\"", buf);
+        fatalInput(1);
+    }
+    c = skipBlanks(skipField(c));
+    c = skipBlanks(readCastling(p, c));
+
+    const FenError error = checkPlacement(p);
+    if (error != FenError::None) return int(error);
+    const int us = sideToMove(p);
+    if (inCheck(p, us ^ 1)) return int(FenError::OpponentInCheck);
+    p.incheck = inCheck(p, us) ? 1 : 0;
+    p.key = computeKey(p);
+    p.pawnkey = computePawnKey(p);
+    readEnPassant(p, c);
+    pos = p;
+    return 0;
+}
+
+const char* fenErrorText(int error) {
+    switch (FenError(error)) {
+        case FenError::None: return "none";
+        case FenError::KingCount: return "not one king per side";
+        case FenError::TooManyMen: return "more than 16 men of one side";
+        case FenError::TooManyPromoted: return "more promoted pieces than missing pawns";
+        case FenError::PawnOnBackRank: return "pawn on the first or last rank";
+        case FenError::OpponentInCheck: return "side not to move in check";
+        case FenError::NoText: return "no fen text";
+    }
+    return "unknown error";
+}
+
+void writeFen(const Position& pos, char* text) {
+    char* out = text;
+    for (int rank = 7; rank >= 0; rank--) {
+        int empty = 0;
+        for (int file = 0; file < 8; file++) {
+            const int sq = makeSquare(file, rank);
+            const char letter = pieceLetterOn(pos, sq);
+            if (!letter) {
+                empty++;
+                continue;
+            }
+            if (empty) *out++ = char('0' + empty), empty = 0;
+            *out++ = letter;
+        }
+        if (empty) *out++ = char('0' + empty);
+        if (rank) *out++ = '/';
+    }
+    const char* tail = (pos.ctm & 1) ? " b - -" : " w - -";
+    while (*tail) *out++ = *tail++;
+    *out = 0;
+}

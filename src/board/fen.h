@@ -1,6 +1,36 @@
-// Placeholder: the FEN owner replaces this file (keep these signatures).
+// Forsyth-Edwards Notation: reading a position from FEN text and writing its shortened form.
 #pragma once
+
 #include "board/position.h"
-int readFen(Position& pos, const char* text);       // 0 = accepted, else an error code
+
+constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+constexpr int FenTextLimit = 254;  // characters of a FEN text that are read, the rest is cut off
+constexpr int FenBufferSize = 78;  // room writeFen needs: 71 placement + " w - -" + terminator
+
+// Why readFen refused a text; fenErrorText names each in a few words.
+enum class FenError : int {
+    None = 0,
+    KingCount,        // not exactly one king per side
+    TooManyMen,       // more than 16 men of one side
+    TooManyPromoted,  // more promoted pieces than the side's missing pawns
+    PawnOnBackRank,   // a pawn on the first or last rank
+    OpponentInCheck,  // the side not to move is in check
+    NoText,           // the command carried no FEN text at all
+};
+
+// Reads the placement, side to move, castling and en-passant fields of text (at most
+// FenTextLimit characters; the empty text is the start position) into pos: the boards, ctm,
+// incheck, rights, ep, key, pawnkey, last and prev. psq, phase, moved, captured and the search
+// fields stay as they were. Returns 0 when the position was accepted; otherwise a FenError code,
+// and pos is unchanged. A missing or bad side-to-move field ends the process (status 1).
+// Rights survive only where king and rook stand at home; an en-passant field survives only
+// where the pushed pawn stands on its destination with the two squares it crossed empty.
+int readFen(Position& pos, const char* text);
+
+// A few words naming a readFen result.
 const char* fenErrorText(int error);
-void writeFen(const Position& pos, char* text);     // buffer of at least 78 characters
+
+// Placement and side to move followed by " - -" (castling and en passant are not written) into
+// text, which needs room for FenBufferSize characters.
+void writeFen(const Position& pos, char* text);

@@ -1,4 +1,11 @@
-// Placeholder: the frame owner replaces this file (keep these declarations).
+// The only two ways the engine prints. Each format carries its own "\n".
 #pragma once
-void sendLine(const char* format, ...);   // to the GUI (stdout), flushed
-void sendError(const char* format, ...);  // diagnostics (stderr)
+
+// Non-zero: sendLine drops its replies (the bench tool searches without a GUI listening).
+extern int MuteReplies;
+
+// A reply to the GUI on standard output (printf-style), flushed at once.
+void sendLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// A diagnostic on standard error (printf-style): the banner, command-line errors, unknown words.
+void sendError(const char* format, ...) __attribute__((format(printf, 1, 2)));

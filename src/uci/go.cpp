@@ -1,7 +1,86 @@
-// Placeholder until the search lands: answer every "go" at once so that no GUI waits.
-#include <cstdio>
+// "go": turns the GUI's clock information into a target time and an iteration limit, and runs
+// the search on the current game position. Returns after bestmove has been written.
+#include <cstdlib>
+#include <cstring>
+
+#include "board/fen.h"
+#include "frame/log.h"
+#include "search/state.h"
+#include "search/think.h"
 #include "uci/commands.h"
-void commandGo(int, char**) {
-    std::fputs("bestmove 0000\n", stdout);
-    std::fflush(stdout);
+#include "uci/go.h"
+#include "uci/uci.h"
+
+GoLimits goLimits(const GoParameters& go, int sideToMove) {
+    const double ownTime = sideToMove == White ? go.wtime : go.btime;
+    const double ownInc = sideToMove == White ? go.winc : go.binc;
+    if (go.infinite) return {NoTimeLimit, InfiniteIterations, NoTimeLimit};
+    if (go.depth > 0) return {NoTimeLimit, go.depth, NoTimeLimit};
+    if (go.movetime != 0) {
+        // The movetime is the GUI's deadline for bestmove: stop a little before it.
+        const double t = go.movetime * 0.001;
+        writeLog("Time Left: %8.1f\n", t);
+        return {t, TimedIterations, t > 0.1 ? t - 0.01 : t * 0.9};
+    }
+    double goal;
+    if (go.movestogo != 0 || go.depth < 0) {
+        goal = ownTime / (go.movestogo + 5);
+        writeLog("We have %8.1f seconds to make %d moves = %8.1f goal\n", ownTime, go.movestogo, goal);
+    } else {
+        double d = ownTime - ownInc;
+        if (d < 0) d = 0;
+        goal = ownInc > 0.00001 ? d / 30 + 0.9 * ownInc : d * 0.025 + 0.9 * ownInc;
+        if (goal > 0.2 * ownTime) goal = 0.2 * ownTime;
+    }
+    if (goal < 0.005) goal = 0.005;
+    return {goal, TimedIterations, 4 * goal};
+}
+
+namespace {
+
+// Milliseconds as seconds; a negative clock (a GUI past its flag) counts as none left.
+double seconds(const char* text) {
+    const long long ms = std::strtoll(text, nullptr, 10);
+    return ms > 0 ? double(ms) * 0.001 : 0.0;
+}
+
+}  // namespace
+
+GoParameters parseGo(int count, char** words) {
+    GoParameters go = {};
+    for (int i = 1; i < count; i++) {
+        const char* w = words[i];
+        if (!std::strcmp(w, "infinite")) { go.infinite = 1; continue; }
+        if (!std::strcmp(w, "ponder")) { go.ponder = 1; continue; }
+        if (i + 1 >= count) break;  // a keyword without its value is ignored
+        const char* v = words[i + 1];
+        if (!std::strcmp(w, "wtime")) go.wtime = seconds(v);
+        else if (!std::strcmp(w, "btime")) go.btime = seconds(v);
+        else if (!std::strcmp(w, "winc")) go.winc = seconds(v);
+        else if (!std::strcmp(w, "binc")) go.binc = seconds(v);
+        else if (!std::strcmp(w, "movestogo")) go.movestogo = int(std::strtol(v, nullptr, 10));
+        else if (!std::strcmp(w, "movetime")) go.movetime = int(std::strtol(v, nullptr, 10));
+        else if (!std::strcmp(w, "depth")) go.depth = int(std::strtol(v, nullptr, 10));
+        else continue;
+        i++;
+    }
+    return go;
+}
+
+void commandGo(int count, char** words) {
+    const GoParameters go = parseGo(count, words);
+    PonderFlag = go.ponder;
+
+    // A search before any position searches the start position.
+    Position& pos = GameHistory[GamePly];
+    if (!pos.pieces[White][King]) {
+        GamePly = 0;
+        readFen(GameHistory[0], "");
+    }
+    Position& root = GameHistory[GamePly];
+    const GoLimits limits = goLimits(go, root.ctm & 1);
+    FineTimeCheck = go.movetime != 0 && !go.infinite && go.depth <= 0;
+    Searching = 1;
+    think(root, limits.target, limits.iterations, limits.hardLimit);
+    Searching = 0;
 }

@@ -1,6 +1,124 @@
-// Placeholder: the options owner replaces this file.
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "frame/log.h"
+#include "frame/output.h"
+#include "search/tt.h"
 #include "uci/commands.h"
 #include "uci/options.h"
+#include "uci/personality.h"
+
 int Hash = 32;
 int Ponder = 1;
-void commandSetOption(int, char**, const char*) {}
+
+namespace {
+
+// Room for the collected name and value: a leading blank, 46 (510) characters and the end.
+// Longer names and values are cut to that many characters.
+constexpr int NameRoom  = 48;
+constexpr int ValueRoom = 512;
+constexpr int PathRoom  = 32768;  // more than the longest line the command loop reads
+
+// Appends a blank and word to text (of the given room), cutting what does not fit.
+void appendWord(char* text, int room, const char* word) {
+    size_t used = std::strlen(text);
+    const size_t last = size_t(room) - 1;
+    if (used < last) text[used++] = ' ';
+    for (; *word && used < last; word++) text[used++] = *word;
+    text[used] = '\0';
+}
+
+void lowerCase(char* text) {
+    for (; *text; text++) *text = char(std::tolower(static_cast<unsigned char>(*text)));
+}
+
+// The text after the blank that precedes the first collected word.
+const char* afterBlank(const char* text) { return text[0] == ' ' ? text + 1 : text; }
+
+// Hash value in megabytes: decimal, cut to 0..HashMaxMegabytes.
+int hashMegabytes(const char* text) {
+    const long long value = std::strtoll(text, nullptr, 10);
+    if (value < 1) return 0;
+    return value > HashMaxMegabytes ? HashMaxMegabytes : int(value);
+}
+
+void setHash(const char* value) {
+    Hash = hashMegabytes(value);
+    release(TT);
+    if (Hash < 1) {
+        sendLine("info string Hash tables turned OFF\n");
+        writeLog("Hash tables turned off\n");
+        return;
+    }
+    TT = allocate(Hash);
+    if (!TT.buckets) {
+        sendLine("info string Hash table of %d meg could not be allocated, running without one\n",
+                 Hash);
+        writeLog("Hash table of %d meg could not be allocated\n", Hash);
+        Hash = 0;
+        return;
+    }
+    clear(TT);
+    sendLine("info string Hash table size is now %d meg\n", Hash);
+}
+
+// The personality path is taken from the line as the GUI wrote it, so that its case and its
+// inner blanks survive: it starts one character after the first "value".
+void setPersonality(const char* line) {
+    const char* found = std::strstr(line, "value");
+    if (!found) {
+        sendLine("info string personality file parse error\n");
+        return;
+    }
+    const char* start = found + 5;
+    if (*start) start++;
+    while (*start == ' ' || *start == '\t') start++;
+
+    static char path[PathRoom];
+    size_t length = std::strlen(start);
+    if (length > PathRoom - 1) length = PathRoom - 1;
+    std::memcpy(path, start, length);
+    while (length > 0 && (path[length - 1] == '\n' || path[length - 1] == '\r')) length--;
+    path[length] = '\0';
+
+    loadPersonality(path);
+    sendLine("info string personality file = |%s|\n", path);
+}
+
+}  // namespace
+
+void commandSetOption(int count, char** words, const char* line) {
+    char name[NameRoom] = "";
+    char value[ValueRoom] = "";
+    char* target = nullptr;
+    int room = 0;
+    for (int i = 1; i < count; i++) {
+        if (std::strcmp(words[i], "name") == 0) {
+            target = name;
+            room = NameRoom;
+        } else if (std::strcmp(words[i], "value") == 0) {
+            target = value;
+            room = ValueRoom;
+        } else if (target) {
+            appendWord(target, room, words[i]);
+        }
+    }
+    lowerCase(name);
+    lowerCase(value);
+    const char* optionName = afterBlank(name);
+    const char* optionValue = afterBlank(value);
+
+    if (std::strcmp(optionName, "hash") == 0) {
+        setHash(optionValue);
+    } else if (std::strcmp(optionName, "ponder") == 0) {
+        Ponder = std::strcmp(optionValue, "true") == 0;
+        sendLine("ponder set %s\n", Ponder ? "ON" : "OFF");
+        writeLog("Ponder set to %d\n", Ponder);
+    } else if (std::strcmp(optionName, "personalityfile") == 0) {
+        setPersonality(line ? line : "");
+    } else {
+        sendLine("info string %s not recognized\n", optionName);
+        writeLog("option %s (value %s) not understood.\n", optionName, optionValue);
+    }
+}

@@ -1,7 +1,145 @@
+// The command loop: one call reads at most one line, splits it into words, identifies the command
+// by the djb2 hash of its first word and carries it out. The search calls it from inside itself,
+// so the same code hears "stop" and "ponderhit" while a search runs.
 #include "uci/uci.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "board/fen.h"
+#include "frame/log.h"
+#include "frame/output.h"
+#include "frame/version.h"
+#include "platform/platform.h"
+#include "search/state.h"
+#include "uci/commands.h"
+
 Position GameHistory[GameHistorySize];
 int GamePly;
 int HistoryReady;
 int Searching;
-void uciPoll() {}
-void uciHandleLine(char*) {}
+int InputEnded;
+
+namespace {
+
+enum CommandKey : uint32_t {
+    UciUci = 0x0B88B1C6,
+    UciIsReady = 0xAAEBBE96,
+    UciPosition = 0x4CEF7ABA,
+    UciGo = 0x005977FB,
+    UciStop = 0x7C9E1B4B,
+    UciPonderHit = 0x5D4738F2,
+    UciSetOption = 0x687891EA,
+    UciQuit = 0x7C9D0608,
+    UciNewGame = 0x0964E38A,  // "ucinewgame": nothing to do, "position" sets everything
+};
+
+// The loop is entered a second time from inside the search that a "go" of the outer call
+// started, so each level has its own line, copy and word list (the outer "go" still holds its
+// words). A third level cannot start: during a search no "go" is carried out.
+struct CommandSlot {
+    char line[MaxInputLine + 1];
+    char copy[MaxInputLine + 1];
+    char* words[MaxCommandWords + 1];
+};
+CommandSlot Slots[2];
+int Depth;
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Splits text in place into at most MaxCommandWords words (the rest of a longer line is dropped);
+// words[count] is null.
+int splitWords(char* text, char** words) {
+    int count = 0;
+    char* p = text;
+    while (count < MaxCommandWords) {
+        while (isBlank(*p)) p++;
+        if (!*p) break;
+        words[count++] = p;
+        while (*p && !isBlank(*p)) p++;
+        if (!*p) break;
+        *p++ = 0;
+    }
+    words[count] = nullptr;
+    return count;
+}
+
+void replyUci() {
+    sendLine("id name %s %s\n", "Ostrel32", VersionText);
+    sendLine("id author Ned Varkle\n");
+    sendLine("option name Ponder type check default true\n");
+    sendLine("option name Hash type spin default %d min 0 max 4096\n", 32);
+    sendLine("option name personalityFile type string default <empty>\n");
+    sendLine("uciok\n");
+}
+
+void replyIsReady() {
+    // The game is set up only between searches: the running search reads GameHistory.
+    if (!HistoryReady && !Searching) {
+        GamePly = 0;
+        readFen(GameHistory[0], "");
+        HistoryReady = 1;
+    }
+    sendLine("readyok\n");
+}
+
+// The commands a running search allows; the others would change what it reads.
+bool allowedWhileSearching(uint32_t key) {
+    return key == UciStop || key == UciPonderHit || key == UciIsReady || key == UciQuit;
+}
+
+void dispatch(int count, char** words, const char* copy) {
+    const uint32_t key = commandHash(words[0]);
+    const bool known = key == UciUci || key == UciIsReady || key == UciPosition || key == UciGo
+                       || key == UciStop || key == UciPonderHit || key == UciSetOption || key == UciQuit
+                       || key == UciNewGame;
+    if (!known) {
+        sendError("%s%-10s =  0x%09x,\n", "UCI_", words[0], key);
+        return;
+    }
+    if (Searching && !allowedWhileSearching(key)) {
+        writeLog("ignored during search: %s\n", words[0]);
+        return;
+    }
+    switch (key) {
+    case UciUci: replyUci(); break;
+    case UciIsReady: replyIsReady(); break;
+    case UciPosition: commandPosition(count, words); break;
+    case UciGo: commandGo(count, words); break;
+    case UciSetOption: commandSetOption(count, words, copy); break;
+    case UciStop: StopFlag = 1; break;
+    case UciPonderHit: PonderFlag = 0; break;
+    case UciQuit: std::exit(0);
+    case UciNewGame: break;
+    }
+}
+
+}  // namespace
+
+void uciPoll() {
+    if (InputEnded) {
+        if (!Searching) std::exit(0);
+        return;
+    }
+    if (!inputPending()) return;
+    char* line = Slots[Depth > 0 ? 1 : 0].line;
+    if (!readInputLine(line, int(sizeof Slots[0].line))) {
+        InputEnded = 1;
+        if (!Searching) std::exit(0);
+        return;
+    }
+    uciHandleLine(line);
+}
+
+void uciHandleLine(char* line) {
+    CommandSlot& slot = Slots[Depth > 0 ? 1 : 0];
+    writeLog("uci -> %s\n", line);
+    std::strncpy(slot.copy, line, sizeof slot.copy - 1);
+    slot.copy[sizeof slot.copy - 1] = 0;
+    const int count = splitWords(line, slot.words);
+    if (count == 0) return;
+    writeLog("cmd = %s\n", slot.words[0]);
+    Depth++;
+    dispatch(count, slot.words, slot.copy);
+    Depth--;
+}

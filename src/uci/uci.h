@@ -1,10 +1,30 @@
-// Placeholder: the command-loop owner replaces this file (keep these declarations).
+// The UCI command loop and the game it keeps.
 #pragma once
 #include "board/position.h"
+
 constexpr int GameHistorySize = 1024;
+constexpr int MaxCommandWords = 4095;
+
+// The game as set by "position": record 0 from a FEN, record i + 1 made from record i by the i-th
+// move, chained by prev. "go" searches GameHistory[GamePly].
 extern Position GameHistory[GameHistorySize];
 extern int GamePly;
-extern int HistoryReady;
-extern int Searching;
+extern int HistoryReady;  // 0 until the first "isready" has set up the start position
+extern int Searching;     // 1 while a search runs: only stop, ponderhit, isready, quit are obeyed
+// Standard input has ended. Idle, the engine then ends with status 0; a running infinite or
+// ponder search treats it as "stop", and the process ends after its bestmove.
+extern int InputEnded;
+
+// Handles at most one waiting input line; returns at once when no whole line is waiting. Called
+// once a millisecond by the idle loop and every 65536 nodes by the search.
 void uciPoll();
+
+// Carries out one command line (the line's characters are split in place).
 void uciHandleLine(char* line);
+
+// djb2 of a word with its characters taken as signed bytes, modulo 2^32: the dispatch key.
+inline uint32_t commandHash(const char* word) {
+    uint32_t h = 5381;
+    for (; *word; word++) h = h * 33 + uint32_t(int(static_cast<signed char>(*word)));
+    return h;
+}

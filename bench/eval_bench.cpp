@@ -1,0 +1,106 @@
+// Evaluations per second over positions from random games, with the pawn table and the
+// evaluation cache emptied before every pass (cold), and with both left filled (warm).
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+#include "board/fen.h"
+#include "board/zobrist.h"
+#include "eval/eval_cache.h"
+#include "eval/evaluate.h"
+#include "eval/params.h"
+#include "eval/pawn_table.h"
+#include "movegen/attacks.h"
+#include "movegen/check.h"
+#include "movegen/generate.h"
+#include "movegen/makemove.h"
+#include "search/state.h"
+
+namespace {
+
+const char* const Roots[] = {
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P3/P1NP1N2/1PP1QPPP/R4RK1 w - -",
+    "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ -",
+};
+
+// 4096 positions: the first 64 plies of 16 random games from each root, each position standalone
+// with psq and phase set. Random games keep the pawn structures varied, so a cold pass misses in
+// the pawn table as often as a real search does after a change of position.
+std::vector<Position> benchPositions() {
+    initReductionTable();
+    initAttacks();
+    initKeys();
+    initEvalTables();
+    std::vector<Position> out;
+    std::mt19937 rng(4242u);
+    for (const char* fen : Roots) {
+        Position root = {};
+        readFen(root, fen);
+        for (int game = 0; game < 16; game++) {
+            Position line[65];
+            line[0] = root;
+            for (int ply = 0; ply < 64; ply++) {
+                Move list[MaxMoves], legal[MaxMoves];
+                const int count = genAllMoves(line[ply], list);
+                int n = 0;
+                Position child;
+                for (int i = 0; i < count; i++) {
+                    makeMove(line[ply], child, list[i]);
+                    if (!kingAttacked(child, line[ply].ctm & 1)) legal[n++] = list[i];
+                }
+                if (n == 0) break;
+                makeMove(line[ply], line[ply + 1], legal[rng() % n]);
+                Position p = line[ply + 1];
+                p.prev = nullptr;
+                computePsqPhase(p);
+                out.push_back(p);
+            }
+        }
+    }
+    return out;
+}
+
+const std::vector<Position>& positions() {
+    static const std::vector<Position> all = benchPositions();
+    return all;
+}
+
+void evaluateCold(benchmark::State& state) {
+    const std::vector<Position>& all = positions();
+    int64_t sum = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        clearPawnTable();
+        clearEvalCache();
+        state.ResumeTiming();
+        for (const Position& pos : all) sum += evaluate(pos);
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * int64_t(all.size()));
+}
+
+// Pawn table warm, evaluation cache cold: the usual case inside a search, where the pawn
+// structure repeats far more often than the whole position.
+void evaluatePawnsWarm(benchmark::State& state) {
+    const std::vector<Position>& all = positions();
+    int64_t sum = 0;
+    for (const Position& pos : all) sum += evaluate(pos);
+    for (auto _ : state) {
+        state.PauseTiming();
+        clearEvalCache();
+        state.ResumeTiming();
+        for (const Position& pos : all) sum += evaluate(pos);
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * int64_t(all.size()));
+}
+
+}  // namespace
+
+BENCHMARK(evaluateCold)->Unit(benchmark::kMicrosecond);
+BENCHMARK(evaluatePawnsWarm)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

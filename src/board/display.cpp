@@ -1,0 +1,47 @@
+#include "board/display.h"
+
+#include "board/move.h"
+#include "frame/log.h"
+
+void showBoard(const Position& pos) {
+    if (LogFile == nullptr) return;
+
+    char parentMove[6] = "N/A";
+    if (pos.prev) moveText(pos.prev->last, parentMove);
+    char lastMove[6];
+    moveText(pos.last, lastMove);
+
+    // A right is still there while neither square of its king-rook pair is marked.
+    struct Right { char letter; Bitboard squares; } const rightsTable[] = {
+        {'K', bit(E1) | bit(H1)}, {'Q', bit(A1) | bit(E1)},
+        {'k', bit(E8) | bit(H8)}, {'q', bit(A8) | bit(E8)},
+    };
+    char rights[5];
+    int n = 0;
+    for (const Right& r : rightsTable)
+        if (!(pos.rights & r.squares)) rights[n++] = r.letter;
+    if (n == 0) rights[n++] = '-';
+    rights[n] = 0;
+
+    writeLog("\n-----[ CTM = %d   INCHECK = %d   last: %s %s   rights: %s]-----", pos.ctm, pos.incheck,
+             parentMove, lastMove, rights);
+    for (int rank = 7; rank >= 0; rank--) {
+        char line[17];
+        for (int file = 0; file < 8; file++) {
+            const int sq = makeSquare(file, rank);
+            // White pawns show as ^, black pawns as v.
+            char letter = '-';
+            int kind = kindOn(pos, White, sq);
+            if (kind != NoPiece) {
+                letter = "-^NBRQK"[kind];
+            } else if ((kind = kindOn(pos, Black, sq)) != NoPiece) {
+                letter = "-vnbrqk"[kind];
+            }
+            line[2 * file] = ' ';
+            line[2 * file + 1] = letter;
+        }
+        line[16] = 0;
+        writeLog("\n%s", line);
+    }
+    writeLog("\n\n");
+}

@@ -1,0 +1,100 @@
+#include "eval/evaluate.h"
+
+#include "eval/kpk.h"
+#include "eval/params.h"
+#include "eval/pawns.h"
+#include "eval/pieces.h"
+#include "eval/score_pair.h"
+#include "movegen/attacks.h"
+
+namespace {
+
+// Share of the score a side ahead keeps with 0, 1, 2, 3 or 4 pawns left.
+constexpr double FewPawnsScale[5] = {0.4, 0.55, 0.7, 0.8, 0.9};
+
+}  // namespace
+
+double bishopScale(int sigWhite, int sigBlack, Bitboard bishops, int phase) {
+    if ((sigWhite & 7) != 4 || (sigBlack & 7) != 4) return 1.0;
+    if (!(bishops & DarkSquares) || !(bishops & LightSquares)) return 1.0;
+    if (sigWhite == 28 && sigBlack == 28) return 0.5;
+    return phase <= 13 ? 0.9 : 1.0;
+}
+
+int endingScale(int v, int sigWhite, int sigBlack, int pawnsWhite, int pawnsBlack) {
+    const int mw = sigWhite >> 3, mb = sigBlack >> 3;
+    const int pawns = pawnsWhite + pawnsBlack;
+    if (mw + mb == 0 && pawns) return truncToInt(std::trunc(v * 1.3));
+    if (!pawns) {
+        const int diff = mw > mb ? mw - mb : mb - mw;
+        return truncToInt(std::trunc(v * (diff <= 3 && mw + mb <= 12 ? 0.1 : 0.4)));
+    }
+    const int favoured = v >= 0 ? pawnsWhite : pawnsBlack;
+    return favoured <= 4 ? truncToInt(std::trunc(v * FewPawnsScale[favoured])) : v;
+}
+
+int evaluate(const Position& pos) {
+    // Step 1. Cache probe.
+    EvalCacheEntry& cached = EvalCache[pos.key & EvalCacheMask];
+    if (cached.key == pos.key) return cached.score;
+
+    // Step 2. Pawns and kings.
+    PawnEntry* entry;
+    const ScorePair pawns = evalPawns(pos, entry);
+    const Bitboard wp = pos.pieces[White][Pawn], bp = pos.pieces[Black][Pawn];
+    const int pawnsWhite = popcount(wp), pawnsBlack = popcount(bp);
+    const int black = sideToMove(pos);
+
+    // Step 3. King and pawn versus king comes from the bitbase, already in centipawns.
+    if (pos.phase == 0 && !(pos.pieces[White][Knight] | pos.pieces[Black][Knight]) &&
+        pawnsWhite + pawnsBlack == 1) {
+        const int v = evalKPK(pos);
+        return black ? -v : v;
+    }
+
+    // Step 4. Piece terms.
+    int sigWhite, sigBlack;
+    ScorePair white = evalPieces(pos, White, *entry, sigWhite);
+    ScorePair blackSum = evalPieces(pos, Black, *entry, sigBlack);
+
+    // Step 5. Board-wide terms.
+    const Bitboard wAtt = pawnAttacks(White, wp), bAtt = pawnAttacks(Black, bp);
+    const Bitboard occ = occupancy(pos);
+    const Bitboard wMinors = pos.pieces[White][Knight] | pos.pieces[White][Bishop];
+    const Bitboard bMinors = pos.pieces[Black][Knight] | pos.pieces[Black][Bishop];
+    white = pairAdd(white, pthreatTable[popcount(pos.pieces[Black][0] & wAtt)]);
+    blackSum = pairAdd(blackSum, pthreatTable[popcount(pos.pieces[White][0] & bAtt)]);
+    white = pairAdd(white, outpostTable[popcount((wMinors | pos.pieces[White][Rook]) &
+                                                 ~southFill(bAtt))]);
+    blackSum = pairAdd(blackSum, outpostTable[popcount((bMinors | pos.pieces[Black][Rook]) &
+                                                       ~northFill(wAtt))]);
+    white = pairAdd(white, pmobTable[popcount((bp >> 8) & occ)]);
+    blackSum = pairAdd(blackSum, pmobTable[popcount((wp << 8) & occ)]);
+    white = pairAdd(white, minorbehindTable[popcount(wMinors & (wp >> 8))]);
+    blackSum = pairAdd(blackSum, minorbehindTable[popcount(bMinors & (bp << 8))]);
+    const ScorePair pairOfBishops = EvalParams[P_bpair];
+    if (popcount(pos.pieces[White][Bishop]) >= 2) white = pairAdd(white, pairOfBishops);
+    if (popcount(pos.pieces[Black][Bishop]) >= 2) blackSum = pairAdd(blackSum, pairOfBishops);
+
+    // Step 6. Total, white's view.
+    const ScorePair total = pairAdd(pairAdd(pairSub(white, blackSum), pos.psq), pawns);
+
+    // Steps 7 and 8. Opposite bishops, then the blend by phase.
+    const Bitboard bishops = pos.pieces[White][Bishop] | pos.pieces[Black][Bishop];
+    const double scale = bishopScale(sigWhite, sigBlack, bishops, pos.phase);
+    const int g = pos.phase < 24 ? pos.phase : 24;
+    int v = blendLanes(pairMg(total), pairEg(total), g, scale);
+
+    // Step 9. Drawish endings.
+    v = endingScale(v, sigWhite, sigBlack, pawnsWhite, pawnsBlack);
+
+    // Steps 10 to 12. One number, the side-to-move bonus, centipawns.
+    const int r = roundDiv24(v);
+    const int t = black ? tempoTable[g] - r : r + tempoTable[g];
+    const int result = roundTenth(t);
+
+    // Step 13.
+    cached.key = pos.key;
+    cached.score = result;
+    return result;
+}

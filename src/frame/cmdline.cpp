@@ -1,0 +1,92 @@
+#include "frame/cmdline.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "frame/output.h"
+
+char LogFileName[512];
+int ClockMode;
+int Quiet;
+
+const CommandOption EngineOptions[] = {
+    {"log", LogFileName, OptionType::Text, int(sizeof LogFileName)},
+    {"cpu", &ClockMode, OptionType::Integer, 0},
+    {"quiet", &Quiet, OptionType::Integer, 0},
+    {"", nullptr, OptionType::Flag, 0},
+};
+
+namespace {
+
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+bool sameIgnoringCase(const char* a, const char* b) {
+    while (*a && lowerAscii(*a) == lowerAscii(*b)) a++, b++;
+    return *a == 0 && *b == 0;
+}
+
+// Base 10 like atoi (text that is no number gives 0), but held to the range of int.
+int readInteger(const char* text) {
+    const long value = std::strtol(text, nullptr, 10);
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return int(value);
+}
+
+}  // namespace
+
+int parseCommandLine(int argc, const char* const* argv, const CommandOption* table) {
+    for (int i = 1; i < argc; i++) {
+        const char* arg = argv[i];
+        if (arg[0] != '-') {
+            sendError("Error in command line processing.  option expected at argument %d\n", i);
+            return 1;
+        }
+        const CommandOption* option = table;
+        while (option->name[0] && !sameIgnoringCase(option->name, arg + 1)) option++;
+        if (!option->name[0]) {
+            sendError("Error. option %s not found.\n", arg + 1);
+            return 1;
+        }
+        if (option->type == OptionType::Flag) {
+            *static_cast<int*>(option->setting) = 1;
+            continue;
+        }
+        const bool knownType = option->type == OptionType::Text || option->type == OptionType::Integer
+                               || option->type == OptionType::Float;
+        if (!knownType) {
+            sendError("Error.  Do not understand command line switch.");
+            return 1;
+        }
+        if (i + 1 >= argc) {
+            sendError("Error.  No argument.\n");
+            return 1;
+        }
+        const char* value = argv[++i];
+        switch (option->type) {
+        case OptionType::Text: {
+            const size_t length = std::strlen(value);
+            if (length >= size_t(option->capacity)) {
+                sendError("Error.  Argument of option %s longer than %d characters.\n", option->name,
+                          option->capacity - 1);
+                return 1;
+            }
+            std::memcpy(option->setting, value, length + 1);
+            break;
+        }
+        case OptionType::Integer: *static_cast<int*>(option->setting) = readInteger(value); break;
+        case OptionType::Float: *static_cast<double*>(option->setting) = std::strtod(value, nullptr); break;
+        case OptionType::Flag: break;
+        }
+    }
+    return 0;
+}
+
+void printUsage(const char* program) {
+    sendError("\nusage: %s {options} \n\n", program);
+    sendError("  -log FILE      log file name\n");
+    sendError("  -help          display this help message\n");
+    sendError("  -quiet {1|0}   minimize amount of UCI information\n");
+    sendError("\n");
+}

@@ -1,0 +1,147 @@
+#include "movegen/generate.h"
+
+#include "frame/error.h"
+#include "movegen/attacks.h"
+#include "movegen/check.h"
+
+int genPushPromotions(const Position& pos, int colour, Move* list) {
+    Bitboard empty = ~occupancy(pos);
+    Bitboard dests = pawnStep(pos.pieces[colour][Pawn] & RelativeRank[7][colour], colour) & empty;
+    return emitPromotions(dests, colour == White ? 8 : -8, true, list, 0);
+}
+
+int genCastling(const Position& pos, int colour, Move* list) {
+    if (colour != White && colour != Black) internalError("castling asked for a colour that is none");
+    int base = colour == White ? A1 : A8;  // a1 or a8; the king's home is base + 4
+    Bitboard occ = occupancy(pos);
+    Bitboard king = pos.pieces[colour][King], rooks = pos.pieces[colour][Rook];
+    // The mask implies king and rook at home; checking them as well keeps a bad mask harmless.
+    bool shortPath = !(pos.rights & (bit(base + 4) | bit(base + 7))) &&
+                     !(occ & (bit(base + 5) | bit(base + 6))) && (king & bit(base + 4)) &&
+                     (rooks & bit(base + 7));
+    bool longPath = !(pos.rights & (bit(base) | bit(base + 4))) &&
+                    !(occ & (bit(base + 1) | bit(base + 2) | bit(base + 3))) &&
+                    (king & bit(base + 4)) && (rooks & bit(base));
+    if (!shortPath && !longPath) return 0;  // spare the attack map in most positions
+
+    Bitboard attacked = attacksOf(pos, colour ^ 1);
+    int n = 0;
+    if (shortPath && !(attacked & (bit(base + 4) | bit(base + 5) | bit(base + 6))))
+        list[n++] = colour == White ? WhiteShortCastle : BlackShortCastle;
+    if (longPath && !(attacked & (bit(base + 2) | bit(base + 3) | bit(base + 4))))
+        list[n++] = colour == White ? WhiteLongCastle : BlackLongCastle;
+    return n;
+}
+
+int genPawnCaptures(const Position& pos, int colour, Move* list) {
+    Bitboard pawns = pos.pieces[colour][Pawn];
+    Bitboard targets = pos.pieces[colour ^ 1][0] | pos.ep;
+    int n = 0;
+    for (int dir = 0; dir < 2; dir++)
+        n = emitPawnTargets(pawnCaptureTargets(pawns, colour, dir) & targets,
+                            pawnCaptureDelta(colour, dir), pos.ep, true, list, n);
+    return n;
+}
+
+int genPawnPushes(const Position& pos, int colour, Move* list) {
+    Bitboard pawns = pos.pieces[colour][Pawn] & ~RelativeRank[7][colour];
+    Bitboard dests = pawnStep(pawns, colour) & ~occupancy(pos);
+    return emitPawnMoves(dests, colour == White ? 8 : -8, 0, list, 0);
+}
+
+int genDoublePushes(const Position& pos, int colour, Move* list) {
+    Bitboard empty = ~occupancy(pos);
+    Bitboard once = pawnStep(pos.pieces[colour][Pawn] & RelativeRank[2][colour], colour) & empty;
+    Bitboard dests = pawnStep(once, colour) & empty;
+    int delta = colour == White ? 16 : -16;
+    int n = 0;
+    while (dests) {
+        int to = popLowest(dests);
+        list[n++] = makeMoveWord(to - delta, to, DoublePush);
+    }
+    return n;
+}
+
+// Leaper moves onto `allowed` squares: pieces ascending, targets ascending.
+static int leaperMoves(Bitboard pieces, const Bitboard* attacks, Bitboard allowed, Move* list) {
+    int n = 0;
+    while (pieces) {
+        int from = popLowest(pieces);
+        Bitboard dests = attacks[from] & allowed;
+        while (dests) list[n++] = makeMoveWord(from, popLowest(dests));
+    }
+    return n;
+}
+
+// Slider moves onto `allowed` squares over the line kinds first..last (Diagonal..Rank numbering).
+static int sliderMoves(Bitboard pieces, int first, int last, Bitboard occ, Bitboard allowed,
+                       Move* list) {
+    int n = 0;
+    while (pieces) {
+        int from = popLowest(pieces);
+        for (int kind = first; kind <= last; kind++)
+            n = walkLine(lineList(kind, from, occ), from, allowed, list, n);
+    }
+    return n;
+}
+
+int genKnightMoves(const Position& pos, int colour, Move* list) {
+    return leaperMoves(pos.pieces[colour][Knight], KnightAttacks, ~pos.pieces[colour][0], list);
+}
+
+int genBishopMoves(const Position& pos, int colour, Move* list) {
+    return sliderMoves(pos.pieces[colour][Bishop], Diagonal, AntiDiagonal, occupancy(pos),
+                       ~pos.pieces[colour][0], list);
+}
+
+int genRookMoves(const Position& pos, int colour, Move* list) {
+    return sliderMoves(pos.pieces[colour][Rook], File, Rank, occupancy(pos), ~pos.pieces[colour][0],
+                       list);
+}
+
+int genQueenMoves(const Position& pos, int colour, Move* list) {
+    return sliderMoves(pos.pieces[colour][Queen], Diagonal, Rank, occupancy(pos),
+                       ~pos.pieces[colour][0], list);
+}
+
+int genKingMoves(const Position& pos, int colour, Move* list) {
+    return leaperMoves(pos.pieces[colour][King], KingAttacks, ~pos.pieces[colour][0], list);
+}
+
+int genKnightQuiets(const Position& pos, int colour, Move* list) {
+    return leaperMoves(pos.pieces[colour][Knight], KnightAttacks, ~occupancy(pos), list);
+}
+
+int genBishopQuiets(const Position& pos, int colour, Move* list) {
+    Bitboard occ = occupancy(pos);
+    return sliderMoves(pos.pieces[colour][Bishop], Diagonal, AntiDiagonal, occ, ~occ, list);
+}
+
+int genRookQuiets(const Position& pos, int colour, Move* list) {
+    Bitboard occ = occupancy(pos);
+    return sliderMoves(pos.pieces[colour][Rook], File, Rank, occ, ~occ, list);
+}
+
+int genQueenQuiets(const Position& pos, int colour, Move* list) {
+    Bitboard occ = occupancy(pos);
+    return sliderMoves(pos.pieces[colour][Queen], Diagonal, Rank, occ, ~occ, list);
+}
+
+int genKingQuiets(const Position& pos, int colour, Move* list) {
+    return leaperMoves(pos.pieces[colour][King], KingAttacks, ~occupancy(pos), list);
+}
+
+int genAllMoves(const Position& pos, Move* list) {
+    int us = sideToMove(pos);
+    int n = genPushPromotions(pos, us, list);
+    n += genCastling(pos, us, list + n);
+    n += genPawnCaptures(pos, us, list + n);
+    n += genPawnPushes(pos, us, list + n);
+    n += genKnightMoves(pos, us, list + n);
+    n += genBishopMoves(pos, us, list + n);
+    n += genRookMoves(pos, us, list + n);
+    n += genQueenMoves(pos, us, list + n);
+    n += genKingMoves(pos, us, list + n);
+    n += genDoublePushes(pos, us, list + n);
+    return n;
+}

@@ -1,0 +1,129 @@
+// Pseudo-legal move generators, one per piece kind and move class.
+//
+// Every generator writes the moves of one colour from the start of a caller-supplied list (room
+// for MaxMoves words) and returns how many it wrote. Pieces come in ascending square order and,
+// for each piece, targets ascend; a slider's targets come line by line (Diagonal, AntiDiagonal,
+// File, Rank as far as the piece uses them), each line ascending. Only castling looks at attacked
+// squares: the caller makes each move and drops it when the mover's king is left attacked.
+#pragma once
+
+#include "board/move.h"
+#include "board/position.h"
+
+// Pawns on their seventh rank stepping to an empty last-rank square: =Q, =N, =R, =B per pawn.
+int genPushPromotions(const Position& pos, int colour, Move* list);
+// Short castling, then long: the mask keeps the rights, the path is empty, and neither the king's
+// square nor the two squares it crosses or reaches are attacked. colour must be White or Black.
+int genCastling(const Position& pos, int colour, Move* list);
+// Pawn captures (towards the a-file first, then towards the h-file) onto enemy pieces or the
+// en-passant square; a capture onto the last rank gives the four promotions.
+int genPawnCaptures(const Position& pos, int colour, Move* list);
+// Single steps of pawns not on their seventh rank.
+int genPawnPushes(const Position& pos, int colour, Move* list);
+// Double steps from the second rank over two empty squares, kind DoublePush.
+int genDoublePushes(const Position& pos, int colour, Move* list);
+
+// Piece moves onto any square without an own piece.
+int genKnightMoves(const Position& pos, int colour, Move* list);
+int genBishopMoves(const Position& pos, int colour, Move* list);
+int genRookMoves(const Position& pos, int colour, Move* list);
+int genQueenMoves(const Position& pos, int colour, Move* list);
+int genKingMoves(const Position& pos, int colour, Move* list);  // no castling
+
+// Piece moves onto empty squares only (the quiet stage of the picker).
+int genKnightQuiets(const Position& pos, int colour, Move* list);
+int genBishopQuiets(const Position& pos, int colour, Move* list);
+int genRookQuiets(const Position& pos, int colour, Move* list);
+int genQueenQuiets(const Position& pos, int colour, Move* list);
+int genKingQuiets(const Position& pos, int colour, Move* list);
+
+// Every pseudo-legal move of the side to move, under-promotions included: push promotions,
+// castling, pawn captures, pawn steps, knights, bishops, rooks, queens, king, double steps.
+int genAllMoves(const Position& pos, Move* list);
+
+// Building blocks shared with the tactical generators.
+
+constexpr Bitboard LastRanks = Rank1Bits | Rank8Bits;
+
+// One rank towards the colour's promotion rank.
+inline Bitboard pawnStep(Bitboard b, int colour) { return colour == White ? b << 8 : b >> 8; }
+
+// Destinations of a colour's pawn captures in one of its two directions: direction 0 goes towards
+// the a-file (white +7, black -9), direction 1 towards the h-file (white +9, black -7). The
+// from-square of a destination is to - pawnCaptureDelta(colour, direction).
+inline Bitboard pawnCaptureTargets(Bitboard pawns, int colour, int direction) {
+    if (colour == White) return direction == 0 ? (pawns << 7) & NotFileH : (pawns << 9) & NotFileA;
+    return direction == 0 ? (pawns >> 9) & NotFileH : (pawns >> 7) & NotFileA;
+}
+inline int pawnCaptureDelta(int colour, int direction) {
+    static constexpr int delta[2][2] = {{7, 9}, {-9, -7}};
+    return delta[colour][direction];
+}
+
+// Squares a colour's pawns attack: the union of both capture directions.
+inline Bitboard pawnCaptureSpan(Bitboard pawns, int colour) {
+    return pawnCaptureTargets(pawns, colour, 0) | pawnCaptureTargets(pawns, colour, 1);
+}
+
+// Appends a move from to - delta for every destination, ascending; an en-passant destination gets
+// kind EnPassant. Destinations must avoid the last ranks.
+inline int emitPawnMoves(Bitboard dests, int delta, Bitboard ep, Move* list, int n) {
+    while (dests) {
+        int to = popLowest(dests);
+        list[n++] = makeMoveWord(to - delta, to) | Move((ep >> to) & 1) << 13;
+    }
+    return n;
+}
+
+// Appends the queen promotion (and with `all` the knight, rook and bishop ones as well) for every
+// destination, ascending, the from-square being to - delta.
+inline int emitPromotions(Bitboard dests, int delta, bool all, Move* list, int n) {
+    while (dests) {
+        int to = popLowest(dests);
+        Move m = makeMoveWord(to - delta, to);
+        list[n++] = m | Move(PromoQueen) << 12;
+        if (all) {
+            list[n++] = m | Move(PromoKnight) << 12;
+            list[n++] = m | Move(PromoRook) << 12;
+            list[n++] = m | Move(PromoBishop) << 12;
+        }
+    }
+    return n;
+}
+
+// Pawn moves of one step pattern in ascending destination order: rank-1 promotions, ordinary
+// destinations (en passant marked), rank-8 promotions. Only one of the two ranks can occur for a
+// colour, so this is plain ascending order.
+inline int emitPawnTargets(Bitboard dests, int delta, Bitboard ep, bool allPromotions, Move* list,
+                           int n) {
+    n = emitPromotions(dests & Rank1Bits, delta, allPromotions, list, n);
+    n = emitPawnMoves(dests & ~LastRanks, delta, ep, list, n);
+    return emitPromotions(dests & Rank8Bits, delta, allPromotions, list, n);
+}
+
+// Appends from -> every square of a line list that lies in `allowed`. Each square is written and
+// the count only advances when it is kept, so the walk has no data-dependent branch.
+inline int walkLine(const int8_t* line, int from, Bitboard allowed, Move* list, int n) {
+    Move base = Move(from) << 6;
+    int count = line[0];
+    for (int i = 1; i <= count; i++) {
+        int to = line[i];
+        list[n] = base | Move(to);
+        n += int((allowed >> to) & 1);
+    }
+    return n;
+}
+
+// Appends the captures of a line list: only its first and last squares can hold a piece, since
+// the list runs from the blocker (or edge) on one side to the blocker (or edge) on the other.
+inline int walkLineEnds(const int8_t* line, int from, Bitboard enemy, Move* list, int n) {
+    int count = line[0];
+    if (count == 0) return n;
+    Move base = Move(from) << 6;
+    int low = line[1], high = line[count];
+    list[n] = base | Move(low);
+    n += int((enemy >> low) & 1);
+    list[n] = base | Move(high);
+    n += int((enemy >> high) & 1) & int(high != low);
+    return n;
+}

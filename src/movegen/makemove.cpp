@@ -1,0 +1,161 @@
+#include "movegen/makemove.h"
+
+#include "board/display.h"
+#include "board/move.h"
+#include "board/zobrist.h"
+#include "eval/params.h"
+#include "eval/score_pair.h"
+#include "frame/error.h"
+#include "frame/log.h"
+#include "search/state.h"
+
+namespace {
+
+constexpr int PhaseWeight[8] = {0, 0, 0, 1, 2, 6, 0, 0};
+
+// Moves a piece of colour us and kind p from a to b in every board and sum.
+inline void shiftPiece(Position& pos, int us, int p, int from, int to) {
+    Bitboard both = bit(from) | bit(to);
+    pos.key ^= PieceKeys[us][p][to] ^ PieceKeys[us][p][from];
+    pos.pawnkey ^= PawnKingKeys[us][p][to] ^ PawnKingKeys[us][p][from];
+    pos.psq = pairSub(pairAdd(pos.psq, psqTable[us][p][to]), psqTable[us][p][from]);
+    pos.pieces[us][p] ^= both;
+    pos.pieces[us][0] ^= both;
+}
+
+[[noreturn]] void illegalMove(const Position& parent, Move move) {
+    char text[6];
+    moveText(move, text);
+    writeLog("\n ILLEGAL MOVE IN SEARCH\n  move in question: %s", text);
+    showBoard(parent);
+    internalError("no piece of the side to move on the from-square");
+}
+
+}  // namespace
+
+int makeMove(const Position& parent, Position& child, Move move) {
+    const int us = parent.ctm & 1, them = us ^ 1;
+    const int from = moveFrom(move), to = moveTo(move), kind = int(move >> 12);
+
+    child = parent;
+    child.prev = &parent;
+    child.captured = 0;
+    child.moved = 0;
+    child.last = move;
+    NodeCount++;
+
+    if (child.ep) {
+        child.key ^= PieceKeys[1][0][bitscan(child.ep)];
+        child.ep = 0;
+    }
+    child.key ^= PieceKeys[0][0][us] ^ PieceKeys[0][0][them];
+
+    if (move == NullMove) {
+        child.ctm++;
+        child.incheck = 0;
+        return 1;
+    }
+
+    const Bitboard fromBit = bit(from);
+    int p = Pawn;
+    while (p <= King && !(parent.pieces[us][p] & fromBit)) p++;
+    if (p > King) illegalMove(parent, move);
+    child.moved = p;
+
+    shiftPiece(child, us, p, from, to);
+    child.key ^= castleTerm(child.rights);
+    child.rights |= fromBit | bit(to);
+
+    switch (kind) {
+    case Castling: {
+        const int r2 = (from + to) / 2;
+        const int r1 = (to & 4) ? ((to & 0x3C) | 3) : (to & 0x3C);
+        child.key ^= PieceKeys[us][Rook][r2] ^ PieceKeys[us][Rook][r1];
+        child.psq = pairSub(pairAdd(child.psq, psqTable[us][Rook][r2]), psqTable[us][Rook][r1]);
+        const Bitboard rookBits = bit(r1) | bit(r2);
+        child.pieces[us][Rook] ^= rookBits;
+        child.pieces[us][0] ^= rookBits;
+        child.rights |= rookBits;
+        child.key ^= castleTerm(child.rights);
+        child.ctm++;
+        return 1;
+    }
+    case EnPassant: {
+        child.key ^= castleTerm(child.rights);
+        const int x = (from & 0x38) | (to & 7);
+        child.key ^= PieceKeys[them][Pawn][x];
+        child.pawnkey ^= PawnKingKeys[them][Pawn][x];
+        child.pieces[them][Pawn] ^= bit(x);
+        child.pieces[them][0] ^= bit(x);
+        child.psq = pairSub(child.psq, psqTable[them][Pawn][x]);
+        child.ctm++;
+        return 1;
+    }
+    case DoublePush: {
+        child.key ^= castleTerm(child.rights);
+        const Bitboard beside = ((bit(to) << 1) & NotFileA) | ((bit(to) >> 1) & NotFileH);
+        if (beside & parent.pieces[them][Pawn]) {
+            const int e = (from + to) / 2;
+            child.ep = bit(e);
+            child.key ^= PieceKeys[1][0][e];
+        }
+        child.ctm++;
+        return 1;
+    }
+    case PromoQueen:
+    case PromoKnight:
+    case PromoRook:
+    case PromoBishop: {
+        child.key ^= castleTerm(child.rights);
+        const int q = promotionPiece(kind);
+        child.psq = pairSub(child.psq, psqTable[us][Pawn][to]);
+        child.key ^= PieceKeys[us][Pawn][to] ^ PieceKeys[us][q][to];
+        child.pawnkey ^= PawnKingKeys[us][Pawn][to];
+        child.pieces[us][Pawn] ^= bit(to);
+        child.pieces[us][q] ^= bit(to);
+        child.psq = pairAdd(child.psq, psqTable[us][q][to]);
+        child.phase += PhaseWeight[q];
+        break;
+    }
+    default:
+        child.key ^= castleTerm(child.rights);
+        break;
+    }
+
+    // Capture test.
+    const Bitboard toBit = bit(to);
+    if (!(parent.pieces[them][0] & toBit)) {
+        child.ctm++;
+        return 1;
+    }
+    int k = Pawn;
+    while (k <= Queen && !(parent.pieces[them][k] & toBit)) k++;
+    if (k > Queen) {
+        if (!(parent.pieces[them][King] & toBit))
+            internalError("enemy occupancy and piece boards disagree");
+        writeLog("ERROR: king capture here\n");
+        k = King;
+    }
+    child.key ^= PieceKeys[them][k][to];
+    child.pawnkey ^= PawnKingKeys[them][k][to];
+    child.psq = pairSub(child.psq, psqTable[them][k][to]);
+    child.phase -= PhaseWeight[k];
+    child.pieces[them][k] ^= toBit;
+    child.pieces[them][0] ^= toBit;
+    child.captured = k;
+    child.ctm++;
+    return 1;
+}
+
+void computePsqPhase(Position& pos) {
+    ScorePair psq = 0;
+    int phase = 0;
+    for (int c = White; c <= Black; c++)
+        for (int k = Pawn; k <= King; k++)
+            for (Bitboard b = pos.pieces[c][k]; b;) {
+                psq = pairAdd(psq, psqTable[c][k][popLowest(b)]);
+                phase += PhaseWeight[k];
+            }
+    pos.psq = psq;
+    pos.phase = phase;
+}

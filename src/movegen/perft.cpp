@@ -1,0 +1,20 @@
+#include "movegen/perft.h"
+
+#include "movegen/check.h"
+#include "movegen/generate.h"
+#include "movegen/makemove.h"
+
+uint64_t perft(const Position& pos, int depth) {
+    if (depth <= 0) return 1;
+    Move list[MaxMoves];
+    const int count = genAllMoves(pos, list);
+    const int us = pos.ctm & 1;
+    uint64_t total = 0;
+    Position child;
+    for (int i = 0; i < count; i++) {
+        makeMove(pos, child, list[i]);
+        if (kingAttacked(child, us)) continue;
+        total += depth > 1 ? perft(child, depth - 1) : 1;
+    }
+    return total;
+}

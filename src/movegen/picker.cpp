@@ -1,0 +1,208 @@
+#include "movegen/picker.h"
+
+#include "board/move.h"
+#include "frame/error.h"
+#include "movegen/generate.h"
+#include "movegen/tactical.h"
+#include "movegen/validity.h"
+#include "search/see.h"
+#include "search/state.h"
+
+namespace {
+
+enum Stage : int {
+    StageHash = 1, StageCaptures = 2, StageKiller1 = 3, StageKiller2 = 4, StageQuiets = 5,
+    StageEvasions = 6, StageCapturesChecks = 7, StageBad = 8, StageEnd = 9,
+};
+
+constexpr int StageTable[4][10] = {
+    {StageHash, StageCaptures, StageKiller1, StageKiller2, StageQuiets, StageBad, StageEnd},
+    {StageHash, StageCapturesChecks, StageEnd},
+    {StageHash, StageCaptures, StageEnd},
+    {StageEvasions, StageBad, StageEnd},
+};
+
+constexpr int HashScore = 30000;
+constexpr int PromotionScore = 29998;
+constexpr int EnPassantScore = 14;
+
+// Kind of colour's piece on sq, tested king first (the order the exchange scores are read in).
+inline int kindFromKing(const Position& pos, int colour, int sq) {
+    const Bitboard b = bit(sq);
+    for (int k = King; k >= Pawn; k--)
+        if (pos.pieces[colour][k] & b) return k;
+    return 0;
+}
+
+inline int captureScore(const Position& pos, Move m) {
+    const int us = pos.ctm & 1;
+    const int victim = kindFromKing(pos, us ^ 1, moveTo(m));
+    if (!victim) return 0;
+    return 2 * (8 * victim - kindFromKing(pos, us, moveFrom(m)));
+}
+
+inline Move withScore(Move m, int score) { return moveBits(m) | (Move(uint16_t(int16_t(score))) << 16); }
+inline int scoreOf(Move m) { return int16_t(uint16_t(m >> 16)); }
+
+// Stable insertion sort of list[from..to) by descending score.
+void sortByScore(Move* list, int from, int to) {
+    for (int i = from + 1; i < to; i++) {
+        const Move m = list[i];
+        const int s = scoreOf(m);
+        int j = i;
+        for (; j > from && scoreOf(list[j - 1]) < s; j--) list[j] = list[j - 1];
+        list[j] = m;
+    }
+}
+
+void scoreCaptures(MovePicker& p) {
+    const Position& pos = *p.position;
+    for (int i = 0; i < p.count; i++) {
+        const Move m = p.moves[i];
+        int score;
+        if (m == p.hashMove) score = HashScore;
+        else if (isPromotion(m)) score = PromotionScore;
+        else if (moveKind(m) == EnPassant) score = EnPassantScore;
+        else score = captureScore(pos, m);
+        p.moves[i] = withScore(m, score);
+    }
+}
+
+// Evasions and captures-with-checks test en passant first, then the hash move, then promotion.
+void scoreTactical(MovePicker& p, bool killerBonus) {
+    const Position& pos = *p.position;
+    for (int i = 0; i < p.count; i++) {
+        const Move m = p.moves[i];
+        int score;
+        if (moveKind(m) == EnPassant) score = EnPassantScore;
+        else if (m == p.hashMove) score = HashScore;
+        else if (isPromotion(m)) score = PromotionScore;
+        else {
+            score = captureScore(pos, m);
+            if (score == 0 && killerBonus) {  // a non-capture
+                if (m == p.killer1) score = 2;
+                else if (m == p.killer2) score = 1;
+            }
+        }
+        p.moves[i] = withScore(m, score);
+    }
+}
+
+void scoreQuiets(MovePicker& p, int from) {
+    const Position& pos = *p.position;
+    const int us = pos.ctm & 1;
+    for (int i = from; i < p.count; i++) {
+        const Move m = p.moves[i];
+        const int f = moveFrom(m), t = moveTo(m);
+        const int kind = kindOn(pos, us, f);
+        const long double good = (long double)HistoryGood[us][kind][f][t];
+        const long double bad = (long double)HistoryBad[us][kind][f][t];
+        p.moves[i] = withScore(m, int(32000.0L * good / (good + bad + 0.1L)));
+    }
+}
+
+int genQuiets(const Position& pos, Move* list) {
+    const int us = pos.ctm & 1;
+    int n = genCastling(pos, us, list);
+    n += genPawnPushes(pos, us, list + n);
+    n += genKnightQuiets(pos, us, list + n);
+    n += genBishopQuiets(pos, us, list + n);
+    n += genRookQuiets(pos, us, list + n);
+    n += genQueenQuiets(pos, us, list + n);
+    n += genKingQuiets(pos, us, list + n);
+    n += genDoublePushes(pos, us, list + n);
+    return n;
+}
+
+// Serves a single stored move (hash move or killer): 0 when the stage is empty.
+Move serveStored(MovePicker& p, Move& field) {
+    const Move m = field;
+    if (m == 0) return 0;
+    if (moveKind(m) == EnPassant) {
+        field = 0;
+        return 0;
+    }
+    p.tried[p.tc++] = m;
+    return moveIsValid(*p.position, m) ? m : 0;
+}
+
+}  // namespace
+
+void pickerInit(const Position& pos, MovePicker& picker, int mode, Move hashMove, Move killer1, Move killer2) {
+    picker.position = &pos;
+    picker.mode = mode;
+    picker.stageIndex = 0;
+    picker.stage = 0;
+    picker.count = 0;
+    picker.cursor = 0;
+    picker.hashMove = hashMove;
+    picker.killer1 = killer1;
+    picker.killer2 = killer2;
+    picker.badCount = 0;
+    picker.tc = 0;
+}
+
+Move pickerNext(MovePicker& p) {
+    for (;;) {
+        while (p.cursor < p.count) {
+            if (p.tc >= 4) internalError("more than three tried moves in a picker");
+            const Move m = moveBits(p.moves[p.cursor++]);
+            bool seen = false;
+            for (int i = 0; i < p.tc; i++) seen |= (p.tried[i] == m);
+            if (seen) continue;
+            if ((p.stage == StageCaptures || p.stage == StageEvasions || p.stage == StageCapturesChecks)
+                && moveKind(m) <= DoublePush && see(*p.position, m, 0) < 0) {
+                p.bad[p.badCount++] = m;
+                continue;
+            }
+            return m;
+        }
+
+        p.stage = StageTable[p.mode][p.stageIndex++];
+        p.cursor = p.count = 0;
+        const Position& pos = *p.position;
+        switch (p.stage) {
+        case StageHash:
+            if (Move m = serveStored(p, p.hashMove)) return m;
+            break;
+        case StageKiller1:
+            if (Move m = serveStored(p, p.killer1)) return m;
+            break;
+        case StageKiller2:
+            if (Move m = serveStored(p, p.killer2)) return m;
+            break;
+        case StageCaptures:
+            p.count = genCaptures(pos, p.moves);
+            p.badCount = 0;
+            scoreCaptures(p);
+            sortByScore(p.moves, 0, p.count);
+            break;
+        case StageQuiets:
+            p.count = genQuiets(pos, p.moves);
+            scoreQuiets(p, 0);
+            sortByScore(p.moves, 0, p.count);
+            break;
+        case StageEvasions:
+            p.count = genEvasions(pos, p.moves);
+            p.badCount = 0;
+            scoreTactical(p, true);
+            sortByScore(p.moves, 0, p.count);
+            break;
+        case StageCapturesChecks:
+            p.count = genCapturesChecks(pos, p.moves);
+            p.badCount = 0;
+            scoreTactical(p, false);
+            sortByScore(p.moves, 0, p.count);
+            break;
+        case StageBad:
+            for (int i = 0; i < p.badCount; i++) p.moves[i] = p.bad[i];
+            p.count = p.badCount;
+            break;
+        case StageEnd:
+            p.stageIndex--;  // stay at the end if called again
+            return 0;
+        default:
+            break;
+        }
+    }
+}

@@ -1,0 +1,20 @@
+// The iterative-deepening driver: prepares the per-search state, runs root iterations of depth
+// 3, 5, 7 ... half-plies, reports each, decides when to stop, waits while pondering or infinite,
+// and sends bestmove.
+#pragma once
+
+#include "board/position.h"
+
+constexpr int InfiniteIterations = 100;  // "go infinite": never send bestmove before "stop"
+constexpr int TimedIterations = 99;      // a search limited by time
+constexpr double NoTimeLimit = 31622400.0;
+
+extern double SearchStart;     // clock reading at the start of the search
+extern int SearchIsInfinite;   // the running search is "go infinite"
+extern int FineTimeCheck;      // the running search has a hard deadline ("go movetime")
+extern int ClearAtNextSearch;  // table and history are cleared before the next search
+
+// Searches pos with target time target seconds and at most limit iterations, prints the info
+// lines and bestmove, and returns the score of the last completed iteration. hardLimit is the time
+// after which any poll stops the search (4 x target, or the movetime itself).
+int think(Position& pos, double target, int limit, double hardLimit);

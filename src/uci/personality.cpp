@@ -1,0 +1,96 @@
+#include "uci/personality.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "eval/params.h"
+#include "eval/score_pair.h"
+#include "frame/output.h"
+
+namespace {
+
+constexpr int LineRoom = 1023;  // a line gives at most 1022 characters; the rest is the next line
+
+// The parameter a personality name sets, in the order the names are compared; rook7th comes a
+// second time at the end, so a rook7th line counts twice.
+int nameTarget(int entry) { return entry < EvalParamCount ? entry : int(P_rook7th); }
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Splits line in place into at most max words; returns how many words it holds (up to max + 1,
+// so that a line with too many words is recognised).
+int splitWords(char* line, char** words, int max) {
+    int count = 0;
+    char* p = line;
+    while (true) {
+        while (*p && isBlank(*p)) p++;
+        if (!*p) return count;
+        if (count == max) return count + 1;
+        words[count++] = p;
+        while (*p && !isBlank(*p)) p++;
+        if (*p) *p++ = '\0';
+    }
+}
+
+// A lane value written in decimal: optional sign, then digits up to the first other character
+// (none gives 0). Only the low 31 bits are kept by the pair, so large values wrap.
+int laneFromText(const char* text) {
+    return int(uint32_t(static_cast<unsigned long long>(std::strtoll(text, nullptr, 10))));
+}
+
+// Applies one line to the scratch parameters; returns how many names it matched.
+int applyLine(char* line, ScorePair* scratch) {
+    if (line[0] == '#') return 0;
+    char* words[3];
+    if (splitWords(line, words, 3) != 3 || words[0][0] == '#') return 0;
+    const ScorePair value = makePair(laneFromText(words[1]), laneFromText(words[2]));
+    int matches = 0;
+    for (int entry = 0; entry < PersonalityNameCount; entry++) {
+        const int target = nameTarget(entry);
+        if (std::strcmp(words[0], EvalParamTable[target].name) != 0) continue;
+        scratch[target] = value;
+        matches++;
+    }
+    return matches;
+}
+
+}  // namespace
+
+bool fileExists(const char* path) {
+    struct stat status;
+    return stat(path, &status) == 0;
+}
+
+void loadPersonality(const char* path) {
+    if (!path || !path[0] || strcasecmp(path, "<empty>") == 0) return;
+    if (!fileExists(path)) {
+        sendLine("info string personalityFile %s does not exist.\n", path);
+        return;
+    }
+
+    // The file is read whole into a scratch set first, so that a read error leaves the
+    // current parameters untouched.
+    std::FILE* file = std::fopen(path, "r");
+    if (!file) {
+        sendLine("info string personalityFile %s cannot be read.\n", path);
+        return;
+    }
+    ScorePair scratch[EvalParamCount] = {};
+    int changed = 0;
+    char line[LineRoom];
+    while (std::fgets(line, LineRoom, file)) changed += applyLine(line, scratch);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) {
+        sendLine("info string personalityFile %s cannot be read.\n", path);
+        return;
+    }
+
+    std::memcpy(EvalParams, scratch, sizeof scratch);
+    sendLine("info string %d parameters changed out of %d total\n", changed, PersonalityNameCount);
+    initEvalTables();
+}

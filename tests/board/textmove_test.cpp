@@ -1,0 +1,39 @@
+#include <gtest/gtest.h>
+
+#include "board/move.h"
+#include "board/textmove.h"
+#include "support/test_positions.h"
+
+TEST(TextMove, PlaysWordsOfGeneratedMoves) {
+    const Position start = fenPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    Position child;
+    ASSERT_TRUE(playTextMove(start, child, "E2E4"));
+    EXPECT_EQ(child.ctm & 1, 1);
+    EXPECT_EQ(child.incheck, 0);
+    EXPECT_EQ(child.last, Move(makeMoveWord(E2, E4, DoublePush)));
+    EXPECT_EQ(child.prev, &start);
+
+    const Position promo = fenPosition("7k/4P3/8/8/8/8/8/4K3 w - - 0 1");
+    EXPECT_FALSE(playTextMove(promo, child, "e7e8"));
+    ASSERT_TRUE(playTextMove(promo, child, "e7e8q"));
+    EXPECT_EQ(child.pieces[White][Queen], bit(E8));
+    EXPECT_EQ(child.incheck, 1);
+    ASSERT_TRUE(playTextMove(promo, child, "e7e8n"));
+    EXPECT_EQ(child.pieces[White][Knight], bit(E8));
+
+    const Position castle = fenPosition("4k3/8/8/8/8/8/8/4K2R w K - 0 1");
+    ASSERT_TRUE(playTextMove(castle, child, "e1g1"));
+    EXPECT_EQ(child.pieces[White][Rook], bit(F1));
+}
+
+TEST(TextMove, RefusesWordsThatNameNoLegalMove) {
+    const Position start = fenPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    Position child = {};
+    const char* words[] = {"e2e5", "", "e2", "e2e4q", "xyz", "e7e5", "e2e4e2e4", "a1a1"};
+    for (const char* w : words) EXPECT_FALSE(playTextMove(start, child, w)) << w;
+
+    // A pinned piece may not leave the king's line.
+    const Position pinned = fenPosition("4r1k1/8/8/8/8/8/4N3/4K3 w - - 0 1");
+    EXPECT_FALSE(playTextMove(pinned, child, "e2c3"));
+    EXPECT_TRUE(playTextMove(pinned, child, "e1d1"));
+}

@@ -1,0 +1,130 @@
+// Helpers shared by the evaluation tests: parameter sets that leave only chosen terms alive,
+// the colour mirror of a position, and a corpus of positions from the perft trees and from
+// random games.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <random>
+#include <vector>
+
+#include "board/fen.h"
+#include "board/zobrist.h"
+#include "eval/params.h"
+#include "eval/score_pair.h"
+#include "movegen/attacks.h"
+#include "movegen/check.h"
+#include "movegen/generate.h"
+#include "movegen/makemove.h"
+#include "support/test_positions.h"
+
+// For the lifetime of the object every parameter is 0 except the listed ones, which keep their
+// built-in defaults; the tables are rebuilt both ways. Positions must be read (or their psq
+// recomputed) while the object lives, since psq depends on the parameters.
+class OnlyParams {
+public:
+    OnlyParams(std::initializer_list<EvalParamIndex> keep) {
+        resetEvalParams();
+        ScorePair kept[EvalParamCount];
+        for (int i = 0; i < EvalParamCount; i++) kept[i] = EvalParams[i];
+        for (ScorePair& p : EvalParams) p = 0;
+        for (EvalParamIndex i : keep) EvalParams[i] = kept[i];
+        initEvalTables();
+    }
+    ~OnlyParams() {
+        resetEvalParams();
+        initEvalTables();
+    }
+    OnlyParams(const OnlyParams&) = delete;
+    OnlyParams& operator=(const OnlyParams&) = delete;
+};
+
+// The position with the board turned upside down (square ^ 56), the colours swapped and the
+// other side to move; keys, psq and phase recomputed.
+inline Position mirrorPosition(const Position& pos) {
+    Position m = pos;
+    for (int c = White; c <= Black; c++)
+        for (int k = Occupied; k <= King; k++)
+            m.pieces[c ^ 1][k] = __builtin_bswap64(pos.pieces[c][k]);
+    m.ctm = pos.ctm ^ 1;
+    m.rights = __builtin_bswap64(pos.rights);
+    m.ep = __builtin_bswap64(pos.ep);
+    m.last = 0;
+    m.prev = nullptr;
+    m.key = computeKey(m);
+    m.pawnkey = computePawnKey(m);
+    computePsqPhase(m);
+    return m;
+}
+
+// A standalone copy of a position reached in a tree walk or a game (no parent link).
+inline Position detached(const Position& pos) {
+    Position p = pos;
+    p.prev = nullptr;
+    computePsqPhase(p);
+    return p;
+}
+
+// Positions of the classic perft trees to depth 2, and of random games from each of their
+// roots (up to 300 plies each, four games per root), all with psq and phase computed.
+inline std::vector<Position> mirrorCorpus() {
+    std::vector<Position> out;
+    std::mt19937 rng(20240611u);
+    for (const PerftCase& c : classicPerftCases()) {
+        const Position root = fenPosition(c.fen);
+        walkTree(root, 2, [&](const Position& p) { out.push_back(detached(p)); });
+        for (int game = 0; game < 4; game++) {
+            Position line[301];
+            line[0] = root;
+            for (int ply = 0; ply < 300; ply++) {
+                Move list[MaxMoves], legal[MaxMoves];
+                const int count = genAllMoves(line[ply], list);
+                int n = 0;
+                Position child;
+                for (int i = 0; i < count; i++) {
+                    makeMove(line[ply], child, list[i]);
+                    if (!kingAttacked(child, line[ply].ctm & 1)) legal[n++] = list[i];
+                }
+                if (n == 0) break;
+                makeMove(line[ply], line[ply + 1], legal[rng() % n]);
+                line[ply + 1].incheck = kingAttacked(line[ply + 1], line[ply + 1].ctm & 1);
+                out.push_back(detached(line[ply + 1]));
+            }
+        }
+    }
+    return out;
+}
+
+// Random legal placements of the two kings and up to six other men (pawns off the first and last
+// ranks, the side not to move not in check): endings that random games seldom reach.
+inline std::vector<Position> randomEndings(int count) {
+    std::vector<Position> out;
+    std::mt19937 rng(777u);
+    while (int(out.size()) < count) {
+        Position p = {};
+        Bitboard used = 0;
+        auto place = [&](int c, int k) {
+            int sq;
+            do sq = int(rng() % 64);
+            while ((used & bit(sq)) || (k == Pawn && (sq < 8 || sq >= 56)));
+            used |= bit(sq);
+            p.pieces[c][k] |= bit(sq);
+            p.pieces[c][0] |= bit(sq);
+        };
+        place(White, King);
+        place(Black, King);
+        const int men = int(rng() % 7);
+        for (int i = 0; i < men; i++) place(int(rng() % 2), Pawn + int(rng() % 5));
+        p.ctm = int(rng() % 2);
+        p.rights = CastleSquares;
+        if (KingAttacks[kingSquare(p, White)] & p.pieces[Black][King]) continue;
+        if (kingAttacked(p, (p.ctm & 1) ^ 1)) continue;
+        p.incheck = kingAttacked(p, p.ctm & 1);
+        p.key = computeKey(p);
+        p.pawnkey = computePawnKey(p);
+        computePsqPhase(p);
+        out.push_back(p);
+    }
+    return out;
+}

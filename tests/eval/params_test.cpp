@@ -1,0 +1,294 @@
+// Score-pair lane arithmetic, the parameter list and the tables built from the defaults.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+
+#include "eval/eval_cache.h"
+#include "eval/params.h"
+#include "eval/pawn_table.h"
+#include "eval/score_pair.h"
+#include "search/tt.h"
+
+namespace {
+
+constexpr int LaneMin = -(1 << 30);
+constexpr int LaneMax = (1 << 30) - 1;
+
+// Reference: an integer taken modulo 2^31 into the lane range, computed without lane tricks.
+int wrap31(int64_t v) {
+    int64_t r = v % (int64_t(1) << 31);
+    if (r < 0) r += int64_t(1) << 31;
+    return r >= (int64_t(1) << 30) ? int(r - (int64_t(1) << 31)) : int(r);
+}
+
+void expectPair(ScorePair p, int mg, int eg, const char* what) {
+    EXPECT_EQ(pairMg(p), mg) << what;
+    EXPECT_EQ(pairEg(p), eg) << what;
+    EXPECT_EQ(p & PairGuards, 0u) << what << ": a guard bit is set";
+}
+
+// Restores the built-in parameters and tables after a test that changed them.
+class DefaultParams : public ::testing::Test {
+protected:
+    void SetUp() override { restore(); }
+    void TearDown() override { restore(); }
+    static void restore() {
+        resetEvalParams();
+        initEvalTables();
+    }
+};
+
+}  // namespace
+
+TEST(ScorePair, LanesRoundTripAndWrap) {
+    struct Case { int64_t mg, eg; };
+    const Case cases[] = {
+        {0, 0}, {1, -1}, {-1, 1}, {LaneMax, LaneMin}, {LaneMin, LaneMax},
+        {800, 1050}, {-9800, -11800},
+        {int64_t(1) << 30, -(int64_t(1) << 30) - 1},    // one past each end wraps to the other
+        {INT32_MAX, INT32_MIN},                          // low 31 bits only
+    };
+    for (const Case& c : cases) {
+        const ScorePair p = makePair(int(int32_t(uint32_t(c.mg))), int(int32_t(uint32_t(c.eg))));
+        expectPair(p, wrap31(c.mg), wrap31(c.eg), "makePair");
+    }
+    // The endgame lane sits in the low word, the middlegame lane in the high word.
+    EXPECT_EQ(makePair(1, 2), (uint64_t(1) << 32) | 2u);
+    EXPECT_EQ(makePair(-1, -1), PairMask);
+}
+
+TEST(ScorePair, AdditionKeepsLanesApart) {
+    struct Case { int amg, aeg, bmg, beg; };
+    const Case cases[] = {
+        {LaneMax, LaneMax, 1, 1},     // both lanes overflow: no carry into the other lane
+        {0, LaneMax, 0, 1},           // endgame carry must not reach the middlegame lane
+        {LaneMin, LaneMin, -1, -1},   // both underflow
+        {0, -1, 0, -1},               // negative endgame lane, borrow bits must not leak
+        {-5, 7, 3, -9},
+        {100, -100, -100, 100},
+    };
+    for (const Case& c : cases) {
+        const ScorePair a = makePair(c.amg, c.aeg);
+        const ScorePair b = makePair(c.bmg, c.beg);
+        expectPair(pairAdd(a, b), wrap31(int64_t(c.amg) + c.bmg), wrap31(int64_t(c.aeg) + c.beg), "add");
+        expectPair(pairSub(a, b), wrap31(int64_t(c.amg) - c.bmg), wrap31(int64_t(c.aeg) - c.beg), "sub");
+    }
+}
+
+TEST(ScorePair, NegationIsModular) {
+    const int values[] = {0, 1, -1, 12345, LaneMax, LaneMin};
+    for (int mg : values)
+        for (int eg : values) {
+            const ScorePair p = makePair(mg, eg);
+            expectPair(pairNeg(p), wrap31(-int64_t(mg)), wrap31(-int64_t(eg)), "neg");
+            EXPECT_EQ(pairAdd(p, pairNeg(p)), 0u);
+        }
+    // -2^30 has no positive counterpart in 31 bits: it is its own negation.
+    EXPECT_EQ(pairNeg(makePair(LaneMin, LaneMin)), makePair(LaneMin, LaneMin));
+}
+
+TEST(ScorePair, ScalingKeepsLow31BitsOfEachProduct) {
+    struct Case { int amg, aeg, bmg, beg; };
+    const Case cases[] = {
+        {3, -4, -5, 6},
+        {-55, -40, 30, 12},
+        {1 << 20, 1 << 20, 1 << 20, -(1 << 20)},   // 2^40 wraps to 0
+        {LaneMin, LaneMax, LaneMin, LaneMax},      // the largest products
+        {LaneMin, 7, -1, 0},
+        {46341, -46341, 46341, 46341},             // just past 2^31 as a product
+    };
+    for (const Case& c : cases) {
+        expectPair(pairScale(makePair(c.amg, c.aeg), makePair(c.bmg, c.beg)),
+                   wrap31(int64_t(c.amg) * c.bmg), wrap31(int64_t(c.aeg) * c.beg), "scale");
+        expectPair(pairScaleInt(makePair(c.amg, c.aeg), c.bmg),
+                   wrap31(int64_t(c.amg) * c.bmg), wrap31(int64_t(c.aeg) * c.bmg), "scaleInt");
+    }
+    expectPair(pairScaleInt(makePair(LaneMax, LaneMin), INT32_MIN), wrap31(int64_t(LaneMax) * INT32_MIN),
+               0, "scaleInt by INT32_MIN");
+}
+
+// Random pairs against the plain 64-bit reference: every operation, every lane.
+TEST(ScorePair, RandomPairsMatchReference) {
+    std::mt19937 gen(20240611);
+    std::uniform_int_distribution<int> lane(LaneMin, LaneMax);
+    for (int i = 0; i < 20000; i++) {
+        const int amg = lane(gen), aeg = lane(gen), bmg = lane(gen), beg = lane(gen);
+        const ScorePair a = makePair(amg, aeg), b = makePair(bmg, beg);
+        ASSERT_EQ(pairMg(pairAdd(a, b)), wrap31(int64_t(amg) + bmg));
+        ASSERT_EQ(pairEg(pairAdd(a, b)), wrap31(int64_t(aeg) + beg));
+        ASSERT_EQ(pairMg(pairSub(a, b)), wrap31(int64_t(amg) - bmg));
+        ASSERT_EQ(pairEg(pairSub(a, b)), wrap31(int64_t(aeg) - beg));
+        ASSERT_EQ(pairMg(pairScale(a, b)), wrap31(int64_t(amg) * bmg));
+        ASSERT_EQ(pairEg(pairScale(a, b)), wrap31(int64_t(aeg) * beg));
+        ASSERT_EQ(pairEg(pairScaleInt(a, bmg)), wrap31(int64_t(aeg) * bmg));
+        ASSERT_EQ(pairAdd(a, b) & PairGuards, 0u);
+        ASSERT_EQ(pairNeg(a) & PairGuards, 0u);
+    }
+}
+
+// The personality file depends on these names in exactly this order.
+TEST(EvalParams, NamesInFixedOrderWithDefaults) {
+    const char* const order[EvalParamCount] = {
+        "pmob", "nmob", "bmob", "rmob", "ropen", "rhalf", "qmob", "blockedopen", "kppdist",
+        "ntabm", "btabm", "rtabm", "qtabm", "ktabm", "luftp", "ksarea", "ksdefm", "ksattm",
+        "pthreat", "outpost", "minorbehind", "rook7th", "pval", "nval", "bval", "rval", "qval",
+        "bpair", "rpair", "qpair", "pdoubled", "predundant", "islands", "isoh", "isoo",
+        "duofended", "pbkwd", "passed", "ppinc", "ptabm", "nwp", "bwp", "rwp", "hmb"};
+    for (int i = 0; i < EvalParamCount; i++) EXPECT_STREQ(EvalParamTable[i].name, order[i]) << i;
+
+    struct Named { int index; int mg, eg; };
+    const Named samples[] = {
+        {P_pmob, 36, 115},  {P_blockedopen, -60, -84}, {P_luftp, -108, -180},
+        {P_rook7th, 65, 175}, {P_pval, 800, 1050},    {P_qval, 9800, 11800},
+        {P_isoo, -140, -170}, {P_ptabm, 10, 10},      {P_hmb, 90, 20}};
+    resetEvalParams();
+    for (const Named& s : samples) expectPair(EvalParams[s.index], s.mg, s.eg, EvalParamTable[s.index].name);
+}
+
+TEST_F(DefaultParams, MobilityCurves) {
+    const int knightMg[16] = {-480, -367, -275, -196, -125, -60, 0, 56,
+                              109, 159, 207, 253, 297, 340, 381, 420};
+    const int rookEg[16] = {-549, -444, -358, -284, -218, -158, -102, -49,
+                            0, 47, 91, 134, 175, 215, 253, 290};
+    for (int n = 0; n < 16; n++) {
+        EXPECT_EQ(pairMg(knightMob[n]), knightMg[n]) << n;
+        EXPECT_EQ(pairEg(rookMob[n]), rookEg[n]) << n;
+    }
+    EXPECT_EQ(pairEg(queenMob[0]), -555);
+    EXPECT_EQ(pairEg(queenMob[1]), -483);
+    EXPECT_EQ(pairEg(queenMob[2]), -423);
+    EXPECT_EQ(pairEg(queenMob[29]), 324);
+    EXPECT_EQ(pairEg(queenMob[30]), 343);
+    EXPECT_EQ(pairEg(queenMob[31]), 361);
+
+    EXPECT_EQ(knightMob[6], 0u);
+    EXPECT_EQ(bishopMob[7], 0u);
+    EXPECT_EQ(rookMob[8], 0u);
+    EXPECT_EQ(queenMob[14], 0u);
+    EXPECT_EQ(mobilityCurve(6, 6, 58), 480.0);
+    EXPECT_EQ(mobilityCurve(0, 6, 58), 0.0);
+    // Equal lane weights give equal lanes; every curve rises with the move count.
+    for (int n = 0; n < 16; n++) EXPECT_EQ(pairMg(bishopMob[n]), pairEg(bishopMob[n])) << n;
+    for (int n = 1; n < 32; n++) EXPECT_GT(pairEg(queenMob[n]), pairEg(queenMob[n - 1])) << n;
+}
+
+TEST_F(DefaultParams, SquareTables) {
+    // Square value of a white e4 pawn is 140 / -10, on top of the pawn's 800 / 1050.
+    expectPair(psqTable[White][Pawn][E4], 940, 1040, "pawn e4");
+    expectPair(psqTable[White][Knight][A8], -55 * 30 + 3500, -40 * 12 + 3900, "knight a8");
+    expectPair(psqTable[White][King][G1], -2 * 12, -80 * 12, "king g1");
+    expectPair(psqTable[White][Bishop][D4], 10 * 14 + 3600, 3 * 14 + 4000, "bishop d4");
+    expectPair(psqTable[White][Rook][H7], -3 * 16 + 5000, 2 * 12 + 6200, "rook h7");
+    expectPair(psqTable[White][Queen][E5], 9 * 14 + 9800, 9 * 14 + 11800, "queen e5");
+    EXPECT_EQ(psqTable[Black][Pawn][E5], pairNeg(psqTable[White][Pawn][E4]));
+
+    for (int kind = 0; kind < 8; kind++)
+        for (int sq = 0; sq < 64; sq++) {
+            // Black sees the board mirrored and counts negative; every kind is file-symmetric.
+            EXPECT_EQ(psqTable[Black][kind][sq], pairNeg(psqTable[White][kind][sq ^ 56])) << kind << " " << sq;
+            EXPECT_EQ(psqTable[White][kind][sq], psqTable[White][kind][sq ^ 7]) << kind << " " << sq;
+        }
+    for (int sq = 0; sq < 64; sq++) {
+        EXPECT_EQ(psqTable[White][Occupied][sq], 0u);
+        EXPECT_EQ(psqTable[Black][NoPiece][sq], 0u);
+    }
+    const int values[7] = {0, 105, 390, 400, 620, 1180, 0};
+    for (int kind = 0; kind < 7; kind++) EXPECT_EQ(pieceValue[kind], values[kind]) << kind;
+}
+
+TEST_F(DefaultParams, PassedPawnTables) {
+    expectPair(passerTable[White][E6], 614, 983, "white 6th rank");
+    expectPair(passerTable[Black][E3], 614, 983, "black 6th rank");
+    expectPair(passerTable[White][A2], 14, 23, "white 2nd rank");
+    expectPair(passerTable[White][H7], 14 + 1000, 23 + 1600, "white 7th rank");
+    for (int file = 0; file < 8; file++) {
+        EXPECT_EQ(passerTable[White][file], 0u);
+        EXPECT_EQ(passerTable[White][56 + file], 0u);
+        EXPECT_EQ(passerTable[Black][file], 0u);
+    }
+    expectPair(passerFreeTable[White][E6], 245, 393, "free");     // 245.6, 393.2
+    expectPair(passerStuckTable[White][E6], -61, -98, "stuck");  // -61.4, -98.3
+    expectPair(candidateTable[White][E6], 460, 737, "candidate"); // 460.5, 737.25
+    expectPair(passerKingTable[0], 0, 390, "king distance 0");
+    expectPair(passerKingTable[7], 0, 0, "king distance 7");
+}
+
+TEST_F(DefaultParams, KingAndCountTables) {
+    EXPECT_EQ(kingAttackTable[0], 0u);
+    EXPECT_EQ(kingAttackTable[2], 0u);
+    expectPair(kingAttackTable[3], 5, 0, "king attack 3");
+    expectPair(kingAttackTable[41], 1521 * 5, 0, "king attack 41");
+    EXPECT_EQ(kingAttackTable[95], kingAttackTable[41]);
+    // g1 king behind f2 g2 h2: three shelter entries of rank 1, the g-pawn twice.
+    EXPECT_EQ(pairMg(shelterTable[1]) * 4, 1080);
+    expectPair(stormTable[0], 60, 0, "storm 0");
+    expectPair(stormTable[5], 450, 0, "storm 5");
+
+    EXPECT_EQ(islandTable[0], 0u);
+    EXPECT_EQ(islandTable[0xFF], 0u);
+    expectPair(islandTable[0x81], -30, -60, "two islands");
+    expectPair(islandTable[0xA5], -90, -180, "four islands");
+    expectPair(islandTable[0x55], -90, -180, "four islands");
+
+    struct Count { const ScorePair* table; int k; int mg, eg; const char* name; };
+    const Count counts[] = {
+        {pdoubledTable, 2, -100, -160, "pdoubled"},  {duofendedTable, 8, 160, 0, "duofended"},
+        {isohTable, 1, -35, -35, "isoh"},            {isooTable, 1, -140, -170, "isoo"},
+        {pbkwdTable, 3, -105, -135, "pbkwd"},        {blockedopenTable, 1, -60, -84, "blockedopen"},
+        {pmobTable, 0, 0, 0, "pmob"},                {minorbehindTable, 2, 72, 0, "minorbehind"},
+        {bwpTable, 3, 60, 60, "bwp"},                {bwpNegTable, 3, -60, -60, "bwpNeg"},
+        {nwpTable, 0, -125, -125, "nwp 0"},          {nwpTable, 8, 75, 75, "nwp 8"},
+        {rwpTable, 8, -75, -75, "rwp"},              {pthreatTable, 17, 1224, 2040, "pthreat"},
+        {outpostTable, 4, 120, 120, "outpost"},      {predundantTable, 17, 170, 170, "predundant"},
+    };
+    for (const Count& c : counts) expectPair(c.table[c.k], c.mg, c.eg, c.name);
+
+    EXPECT_EQ(tempoTable[0], 20);
+    EXPECT_EQ(tempoTable[12], 55);
+    EXPECT_EQ(tempoTable[1], 23);  // (90 + 23 x 20) / 24 = 22.9
+    for (int p = 24; p < 64; p++) EXPECT_EQ(tempoTable[p], 90) << p;
+}
+
+// A parameter too big for its lane wraps, and the derived values wrap with it.
+TEST_F(DefaultParams, LargeParametersWrap) {
+    EvalParams[P_islands] = makePair(1 << 29, -(1 << 29));
+    initEvalTables();
+    expectPair(islandTable[0xA5], -(1 << 29), 1 << 29, "3 x 2^29 wraps");
+}
+
+// Extreme values everywhere: the build must stay free of overflow (checked by the sanitizer
+// build) and keep every guard bit clear.
+TEST_F(DefaultParams, ExtremeParametersBuildSafely) {
+    const ScorePair extremes[] = {makePair(LaneMin, LaneMax), makePair(LaneMax, LaneMin),
+                                  makePair(LaneMin, LaneMin)};
+    for (ScorePair value : extremes) {
+        for (ScorePair& p : EvalParams) p = value;
+        initEvalTables();
+        for (int c = 0; c < 2; c++)
+            for (int kind = 0; kind < 8; kind++)
+                for (int sq = 0; sq < 64; sq++) ASSERT_EQ(psqTable[c][kind][sq] & PairGuards, 0u);
+        for (ScorePair p : queenMob) ASSERT_EQ(p & PairGuards, 0u);
+        for (ScorePair p : candidateTable[1]) ASSERT_EQ(p & PairGuards, 0u);
+    }
+}
+
+TEST_F(DefaultParams, InitEmptiesTheCaches) {
+    TransTable saved = TT;
+    TT = allocate(1);
+    clear(TT);
+    nextAge(TT);
+    store(TT, 0x1234567890ABCDEFULL, 4, 10, 3, 0x123);
+    ASSERT_NE(probe(TT, 0x1234567890ABCDEFULL), nullptr);
+    PawnTable[777].key = 42;
+    EvalCache[99].key = 43;
+
+    initEvalTables();
+    EXPECT_EQ(probe(TT, 0x1234567890ABCDEFULL), nullptr);
+    EXPECT_EQ(TT.age, 0u);
+    EXPECT_EQ(PawnTable[777].key, 0u);
+    EXPECT_EQ(EvalCache[99].key, 0u);
+    release(TT);
+    TT = saved;
+}

@@ -1,0 +1,88 @@
+// The platform layer: clock, sleep, and reading standard input a line at a time.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/platform.h"
+
+TEST(Clock, WholeSecondModeDropsTheFraction) {
+    for (int i = 0; i < 1000; i++) {
+        const double before = readClock(0);
+        const double whole = readClock(1);
+        const double after = readClock(0);
+        ASSERT_EQ(whole, std::floor(whole));
+        ASSERT_LE(std::floor(before), whole);
+        ASSERT_LE(whole, after);
+        ASSERT_LE(before, after);
+    }
+}
+
+TEST(Clock, SleepLetsTimePass) {
+    const double start = readClock(0);
+    for (int i = 0; i < 5; i++) sleepOneMs();
+    EXPECT_GE(readClock(0) - start, 0.004);
+}
+
+// Standard input is replaced by a pipe this test writes to. The reader keeps its state for the
+// whole process, so the complete story, up to the end of input, is one test.
+TEST(Input, WholeLinesOnlyThenTheEnd) {
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const int savedInput = dup(0);
+    ASSERT_GE(savedInput, 0);
+    ASSERT_EQ(dup2(pipeEnds[0], 0), 0);
+    close(pipeEnds[0]);
+    const int writer = pipeEnds[1];
+    auto put = [writer](const std::string& text) { return write(writer, text.data(), text.size()) == ssize_t(text.size()); };
+
+    static char line[MaxInputLine + 1];
+    EXPECT_EQ(inputPending(), 0);  // nothing written
+    ASSERT_TRUE(put("posi"));
+    EXPECT_EQ(inputPending(), 0);  // half a line
+    ASSERT_TRUE(put("tion startpos\r\nisready\n\n"));
+    for (int i = 0; i < 3; i++) EXPECT_EQ(inputPending(), 1);  // asking does not consume
+    ASSERT_EQ(readInputLine(line, sizeof line), 1);
+    EXPECT_STREQ(line, "position startpos");
+    EXPECT_EQ(inputPending(), 1);  // still buffered
+    ASSERT_EQ(readInputLine(line, sizeof line), 1);
+    EXPECT_STREQ(line, "isready");
+    ASSERT_EQ(readInputLine(line, sizeof line), 1);
+    EXPECT_STREQ(line, "");
+    EXPECT_EQ(inputPending(), 0);
+
+    // Longer than a line: cut after MaxInputLine characters.
+    const std::string longLine = std::string(MaxInputLine, 'a') + "bc";
+    ASSERT_TRUE(put(longLine + "\n"));
+    ASSERT_EQ(inputPending(), 1);
+    ASSERT_EQ(readInputLine(line, sizeof line), 1);
+    EXPECT_EQ(std::string(line), std::string(MaxInputLine, 'a'));
+    ASSERT_EQ(readInputLine(line, sizeof line), 1);
+    EXPECT_STREQ(line, "bc");
+
+    // A small buffer cuts lines to its own size.
+    ASSERT_TRUE(put("abcdefgh\n"));
+    char small[4];
+    ASSERT_EQ(readInputLine(small, sizeof small), 1);
+    EXPECT_STREQ(small, "abc");
+    ASSERT_EQ(readInputLine(line, sizeof line), 1);
+    EXPECT_STREQ(line, "defgh");
+
+    // The end: the last line without a line end comes out, then the end, for ever.
+    ASSERT_TRUE(put("quit"));
+    EXPECT_EQ(inputPending(), 0);
+    close(writer);
+    EXPECT_EQ(inputPending(), 1);
+    ASSERT_EQ(readInputLine(line, sizeof line), 1);
+    EXPECT_STREQ(line, "quit");
+    for (int i = 0; i < 2; i++) {
+        EXPECT_EQ(inputPending(), 1);
+        EXPECT_EQ(readInputLine(line, sizeof line), 0);
+    }
+
+    dup2(savedInput, 0);
+    close(savedInput);
+}

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include "board/move.h"
+#include "board/zobrist.h"
+#include "movegen/makemove.h"
+#include "search/state.h"
+#include "support/test_positions.h"
+
+namespace {
+
+Position play(const Position& parent, Move move) {
+    Position child;
+    makeMove(parent, child, move);
+    return child;
+}
+
+void expectConsistent(const Position& pos) {
+    Position scratch = pos;
+    computePsqPhase(scratch);
+    EXPECT_EQ(pos.key, computeKey(pos));
+    EXPECT_EQ(pos.pawnkey, computePawnKey(pos));
+    EXPECT_EQ(pos.psq, scratch.psq);
+    EXPECT_EQ(pos.phase, scratch.phase);
+}
+
+constexpr const char* Start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+}  // namespace
+
+TEST(MakeMove, DoublePushSetsEnPassantOnlyBesideAnEnemyPawn) {
+    const Position start = fenPosition(Start);
+    const Position e4 = play(start, makeMoveWord(E2, E4, DoublePush));
+    EXPECT_EQ(e4.ep, 0u);
+    EXPECT_EQ(e4.ctm, 1);
+    EXPECT_EQ(e4.moved, Pawn);
+    expectConsistent(e4);
+
+    const Position pos = fenPosition("4k3/8/8/8/1p6/8/P7/4K3 w - - 0 1");
+    const Position a4 = play(pos, makeMoveWord(A2, A4, DoublePush));
+    EXPECT_EQ(a4.ep, bit(A3));
+    EXPECT_EQ(a4.key, computeKey(a4));
+    expectConsistent(a4);
+}
+
+TEST(MakeMove, CastlingMovesTheRook) {
+    const Position pos = fenPosition("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+    const Position shortCastle = play(pos, WhiteShortCastle);
+    EXPECT_EQ(shortCastle.pieces[White][Rook], bit(A1) | bit(F1));
+    EXPECT_EQ(shortCastle.pieces[White][King], bit(G1));
+    const Bitboard home = bit(E1) | bit(F1) | bit(G1) | bit(H1);
+    EXPECT_EQ(shortCastle.rights & home, home);
+    expectConsistent(shortCastle);
+
+    const Position longCastle = play(pos, WhiteLongCastle);
+    EXPECT_EQ(longCastle.pieces[White][Rook], bit(D1) | bit(H1));
+    EXPECT_EQ(longCastle.pieces[White][King], bit(C1));
+    expectConsistent(longCastle);
+
+    const Position black = fenPosition("r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1");
+    EXPECT_EQ(play(black, BlackShortCastle).pieces[Black][Rook], bit(A8) | bit(F8));
+    EXPECT_EQ(play(black, BlackLongCastle).pieces[Black][Rook], bit(D8) | bit(H8));
+    expectConsistent(play(black, BlackLongCastle));
+}
+
+TEST(MakeMove, EnPassantRemovesThePawnBesideTheDestination) {
+    const Position pos = fenPosition("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
+    ASSERT_EQ(pos.ep, bit(D6));
+    const Position child = play(pos, makeMoveWord(E5, D6, EnPassant));
+    EXPECT_EQ(child.captured, 0);
+    EXPECT_EQ(child.phase, pos.phase);
+    EXPECT_EQ(child.pieces[Black][Pawn], 0u);
+    EXPECT_EQ(child.pieces[White][Pawn], bit(D6));
+    expectConsistent(child);
+}
+
+TEST(MakeMove, PromotionsChangeThePhase) {
+    const Position pos = fenPosition("3r3k/4P3/8/8/8/8/8/4K3 w - - 0 1");
+    struct Case { int kind; int phaseChange; int piece; } cases[] = {
+        {PromoKnight, -2, Knight}, {PromoQueen, +4, Queen}, {PromoRook, 0, Rook}, {PromoBishop, -1, Bishop},
+    };
+    for (const auto& c : cases) {
+        const Position child = play(pos, makeMoveWord(E7, D8, c.kind));
+        EXPECT_EQ(child.phase - pos.phase, c.phaseChange) << c.kind;
+        EXPECT_EQ(child.captured, Rook);
+        EXPECT_EQ(child.pieces[White][c.piece], bit(D8));
+        EXPECT_EQ(child.pieces[White][Pawn], 0u);
+        expectConsistent(child);
+    }
+}
+
+TEST(MakeMove, NullMove) {
+    const Position pos = fenPosition("4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1");
+    ASSERT_NE(pos.ep, 0u);
+    const uint64_t nodes = NodeCount;
+    const Position child = play(pos, NullMove);
+    EXPECT_EQ(NodeCount, nodes + 1);
+    EXPECT_EQ(child.ctm, pos.ctm + 1);
+    EXPECT_EQ(child.ep, 0u);
+    EXPECT_EQ(child.incheck, 0);
+    EXPECT_EQ(child.last, 0u);
+    EXPECT_EQ(child.moved, 0);
+    EXPECT_EQ(child.key ^ pos.key, PieceKeys[0][0][0] ^ PieceKeys[0][0][1] ^ PieceKeys[1][0][E3]);
+    EXPECT_EQ(child.prev, &pos);
+}
+
+TEST(MakeMove, RightsOnlyGainBits) {
+    const Position pos = fenPosition("r3k2r/8/8/8/8/8/6b1/R3K2R w KQkq - 0 1");
+    const Position away = play(pos, makeMoveWord(H1, H2));
+    const Position back = play(play(away, makeMoveWord(E8, D8)), makeMoveWord(H2, H1));
+    EXPECT_TRUE(back.rights & bit(H1));
+    expectConsistent(back);
+    const Position captured = play(fenPosition("r3k2r/8/8/8/8/8/6b1/R3K2R b KQkq - 0 1"), makeMoveWord(G2, H1));
+    EXPECT_TRUE(captured.rights & bit(H1));
+    EXPECT_EQ(captured.captured, Rook);
+    expectConsistent(captured);
+}
+
+// Knights out and back restore the key; so do the kings, because the castling term only changes
+// once both squares of a king-rook pair are marked.
+TEST(Keys, ToursReturnToTheStartKey) {
+    const Position start = fenPosition(Start);
+    const Position* p = &start;
+    Position line[4];
+    const Move knights[4] = {makeMoveWord(G1, F3), makeMoveWord(G8, F6), makeMoveWord(F3, G1), makeMoveWord(F6, G8)};
+    for (int i = 0; i < 4; i++) p = &(line[i] = play(*p, knights[i]));
+    EXPECT_EQ(p->key, start.key);
+
+    const Position open = fenPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPP1PPP/RNBQKBNR w KQkq - 0 1");
+    p = &open;
+    const Move kings[4] = {makeMoveWord(E1, E2), makeMoveWord(G8, F6), makeMoveWord(E2, E1), makeMoveWord(F6, G8)};
+    for (int i = 0; i < 4; i++) p = &(line[i] = play(*p, kings[i]));
+    EXPECT_EQ(p->key, open.key);
+    EXPECT_NE(p->rights, open.rights);
+}
+
+TEST(MakeMove, StartPositionPhase) {
+    EXPECT_EQ(fenPosition(Start).phase, 24);
+}

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+
+#include "gen_fixtures.h"
+#include "movegen/generate.h"
+#include "movegen/validity.h"
+
+using namespace genfix;
+
+namespace {
+
+constexpr const char* Kiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -";
+
+TEST(MoveIsValid, StoredMovesJudgedOnTheSquares) {
+    struct Case { const char* fen; Move move; int valid; const char* why; } cases[] = {
+        {Kiwipete, word("e1g1", Castling), 1, "short castle"},
+        {Kiwipete, word("e1c1", Castling), 1, "long castle"},
+        {Kiwipete, word("e1g1"), 0, "castle without its kind"},
+        {Kiwipete, word("e1f1", Castling), 0, "no such castle"},
+        {Kiwipete, word("e8g8", Castling), 0, "the other side's castle"},
+        {Kiwipete, word("a2a4", DoublePush), 1, "double step"},
+        {Kiwipete, word("a2a4"), 0, "double step without its kind"},
+        {Kiwipete, word("a2a3"), 1, "single step"},
+        {Kiwipete, word("a2a3", DoublePush), 0, "single step with the double-step kind"},
+        {Kiwipete, word("a1e1"), 0, "own king on e1"},
+        {Kiwipete, word("d5c6"), 0, "empty square diagonally ahead"},
+        {Kiwipete, word("d5e6"), 1, "pawn capture"},
+        {Kiwipete, word("g2h3"), 1, "pawn capture"},
+        {Kiwipete, word("h3g2"), 0, "piece of the side not to move"},
+        {Kiwipete, word("b2b4", DoublePush), 0, "double step onto a piece"},
+        {Kiwipete, word("e4e5"), 0, "square ahead occupied"},
+        {Kiwipete, word("f3h5"), 1, "queen"},
+        {Kiwipete, word("f3f6"), 1, "queen capture"},
+        {Kiwipete, word("f3f7"), 0, "queen through a piece"},
+        {Kiwipete, word("d2h6"), 1, "bishop"},
+        {Kiwipete, word("d2h5"), 0, "bishop off its lines"},
+        {Kiwipete, word("e5f7"), 1, "knight"},
+        {Kiwipete, word("e5e7"), 0, "knight off its jumps"},
+        {Kiwipete, word("e1f1"), 1, "king"},
+        {Kiwipete, word("e1e3"), 0, "king too far"},
+        {Kiwipete, 0, 0, "null move"},
+        // The kind must fit the move.
+        {Kiwipete, word("f3h5", PromoQueen), 0, "promotion kind on a queen"},
+        {Kiwipete, word("a2a3", PromoKnight), 0, "promotion kind short of the last rank"},
+        {Kiwipete, word("e5f7", DoublePush), 0, "double-step kind on a knight"},
+        {Kiwipete, word("e5f7", EnPassant), 0, "en-passant kind on a knight"},
+        {Kiwipete, word("f3h5") | 0x8000, 0, "bit 15"},
+        {Kiwipete, word("f3h5") | 0x10000, 0, "score bits"},
+        {Kiwipete, word("e1g1", Castling) | 0x20000, 0, "castle with score bits"},
+        // En passant only ever comes from generation.
+        {"rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6", word("e5f6", EnPassant), 0,
+         "en passant"},
+        {"rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6", word("e5f6"), 0,
+         "en passant as an ordinary capture"},
+        {"rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6", word("e5e6"), 1, "step"},
+        // Promotions.
+        {"3r3k/4P3/8/8/8/8/8/4K3 w - -", word("e7e8", PromoQueen), 1, "step promotion"},
+        {"3r3k/4P3/8/8/8/8/8/4K3 w - -", word("e7e8", PromoBishop), 1, "under-promotion"},
+        {"3r3k/4P3/8/8/8/8/8/4K3 w - -", word("e7d8", PromoKnight), 1, "capture promotion"},
+        {"3r3k/4P3/8/8/8/8/8/4K3 w - -", word("e7e8"), 0, "last rank without promotion kind"},
+        {"3r3k/4P3/8/8/8/8/8/4K3 w - -", word("e7d8"), 0, "capture on the last rank, no kind"},
+        {"3r3k/4P3/8/8/8/8/8/4K3 w - -", word("e7e8", DoublePush), 0, "double-step kind"},
+        {"3r3k/4P3/8/8/8/8/8/4K3 w - -", word("e7f8", PromoQueen), 0, "empty square aside"},
+        {"3r3k/4P3/8/8/8/8/8/4K3 w - -", word("e1e2", PromoQueen), 0, "promotion kind on a king"},
+        {"4k3/8/8/8/8/8/1p6/4K3 b - -", word("b2b1", PromoRook), 1, "black promotion"},
+        {"4k3/8/8/8/8/8/1p6/4K3 b - -", word("b2b1"), 0, "black, no kind"},
+        {"4k3/8/8/8/8/8/1p6/4K3 b - -", word("b2b3"), 0, "black pawn backwards"},
+        // Castling exactly as generated.
+        {"r3k2r/8/8/8/8/8/8/4K3 b kq -", word("e8g8", Castling), 1, "black short castle"},
+        {"r3k2r/8/8/8/8/8/8/4K3 b kq -", word("e8c8", Castling), 1, "black long castle"},
+        {"4k3/5r2/8/8/8/8/8/R3K2R w KQ -", word("e1g1", Castling), 0, "crossing an attacked f1"},
+        {"4k3/5r2/8/8/8/8/8/R3K2R w KQ -", word("e1c1", Castling), 1, "long side free"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(moveIsValid(fenPosition(c.fen), c.move), c.valid)
+            << c.why << ": " << moveString(c.move) << " kind " << moveKind(c.move);
+}
+
+// Over whole trees: a word is valid exactly when genAllMoves produces it for the node, en
+// passant aside. Near the root every word from 1 to 0x7FFF is tried; deeper, every word of the
+// side to move's pieces, then random words plus each generated move under all eight kinds.
+TEST(MoveIsValid, AgreesWithGenerationOverTrees) {
+    std::mt19937 random(20240611);
+    for (const TreeCase& tree : ClassicTrees) {
+        walkTree(fenPosition(tree.fen), tree.depth, genAllMoves, [&](const Position& pos, int ply) {
+            std::vector<Move> all = generate(genAllMoves, pos);
+            std::set<Move> generated;
+            for (Move m : all)
+                if (moveKind(m) != EnPassant) generated.insert(m);
+            auto judge = [&](Move m) {
+                ASSERT_EQ(moveIsValid(pos, m), int(generated.count(m)))
+                    << moveString(m) << " kind " << moveKind(m) << " in " << tree.name;
+                if (m == 0) return;
+                ASSERT_EQ(moveIsValid(pos, m | 0x8000), 0);
+                ASSERT_EQ(moveIsValid(pos, m | (Move(1 + random() % 0xFFFF) << 16)), 0);
+            };
+            if (ply <= 1) {
+                for (Move m = 0; m < 0x8000; m++) judge(m);
+                return;
+            }
+            if (ply == 2) {
+                for (Bitboard own = pos.pieces[sideToMove(pos)][0]; own;) {
+                    int from = popLowest(own);
+                    for (int to = 0; to < 64; to++)
+                        for (int kind = 0; kind < 8; kind++) judge(makeMoveWord(from, to, kind));
+                }
+                return;
+            }
+            for (int i = 0; i < 64; i++) judge(random() & 0x7FFF);
+            for (Move m : all)
+                for (int kind = 0; kind < 8; kind++) judge((m & 0x0FFF) | Move(kind) << 12);
+        });
+    }
+}
+
+}  // namespace

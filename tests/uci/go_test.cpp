@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <sstream>
+
+#include "board/fen.h"
+#include "board/textmove.h"
+#include "support/engine_process.h"
+#include "support/test_positions.h"
+#include "uci/go.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long long msSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// The word after "bestmove" (and after "ponder", when present).
+std::string bestMoveOf(const std::string& line, std::string* ponder = nullptr) {
+    std::istringstream in(line);
+    std::string word, move, p;
+    in >> word >> move >> word >> p;
+    if (ponder) *ponder = word == "ponder" ? p : "";
+    return move;
+}
+
+bool legalIn(const char* fen, const std::string& move) {
+    Position pos = fenPosition(fen), child;
+    return playTextMove(pos, child, move.c_str());
+}
+
+
+constexpr const char* Kiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+
+// Starts an engine, sets the position and sends one go line; returns all lines up to bestmove.
+std::vector<std::string> search(EngineProcess& engine, const std::string& position, const std::string& go,
+                                int timeoutMs = 20000) {
+    engine.sendLine("position " + position);
+    engine.sendLine(go);
+    std::vector<std::string> lines;
+    std::string best;
+    EXPECT_TRUE(engine.waitForLine("bestmove", &best, timeoutMs, &lines)) << go;
+    lines.push_back(best);
+    return lines;
+}
+
+}  // namespace
+
+TEST(GoCommand, DepthOneAnswersWithOneFullInfoLine) {
+    EngineProcess engine;
+    const auto lines = search(engine, "startpos", "go depth 1");
+    int full = 0;
+    for (const auto& l : lines) full += l.rfind("info depth 1 time ", 0) == 0;
+    EXPECT_EQ(full, 1);
+    EXPECT_EQ(lines[1], "info depth 1");
+    EXPECT_TRUE(legalIn(StartFen, bestMoveOf(lines.back())));
+}
+
+TEST(GoCommand, FixedDepthIsReproducible) {
+    std::string last[2], best[2];
+    for (int run = 0; run < 2; run++) {
+        EngineProcess engine;
+        const auto lines = search(engine, std::string("fen ") + Kiwipete, "go depth 7");
+        for (const auto& l : lines)
+            if (l.rfind("info depth 7 time", 0) == 0) last[run] = l.substr(l.find("nodes"));
+        best[run] = lines.back();
+    }
+    // Everything but the time and the speed must agree.
+    auto strip = [](std::string s) {
+        s.erase(s.find(" nps"), s.find(" pv") - s.find(" nps"));
+        return s;
+    };
+    ASSERT_FALSE(last[0].empty());
+    EXPECT_EQ(strip(last[0]), strip(last[1]));
+    EXPECT_EQ(best[0], best[1]);
+    EXPECT_TRUE(legalIn(Kiwipete, bestMoveOf(best[0])));
+}
+
+TEST(GoCommand, MovetimeIsNeverExceeded) {
+    EngineProcess engine;
+    engine.sendLine("isready");
+    engine.sendLine("position fen " + std::string(Kiwipete));
+    ASSERT_TRUE(engine.waitForLine("readyok"));
+    ASSERT_TRUE(engine.waitForLine("info string fen"));
+    const auto start = Clock::now();
+    engine.sendLine("go movetime 500");
+    std::string best;
+    ASSERT_TRUE(engine.waitForLine("bestmove", &best, 5000));
+    const long long ms = msSince(start);
+    EXPECT_LE(ms, 560) << "the pipe and a loaded machine add a little; the search itself stays inside";
+    EXPECT_GE(ms, 300);
+    EXPECT_TRUE(legalIn(Kiwipete, bestMoveOf(best))) << best;
+}
+
+TEST(GoCommand, InfiniteWaitsForStopAndIsreadyIsAnsweredMeanwhile) {
+    EngineProcess engine;
+    engine.sendLine("position startpos moves e2e4 e7e5");
+    engine.sendLine("go infinite");
+    std::string line;
+    const auto start = Clock::now();
+    while (msSince(start) < 600) {
+        if (engine.readLine(line, 50)) ASSERT_NE(line.rfind("bestmove", 0), 0u) << line;
+    }
+    engine.sendLine("isready");
+    ASSERT_TRUE(engine.waitForLine("readyok", &line, 3000));
+    const auto stopAt = Clock::now();
+    engine.sendLine("stop");
+    ASSERT_TRUE(engine.waitForLine("bestmove", &line, 3000));
+    EXPECT_LE(msSince(stopAt), 500);
+}
+
+TEST(GoCommand, InfiniteShortSearchStillWaitsForStop) {
+    // Mate is found at once, yet bestmove waits for stop.
+    EngineProcess engine;
+    engine.sendLine("position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
+    engine.sendLine("go infinite");
+    std::string line;
+    const auto start = Clock::now();
+    while (msSince(start) < 400)
+        if (engine.readLine(line, 50)) ASSERT_NE(line.rfind("bestmove", 0), 0u) << line;
+    engine.sendLine("stop");
+    ASSERT_TRUE(engine.waitForLine("bestmove", &line, 2000));
+    EXPECT_EQ(bestMoveOf(line), "d1d8");
+}
+
+TEST(GoCommand, PonderThenPonderhitOrStop) {
+    {
+        // A ponder search that ends by itself holds its bestmove until ponderhit.
+        EngineProcess engine;
+        engine.sendLine("position startpos");
+        engine.sendLine("go ponder depth 3");
+        std::string line;
+        const auto start = Clock::now();
+        while (msSince(start) < 400)
+            if (engine.readLine(line, 50)) ASSERT_NE(line.rfind("bestmove", 0), 0u) << line;
+        engine.sendLine("ponderhit");
+        ASSERT_TRUE(engine.waitForLine("bestmove", &line, 1000));
+        EXPECT_TRUE(legalIn(StartFen, bestMoveOf(line)));
+    }
+    {
+        // After ponderhit the clock counts from the go: a short clock ends the search quickly.
+        EngineProcess engine;
+        engine.sendLine("position startpos");
+        engine.sendLine("go ponder wtime 2000 btime 2000");
+        std::string line;
+        const auto start = Clock::now();
+        while (msSince(start) < 500)
+            if (engine.readLine(line, 50)) ASSERT_NE(line.rfind("bestmove", 0), 0u) << line;
+        engine.sendLine("ponderhit");
+        ASSERT_TRUE(engine.waitForLine("bestmove", &line, 1000));
+    }
+    {
+        EngineProcess engine;
+        engine.sendLine("position startpos");
+        engine.sendLine("go ponder wtime 60000 btime 60000");
+        std::string line;
+        const auto start = Clock::now();
+        while (msSince(start) < 300)
+            if (engine.readLine(line, 50)) ASSERT_NE(line.rfind("bestmove", 0), 0u) << line;
+        engine.sendLine("stop");
+        ASSERT_TRUE(engine.waitForLine("bestmove", &line, 1000));
+        EXPECT_TRUE(legalIn(StartFen, bestMoveOf(line)));
+    }
+}
+
+TEST(GoCommand, StopEndsALongSearchPromptly) {
+    EngineProcess engine;
+    engine.sendLine("position fen " + std::string(Kiwipete));
+    engine.sendLine("go depth 40");
+    std::string line;
+    ASSERT_TRUE(engine.waitForLine("info depth 6", &line, 5000));
+    const auto stopAt = Clock::now();
+    engine.sendLine("stop");
+    ASSERT_TRUE(engine.waitForLine("bestmove", &line, 2000));
+    EXPECT_LE(msSince(stopAt), 300);
+    EXPECT_TRUE(legalIn(Kiwipete, bestMoveOf(line)));
+}
+
+TEST(GoCommand, MatesAreFoundAndReported) {
+    struct Case { const char* fen; const char* mate; const char* move; } cases[] = {
+        {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "score mate 1 ", "d1d8"},
+        {"6k1/pp4p1/2p5/2bp4/8/P5Pb/1P3rrP/2BRRN1K b - - 0 1", "score mate 2 ", "g2g1"},
+        {"r1b1kb1r/pppp1ppp/5q2/4n3/3KP3/2N3PN/PPP4P/R1BQ1B1R b kq - 0 1", "score mate 3 ", "f8c5"},
+    };
+    for (const Case& c : cases) {
+        EngineProcess engine;
+        const auto lines = search(engine, std::string("fen ") + c.fen, "go depth 12", 30000);
+        ASSERT_GE(lines.size(), 2u);
+        const std::string& info = lines[lines.size() - 2];
+        EXPECT_NE(info.find(c.mate), std::string::npos) << info;
+        EXPECT_EQ(bestMoveOf(lines.back()), c.move) << c.fen;
+    }
+}
+
+TEST(GoCommand, MatedAndStalematedRootsAnswer) {
+    const char* fens[] = {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3",
+                          "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"};
+    for (const char* fen : fens) {
+        EngineProcess engine;
+        const auto lines = search(engine, std::string("fen ") + fen, "go wtime 1000 btime 1000");
+        EXPECT_EQ(lines.back(), "bestmove 0000") << fen;
+        engine.sendLine("isready");
+        EXPECT_TRUE(engine.waitForLine("readyok"));
+    }
+}
+
+TEST(GoCommand, GoBeforeAnyPositionSearchesTheStartPosition) {
+    EngineProcess engine;
+    engine.sendLine("go depth 2");
+    std::string line;
+    ASSERT_TRUE(engine.waitForLine("bestmove", &line));
+    EXPECT_TRUE(legalIn(StartFen, bestMoveOf(line)));
+}
+
+TEST(GoCommand, PonderMoveBelongsToTheBestLine) {
+    EngineProcess engine;
+    const auto lines = search(engine, "startpos moves e2e4", "go depth 6");
+    std::string ponder;
+    const std::string best = bestMoveOf(lines.back(), &ponder);
+    ASSERT_FALSE(ponder.empty()) << lines.back();
+    Position pos = fenPosition("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"), child, grandchild;
+    ASSERT_TRUE(playTextMove(pos, child, best.c_str()));
+    EXPECT_TRUE(playTextMove(child, grandchild, ponder.c_str()));
+}
+
+// The time allocation for the clock situations a GUI sends.
+TEST(GoCommand, TimeAllocation) {
+    struct Case { const char* line; int side; double target; int iterations; double hard; } cases[] = {
+        {"go", White, 0.005, 99, 0.02},
+        {"go wtime 60000", White, 1.5, 99, 6.0},
+        {"go wtime 60000 winc 1000", White, 59.0 / 30 + 0.9, 99, 4 * (59.0 / 30 + 0.9)},
+        {"go wtime 10000 movestogo 20", White, 0.4, 99, 1.6},
+        {"go wtime 1000 winc 5000", White, 0.2, 99, 0.8},
+        {"go movetime 2500 wtime 100", White, 2.5, 99, 2.49},
+        {"go depth 8", White, 31622400.0, 8, 31622400.0},
+        {"go infinite depth 5", White, 31622400.0, 100, 31622400.0},
+        {"go nodes 1000 wtime 60000", White, 1.5, 99, 6.0},
+        {"go wtime 60000 btime 30000 binc 0", Black, 0.75, 99, 3.0},
+        {"go wtime -500 btime -500", White, 0.005, 99, 0.02},
+        {"go wtime", White, 0.005, 99, 0.02},
+    };
+    for (const auto& c : cases) {
+        char buffer[128];
+        std::strcpy(buffer, c.line);
+        char* words[16];
+        int count = 0;
+        for (char* w = std::strtok(buffer, " "); w && count < 16; w = std::strtok(nullptr, " ")) words[count++] = w;
+        const GoLimits limits = goLimits(parseGo(count, words), c.side);
+        EXPECT_NEAR(limits.target, c.target, 1e-9) << c.line;
+        EXPECT_EQ(limits.iterations, c.iterations) << c.line;
+        EXPECT_NEAR(limits.hardLimit, c.hard, 1e-9) << c.line;
+    }
+}

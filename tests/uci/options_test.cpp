@@ -1,0 +1,280 @@
+// The setoption command: in-process for the exact replies and the state they leave, and through
+// the real engine binary for the replies a GUI sees.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "eval/params.h"
+#include "eval/score_pair.h"
+#include "search/tt.h"
+#include "support/engine_process.h"
+#include "uci/commands.h"
+#include "uci/options.h"
+
+namespace {
+
+// Splits the line the way the command loop does and hands it to commandSetOption; returns what
+// was printed.
+std::string setOption(const std::string& line) {
+    std::string copy = line;
+    std::vector<char*> words;
+    char* p = copy.data();
+    while (*p) {
+        while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') *p++ = '\0';
+        if (!*p) break;
+        words.push_back(p);
+        while (*p && *p != ' ' && *p != '\t' && *p != '\n' && *p != '\r') p++;
+    }
+    ::testing::internal::CaptureStdout();
+    commandSetOption(int(words.size()), words.data(), line.c_str());
+    return ::testing::internal::GetCapturedStdout();
+}
+
+std::string makeTempDir() {
+    char pattern[] = "/tmp/ostrel_options_XXXXXX";
+    return mkdtemp(pattern) ? std::string(pattern) : std::string();
+}
+
+void writeText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The options and tables as the engine starts; each test leaves them so.
+class SetOptionTest : public ::testing::Test {
+protected:
+    void SetUp() override { restore(); }
+    void TearDown() override {
+        restore();
+        if (!dir.empty()) std::system(("rm -rf '" + dir + "'").c_str());
+    }
+    static void restore() {
+        release(TT);
+        TT = TransTable{};
+        Hash = 32;
+        Ponder = 1;
+        resetEvalParams();
+        initEvalTables();
+    }
+    std::string dir;
+};
+
+}  // namespace
+
+TEST_F(SetOptionTest, HashSizes) {
+    struct Case { const char* line; const char* reply; int hash; uint32_t buckets; };
+    const Case cases[] = {
+        {"setoption name Hash value 0", "info string Hash tables turned OFF\n", 0, 0},
+        {"setoption name HASH value 64", "info string Hash table size is now 64 meg\n", 64, 1048576},
+        {"setoption name hash value 3", "info string Hash table size is now 3 meg\n", 3, 32768},
+        {"setoption name Hash value -5", "info string Hash tables turned OFF\n", 0, 0},
+        {"setoption name Hash value junk", "info string Hash tables turned OFF\n", 0, 0},
+        {"setoption name Hash", "info string Hash tables turned OFF\n", 0, 0},
+        {"setoption value 2 name Hash", "info string Hash table size is now 2 meg\n", 2, 32768},
+        {"setoption junk words name Hash value 1", "info string Hash table size is now 1 meg\n", 1, 16384},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(setOption(c.line), c.reply) << c.line;
+        EXPECT_EQ(Hash, c.hash) << c.line;
+        EXPECT_EQ(TT.buckets != nullptr, c.buckets != 0) << c.line;
+        if (TT.buckets) {
+            EXPECT_EQ(TT.bucketCount, c.buckets) << c.line;
+            EXPECT_EQ(TT.age, 0u);
+            // A fresh table is empty: nothing is found in any bucket.
+            for (uint32_t i = 0; i < TT.bucketCount; i += 997)
+                for (const HashEntry& e : TT.buckets[i].slot) ASSERT_EQ(e.key, 0u) << c.line;
+        }
+    }
+}
+
+TEST_F(SetOptionTest, Ponder) {
+    struct Case { const char* line; const char* reply; int ponder; };
+    const Case cases[] = {
+        {"setoption name Ponder value TRUE", "ponder set ON\n", 1},
+        {"setoption name Ponder value false", "ponder set OFF\n", 0},
+        {"setoption name ponder value true", "ponder set ON\n", 1},
+        {"setoption name Ponder value yes", "ponder set OFF\n", 0},
+        {"setoption name Ponder value true really", "ponder set OFF\n", 0},
+        {"setoption name Ponder", "ponder set OFF\n", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(setOption(c.line), c.reply) << c.line;
+        EXPECT_EQ(Ponder, c.ponder) << c.line;
+    }
+}
+
+TEST_F(SetOptionTest, UnknownNames) {
+    const std::string longName(100, 'Q');
+    const std::string longValue(5000, 'v');
+    struct Case { std::string line; std::string reply; };
+    const Case cases[] = {
+        {"setoption name Colour value red", "info string colour not recognized\n"},
+        {"setoption name Clear Hash", "info string clear hash not recognized\n"},
+        {"setoption", "info string  not recognized\n"},
+        {"setoption value 5", "info string  not recognized\n"},
+        // Names are cut to 46 characters and values to 510.
+        {"setoption name " + longName + " value " + longValue,
+         "info string " + std::string(46, 'q') + " not recognized\n"},
+        {"setoption name Hash " + longName, "info string hash " + std::string(41, 'q') + " not recognized\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(setOption(c.line), c.reply) << c.line;
+    EXPECT_EQ(Hash, 32);
+    EXPECT_EQ(Ponder, 1);
+    // A Hash value far longer than its room still reads as a number, capped at 4096 megabytes.
+    EXPECT_EQ(hashBucketCount(4096), hashBucketCount(100000));
+}
+
+TEST_F(SetOptionTest, PersonalityFile) {
+    dir = makeTempDir();
+    ASSERT_FALSE(dir.empty());
+    ASSERT_EQ(mkdir((dir + "/My Files").c_str(), 0755), 0);
+    const std::string path = dir + "/My Files/Eval.TXT";
+    writeText(path, "pval 900 1100\n");
+
+    struct Case { std::string line; std::string reply; bool loaded; };
+    const Case cases[] = {
+        // The path keeps its case and inner blanks; line ends are dropped.
+        {"setoption name personalityFile value " + path + "\r\n",
+         "info string 1 parameters changed out of 45 total\ninfo string personality file = |" + path + "|\n", true},
+        {"setoption name PersonalityFile value    " + path,
+         "info string 1 parameters changed out of 45 total\ninfo string personality file = |" + path + "|\n", true},
+        {"setoption name personalityFile value <empty>", "info string personality file = |<empty>|\n", false},
+        {"setoption name personalityFile value", "info string personality file = ||\n", false},
+        {"setoption name personalityFile", "info string personality file parse error\n", false},
+        {"setoption name personalityFile value " + dir + "/missing.txt",
+         "info string personalityFile " + dir + "/missing.txt does not exist.\n"
+         "info string personality file = |" + dir + "/missing.txt|\n", false},
+        {"setoption name personalityFile value " + dir,
+         "info string personalityFile " + dir + " cannot be read.\n"
+         "info string personality file = |" + dir + "|\n", false},
+    };
+    for (const Case& c : cases) {
+        resetEvalParams();
+        EXPECT_EQ(setOption(c.line), c.reply) << c.line;
+        EXPECT_EQ(EvalParams[P_pval], makePair(c.loaded ? 900 : 800, c.loaded ? 1100 : 1050)) << c.line;
+        EXPECT_EQ(EvalParams[P_nval], c.loaded ? 0u : makePair(3500, 3900)) << c.line;
+    }
+}
+
+// The same replies from the engine itself, and its log lines.
+TEST(SetOptionEngine, RepliesAndLog) {
+    const std::string dir = makeTempDir();
+    ASSERT_FALSE(dir.empty());
+    const std::string log = dir + "/engine.log";
+    const std::string personality = dir + "/Style One.txt";
+    writeText(personality, "rook7th 50 150\n");
+
+    EngineProcess engine({"-log", log});
+    ASSERT_TRUE(engine.started());
+    struct Exchange { std::string command; std::vector<std::string> replies; };
+    const Exchange exchanges[] = {
+        {"setoption name Hash value 0", {"info string Hash tables turned OFF"}},
+        {"setoption name HASH value 64", {"info string Hash table size is now 64 meg"}},
+        {"setoption name Ponder value TRUE", {"ponder set ON"}},
+        {"setoption name Ponder value off", {"ponder set OFF"}},
+        {"setoption name Colour value red", {"info string colour not recognized"}},
+        {"setoption name personalityFile value " + personality,
+         {"info string 2 parameters changed out of 45 total",
+          "info string personality file = |" + personality + "|"}},
+        {"setoption name personalityFile value " + dir + "/none.txt",
+         {"info string personalityFile " + dir + "/none.txt does not exist.",
+          "info string personality file = |" + dir + "/none.txt|"}},
+        {"setoption name personalityFile value <EMPTY>", {"info string personality file = |<EMPTY>|"}},
+        {"setoption name Hash value 100000", {"info string Hash table size is now 4096 meg"}},
+        {"setoption name Hash value 1", {"info string Hash table size is now 1 meg"}},
+        {"isready", {"readyok"}},
+    };
+    for (const Exchange& x : exchanges) {
+        ASSERT_TRUE(engine.sendLine(x.command));
+        for (const std::string& want : x.replies) {
+            std::string line;
+            ASSERT_TRUE(engine.readLine(line, 120000)) << x.command;
+            EXPECT_EQ(line, want) << x.command;
+        }
+    }
+    ASSERT_TRUE(engine.sendLine("quit"));
+    int status = -1;
+    ASSERT_TRUE(engine.waitExit(status, 20000));
+    EXPECT_EQ(status, 0);
+
+    const std::string text = readText(log);
+    for (const char* want : {"Total hash entries: 524288\nTotal size used: 33554432\n",  // start-up
+                             "Hash tables turned off\n",
+                             "Total hash entries: 1048576\nTotal size used: 67108864\n",
+                             "Ponder set to 1\n", "Ponder set to 0\n",
+                             "option colour (value red) not understood.\n",
+                             "Total hash entries: 67108864\nTotal size used: 4294967296\n"})
+        EXPECT_NE(text.find(want), std::string::npos) << want;
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool Sanitized = true;
+#elif defined(__has_feature)
+constexpr bool Sanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool Sanitized = false;
+#endif
+
+// A table that cannot be had leaves the engine without one: it says so and goes on searching.
+// The engine runs with about 1 GB of address space (the sanitizer build: with its largest
+// allocation cut to 1 GB instead, as it needs far more address space for itself).
+TEST(SetOptionEngine, HashThatCannotBeAllocated) {
+    const char* saved = std::getenv("ASAN_OPTIONS");
+    const std::string savedText = saved ? saved : "";
+    if (Sanitized)
+        setenv("ASAN_OPTIONS", (savedText + ":allocator_may_return_null=1:max_allocation_size_mb=1024").c_str(), 1);
+    EngineProcess engine = Sanitized ? EngineProcess()
+                                     : EngineProcess({"-c", "ulimit -v 1000000 && exec '" OSTREL_BINARY "'"}, "/bin/sh");
+    if (Sanitized) {
+        if (saved) setenv("ASAN_OPTIONS", savedText.c_str(), 1);
+        else unsetenv("ASAN_OPTIONS");
+    }
+    ASSERT_TRUE(engine.started());
+    ASSERT_TRUE(engine.sendLine("setoption name Hash value 4096"));
+    std::string line;
+    ASSERT_TRUE(engine.readLine(line, 30000));
+    EXPECT_EQ(line, "info string Hash table of 4096 meg could not be allocated, running without one");
+    ASSERT_TRUE(engine.sendLine("position startpos"));
+    ASSERT_TRUE(engine.sendLine("go depth 3"));
+    EXPECT_TRUE(engine.waitForLine("bestmove", &line, 60000));
+    ASSERT_TRUE(engine.sendLine("setoption name Hash value 2"));
+    EXPECT_TRUE(engine.waitForLine("info string Hash table size is now 2 meg"));
+    ASSERT_TRUE(engine.sendLine("quit"));
+    int status = -1;
+    ASSERT_TRUE(engine.waitExit(status, 20000));
+    EXPECT_EQ(status, 0);
+}
+
+// With the table turned off the engine still searches and answers.
+TEST(SetOptionEngine, SearchesWithoutTable) {
+    EngineProcess engine;
+    ASSERT_TRUE(engine.started());
+    ASSERT_TRUE(engine.sendLine("setoption name Hash value 0"));
+    std::string line;
+    ASSERT_TRUE(engine.readLine(line));
+    EXPECT_EQ(line, "info string Hash tables turned OFF");
+    ASSERT_TRUE(engine.sendLine("isready"));
+    ASSERT_TRUE(engine.waitForLine("readyok"));
+    ASSERT_TRUE(engine.sendLine("position startpos moves e2e4 e7e5"));
+    ASSERT_TRUE(engine.sendLine("go depth 4"));
+    EXPECT_TRUE(engine.waitForLine("bestmove", &line, 60000));
+    ASSERT_TRUE(engine.sendLine("quit"));
+    int status = -1;
+    ASSERT_TRUE(engine.waitExit(status, 20000));
+    EXPECT_EQ(status, 0);
+}

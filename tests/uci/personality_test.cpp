@@ -1,0 +1,165 @@
+// Personality files: which lines count, how values are read, and what a bad file leaves alone.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "eval/eval_cache.h"
+#include "eval/params.h"
+#include "eval/pawn_table.h"
+#include "eval/score_pair.h"
+#include "search/tt.h"
+#include "uci/personality.h"
+
+namespace {
+
+// Gives each test a scratch directory and puts the default parameters back afterwards.
+class PersonalityTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/ostrel_personality_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        resetEvalParams();
+        initEvalTables();
+    }
+    void TearDown() override {
+        std::system(("rm -rf '" + dir + "'").c_str());
+        resetEvalParams();
+        initEvalTables();
+    }
+
+    std::string writeFile(const std::string& name, const std::string& text) {
+        const std::string path = dir + "/" + name;
+        FILE* f = std::fopen(path.c_str(), "wb");
+        EXPECT_NE(f, nullptr);
+        if (f) {
+            std::fwrite(text.data(), 1, text.size(), f);
+            std::fclose(f);
+        }
+        return path;
+    }
+
+    // Loads a file and returns what it printed.
+    static std::string load(const std::string& path) {
+        ::testing::internal::CaptureStdout();
+        loadPersonality(path.c_str());
+        return ::testing::internal::GetCapturedStdout();
+    }
+
+    static bool atDefaults() {
+        for (int i = 0; i < EvalParamCount; i++)
+            if (EvalParams[i] != makePair(EvalParamTable[i].mg, EvalParamTable[i].eg)) return false;
+        return true;
+    }
+
+    std::string dir;
+};
+
+std::string changedLine(int count) {
+    return "info string " + std::to_string(count) + " parameters changed out of 45 total\n";
+}
+
+}  // namespace
+
+TEST_F(PersonalityTest, FileContents) {
+    struct Set { int index; int mg, eg; };
+    struct Case {
+        const char* what;
+        std::string text;
+        int changed;
+        std::vector<Set> set;  // every other parameter ends at 0
+    };
+    const std::string longWord(1022, 'x');
+    const Case cases[] = {
+        {"empty file", "", 0, {}},
+        {"one line", "pval 900 1100\n", 1, {{P_pval, 900, 1100}}},
+        {"rook7th counts twice", "rook7th 50 150\n", 2, {{P_rook7th, 50, 150}}},
+        {"four words skipped", "pval 900 1100 5\n", 0, {}},
+        {"two words skipped", "pval 900\n\n   \n", 0, {}},
+        {"names are case-sensitive", "Pval 900 1100\nPVAL 1 1\n", 0, {}},
+        {"unknown name", "queenvalue 1 2\n", 0, {}},
+        {"comments", "# pval 1 2\n#pval 3 4\n#\nnval 5 6\n", 1, {{P_nval, 5, 6}}},
+        {"last line wins, each counts", "pval 1 2\nbval 3 4\npval 5 6\n", 3,
+         {{P_pval, 5, 6}, {P_bval, 3, 4}}},
+        {"tabs and CR LF", "hmb\t-7\t+8\r\nqpair  -1   -2  \r\n", 2, {{P_hmb, -7, 8}, {P_qpair, -1, -2}}},
+        {"leading digits only", "nmob 12abc x\nbmob -x 7.9\n", 2, {{P_nmob, 12, 0}, {P_bmob, 0, 7}}},
+        {"no line end at the end", "islands -3 -6", 1, {{P_islands, -3, -6}}},
+        {"values wrap at 31 bits", "pval 1073741824 -1073741825\nnval 2147483648 3221225473\n", 2,
+         {{P_pval, -(1 << 30), (1 << 30) - 1}, {P_nval, 0, -(1 << 30) + 1}}},
+        // At most 1022 characters are taken; the rest of the line is read as the next line.
+        {"long line split after 1022", longWord + "pval 5 6\n", 1, {{P_pval, 5, 6}}},
+        {"long line split inside the name", longWord.substr(1) + "pval 5 6\n", 0, {}},
+    };
+    for (const Case& c : cases) {
+        const std::string out = load(writeFile("p.txt", c.text));
+        EXPECT_EQ(out, changedLine(c.changed)) << c.what;
+        for (int i = 0; i < EvalParamCount; i++) {
+            ScorePair want = 0;
+            for (const Set& s : c.set)
+                if (s.index == i) want = makePair(s.mg, s.eg);
+            EXPECT_EQ(pairMg(EvalParams[i]), pairMg(want)) << c.what << ": " << EvalParamTable[i].name;
+            EXPECT_EQ(pairEg(EvalParams[i]), pairEg(want)) << c.what << ": " << EvalParamTable[i].name;
+        }
+    }
+}
+
+// Every one of the 44 names is recognised; the full set counts 45 (rook7th twice).
+TEST_F(PersonalityTest, AllNames) {
+    std::string text;
+    for (int i = 0; i < EvalParamCount; i++)
+        text += std::string(EvalParamTable[i].name) + " " + std::to_string(i + 1) + " " +
+                std::to_string(-i - 1) + "\n";
+    EXPECT_EQ(load(writeFile("all.txt", text)), changedLine(45));
+    for (int i = 0; i < EvalParamCount; i++) EXPECT_EQ(EvalParams[i], makePair(i + 1, -i - 1)) << i;
+}
+
+TEST_F(PersonalityTest, NothingToLoadChangesNothing) {
+    const std::string missing = dir + "/nope.txt";
+    struct Case { std::string path; std::string out; };
+    const Case cases[] = {
+        {"", ""},
+        {"<empty>", ""},
+        {"<EMPTY>", ""},
+        {"<Empty>", ""},
+        {missing, "info string personalityFile " + missing + " does not exist.\n"},
+        // A directory exists but cannot be read as a file.
+        {dir, "info string personalityFile " + dir + " cannot be read.\n"},
+    };
+    for (const Case& c : cases) {
+        PawnTable[5].key = 11;
+        EXPECT_EQ(load(c.path), c.out) << c.path;
+        EXPECT_TRUE(atDefaults()) << c.path;
+        EXPECT_EQ(PawnTable[5].key, 11u) << c.path << ": tables rebuilt without a file";
+    }
+    EXPECT_TRUE(fileExists(dir.c_str()));
+    EXPECT_FALSE(fileExists(missing.c_str()));
+    EXPECT_TRUE(fileExists(writeFile("here.txt", "").c_str()));
+}
+
+// A loaded file rebuilds the tables and throws away everything computed with the old values.
+TEST_F(PersonalityTest, LoadRebuildsTablesAndEmptiesCaches) {
+    TransTable saved = TT;
+    TT = allocate(1);
+    clear(TT);
+    store(TT, 0xABCDEF0123456789ULL, 6, 33, 3, 0x456);
+    PawnTable[131071].key = 9;
+    EvalCache[4095].key = 10;
+
+    EXPECT_EQ(load(writeFile("p.txt", "pval 900 1100\n")), changedLine(1));
+    EXPECT_EQ(probe(TT, 0xABCDEF0123456789ULL), nullptr);
+    EXPECT_EQ(PawnTable[131071].key, 0u);
+    EXPECT_EQ(EvalCache[4095].key, 0u);
+    EXPECT_EQ(pieceValue[Pawn], 110);
+    EXPECT_EQ(pieceValue[Queen], 0);
+    EXPECT_EQ(psqTable[White][Knight][E4], 0u);          // no square values, no material
+    EXPECT_EQ(psqTable[White][Pawn][E4], makePair(900, 1100));  // ptabm is 0 now
+    EXPECT_EQ(tempoTable[24], 0);
+    release(TT);
+    TT = saved;
+}

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "board/fen.h"
+#include "frame/log.h"
+#include "support/engine_process.h"
+#include "uci/commands.h"
+#include "uci/uci.h"
+
+namespace {
+
+// Splits a command line into words and hands it to the position command; gives back what the
+// command printed.
+std::string runPosition(const std::string& line) {
+    std::vector<char> buffer(line.begin(), line.end());
+    buffer.push_back(0);
+    std::vector<char*> words;
+    for (char* w = std::strtok(buffer.data(), " "); w; w = std::strtok(nullptr, " ")) words.push_back(w);
+    ::testing::internal::CaptureStdout();
+    commandPosition(int(words.size()), words.data());
+    return ::testing::internal::GetCapturedStdout();
+}
+
+std::string fenLine(const char* placementAndSide) {
+    return std::string("info string fen = ") + placementAndSide + " - -\n";
+}
+
+}  // namespace
+
+TEST(PositionCommand, SetsTheGame) {
+    struct Case { const char* line; const char* fen; int ply; } const cases[] = {
+        {"position startpos", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w", 0},
+        {"position startpos moves", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w", 0},
+        {"position startpos moves e2e4", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b", 1},
+        {"position startpos moves E2E4 e7e5 g1f3", "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b", 3},
+        {"position startpos e2e4", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w", 0},
+        {"position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 moves e1e2", "4k3/8/8/8/8/8/4K3/8 b", 1},
+        {"position fen 4k3/8/8/8/8/8/8/4K3 b - - moves e8d8 e1d1", "3k4/8/8/8/8/8/8/3K4 b", 2},
+        {"position fen 4k3/8/8/8/8/8/8/4K3 w moves e1e2", "4k3/8/8/8/8/8/4K3/8 b", 1},
+        {"position fen 4k3/8/8/8/8/8/8/4K3 b", "4k3/8/8/8/8/8/8/4K3 b", 0},
+        {"position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1 moves e1g1 e8c8", "2kr3r/8/8/8/8/8/8/R4RK1 w", 2},
+        {"position fen 4k3/8/8/8/3p4/8/4P3/4K3 w - - moves e2e4 d4e3", "4k3/8/8/8/8/4p3/8/4K3 w", 2},
+        {"position fen 4k3/1P6/8/8/8/8/8/4K3 w - - moves b7b8n", "1N2k3/8/8/8/8/8/8/4K3 b", 1},
+        // The list stops at the first word that is no move of its position.
+        {"position startpos moves e2e4 e2e4 d7d5", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b", 1},
+        {"position startpos moves e2e5 e2e4", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w", 0},
+        {"position startpos moves e7e5", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w", 0},
+        {"position fen 4k3/8/8/8/8/8/8/4K3 w - - moves e1e2 e8e7 e2e3 xyz e7e6", "8/4k3/8/8/8/4K3/8/8 b", 3},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(runPosition(c.line), fenLine(c.fen)) << c.line;
+        EXPECT_EQ(GamePly, c.ply) << c.line;
+        EXPECT_EQ(GameHistory[0].prev, nullptr) << c.line;
+        for (int i = 1; i <= GamePly; i++) EXPECT_EQ(GameHistory[i].prev, &GameHistory[i - 1]) << c.line;
+    }
+}
+
+// Positions reached by moves carry the same keys and en-passant square as the same position
+// read from FEN.
+TEST(PositionCommand, MovesAgreeWithFen) {
+    struct Case { const char* line; const char* fen; } const cases[] = {
+        {"position startpos moves e2e4", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3"},
+        {"position startpos moves e2e4 a7a6 e4e5 d7d5", "rnbqkbnr/1pp1pppp/p7/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6"},
+        {"position startpos moves g1f3 g8f6 f3g1 f6g8", StartFen},
+    };
+    for (const Case& c : cases) {
+        runPosition(c.line);
+        Position expected{};
+        ASSERT_EQ(readFen(expected, c.fen), 0) << c.fen;
+        const Position& made = GameHistory[GamePly];
+        EXPECT_EQ(made.key, expected.key) << c.line;
+        EXPECT_EQ(made.pawnkey, expected.pawnkey) << c.line;
+        EXPECT_EQ(made.ep, expected.ep) << c.line;
+        EXPECT_EQ(made.ctm & 1, expected.ctm) << c.line;
+        EXPECT_EQ(made.incheck, expected.incheck) << c.line;
+    }
+}
+
+TEST(PositionCommand, RefusedFenKeepsTheGame) {
+    struct Case { const char* line; const char* reply; } const cases[] = {
+        {"position fen 8/8/8/8/8/8/8/8 w - -", "info string invalid fen: not one king per side\n"},
+        {"position fen 4k3/8/8/8/8/8/8/4K2P w - - moves e1e2", "info string invalid fen: pawn on the first or last rank\n"},
+        {"position fen 4k3/8/8/8/8/8/8/4R1K1 w - -", "info string invalid fen: side not to move in check\n"},
+        {"position fen", "info string invalid fen: no fen text\n"},
+        {"position fen moves e2e4", "info string invalid fen: no fen text\n"},
+    };
+    for (const Case& c : cases) {
+        runPosition("position startpos moves e2e4 e7e5");
+        const Position before = GameHistory[GamePly];
+        EXPECT_EQ(runPosition(c.line), c.reply) << c.line;
+        EXPECT_EQ(GamePly, 2) << c.line;
+        EXPECT_EQ(GameHistory[2].key, before.key) << c.line;
+        EXPECT_EQ(GameHistory[2].prev, &GameHistory[1]) << c.line;
+    }
+}
+
+TEST(PositionCommand, LongMoveListStopsAtTheEndOfTheHistory) {
+    std::string line = "position startpos moves";
+    for (int i = 0; i < 300; i++) line += " g1f3 g8f6 f3g1 f6g8";
+    // 1023 moves fit after the root: three quarters of a knight round past the last full one.
+    EXPECT_EQ(runPosition(line), fenLine("rnbqkb1r/pppppppp/5n2/8/8/8/PPPPPPPP/RNBQKBNR b"));
+    EXPECT_EQ(GamePly, GameHistorySize - 1);
+    EXPECT_EQ(GameHistory[GamePly].prev, &GameHistory[GamePly - 1]);
+}
+
+TEST(PositionCommand, LogsTheMoveItCannotPlay) {
+    FILE* saved = LogFile;
+    LogFile = std::tmpfile();
+    ASSERT_NE(LogFile, nullptr);
+    runPosition("position startpos moves e2e4 e7e6 e4e6 d2d4");
+    std::rewind(LogFile);
+    char text[200] = {};
+    const size_t n = std::fread(text, 1, sizeof text - 1, LogFile);
+    std::fclose(LogFile);
+    LogFile = saved;
+    EXPECT_EQ(std::string(text, n), "illegal move in position command: e4e6\n");
+    EXPECT_EQ(GamePly, 2);
+}
+
+TEST(PositionCommandDeath, FatalInput) {
+    struct Case { const char* line; const char* message; } const cases[] = {
+        {"position foo", "Error here!"},
+        {"position", "Error here!"},
+        {"position FEN 4k3/8/8/8/8/8/8/4K3 w - -", "Error here!"},
+        {"position moves e2e4", "Error here!"},
+        {"position fen 4k3/8/8/8/8/8/8/4K3 x - -", "Error in ctm for fen \"4k3/8/8/8/8/8/8/4K3 x - -\""},
+        {"position fen 4k3/8/8/8/8/8/8/4K3", "Error in ctm for fen"},
+        {"position fen 4k3/8/8/8/8/8/8/4K3 moves e1e2", "Error in ctm for fen"},
+    };
+    for (const Case& c : cases) EXPECT_EXIT(runPosition(c.line), ::testing::ExitedWithCode(1), c.message) << c.line;
+}
+
+TEST(PositionProtocol, ThroughTheEngine) {
+    EngineProcess engine;
+    ASSERT_TRUE(engine.started());
+    std::string line;
+    engine.sendLine("position startpos");
+    ASSERT_TRUE(engine.waitForLine("info string", &line));
+    EXPECT_EQ(line, "info string fen = rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - -");
+
+    // White's only legal move here is Kxb2; after a refused FEN the engine still plays it.
+    engine.sendLine("position fen k7/8/8/8/8/8/1r6/K7 w - -");
+    ASSERT_TRUE(engine.waitForLine("info string", &line));
+    EXPECT_EQ(line, "info string fen = k7/8/8/8/8/8/1r6/K7 w - -");
+    engine.sendLine("position fen 4k3/8/8/8/8/8/8/8 w - - moves e8e7");
+    ASSERT_TRUE(engine.waitForLine("info string", &line));
+    EXPECT_EQ(line, "info string invalid fen: not one king per side");
+    engine.sendLine("go depth 2");
+    ASSERT_TRUE(engine.waitForLine("bestmove", &line));
+    EXPECT_EQ(line.substr(0, 13), "bestmove a1b2");
+    engine.sendLine("quit");
+    int status = -1;
+    ASSERT_TRUE(engine.waitExit(status));
+    EXPECT_EQ(status, 0);
+}
+
+TEST(PositionProtocol, BadSecondWordEndsTheEngine) {
+    EngineProcess engine;
+    ASSERT_TRUE(engine.started());
+    engine.sendLine("position foo");
+    int status = -1;
+    ASSERT_TRUE(engine.waitExit(status));
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(engine.errorText().find("Error here!\n"), std::string::npos);
+}

@@ -1,0 +1,192 @@
+// The command loop as the GUI sees it: the real engine behind pipes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "frame/version.h"
+#include "support/engine_process.h"
+
+namespace {
+
+const std::string Banner = std::string("Ostrel version ") + VersionText + "\n";
+
+// Sends the lines, then "isready", and checks that the very next reply is "readyok" and that
+// standard error then holds the banner and exactly the diagnostics given.
+void expectQuietThenReady(const std::vector<std::string>& lines, const std::string& diagnostics) {
+    EngineProcess engine;
+    ASSERT_TRUE(engine.started());
+    for (const std::string& l : lines) ASSERT_TRUE(engine.sendLine(l));
+    ASSERT_TRUE(engine.sendLine("isready"));
+    std::string reply;
+    ASSERT_TRUE(engine.readLine(reply));
+    EXPECT_EQ(reply, "readyok");
+    EXPECT_EQ(engine.errorText(), Banner + diagnostics);
+}
+
+}  // namespace
+
+TEST(UciLoop, UciReplyIsExact) {
+    EngineProcess engine;
+    ASSERT_TRUE(engine.sendLine("uci"));
+    const std::vector<std::string> expected = {
+        std::string("id name Ostrel32 ") + VersionText,
+        "id author Ned Varkle",
+        "option name Ponder type check default true",
+        "option name Hash type spin default 32 min 0 max 4096",
+        "option name personalityFile type string default <empty>",
+        "uciok",
+    };
+    for (const std::string& want : expected) {
+        std::string got;
+        ASSERT_TRUE(engine.readLine(got)) << "missing: " << want;
+        EXPECT_EQ(got, want);
+    }
+    ASSERT_TRUE(engine.sendLine("isready"));
+    std::string next;
+    ASSERT_TRUE(engine.readLine(next));
+    EXPECT_EQ(next, "readyok");  // nothing after uciok
+}
+
+TEST(UciLoop, IsReadyAnswersEveryTime) {
+    EngineProcess engine;
+    ASSERT_TRUE(engine.sendRaw("isready\nisready\r\nisready\n"));
+    for (int i = 0; i < 3; i++) {
+        std::string reply;
+        ASSERT_TRUE(engine.readLine(reply));
+        EXPECT_EQ(reply, "readyok");
+    }
+}
+
+// Words outside the command table give one line on standard error and change nothing; blank
+// lines give nothing at all; ucinewgame is accepted silently.
+TEST(UciLoop, LinesThatDoNothingVisible) {
+    struct Case {
+        std::vector<std::string> lines;
+        const char* diagnostics;
+    } cases[] = {
+        {{"foo"}, "UCI_foo        =  0x00b887389,\n"},
+        {{"UCI"}, "UCI_UCI        =  0x00b882566,\n"},  // command words are case-sensitive
+        {{"  \tfoo bar baz"}, "UCI_foo        =  0x00b887389,\n"},
+        {{"x", "foo"}, "UCI_x          =  0x00002b61d,\nUCI_foo        =  0x00b887389,\n"},
+        {{""}, ""},
+        {{"     "}, ""},
+        {{" \t \r"}, ""},
+        {{"ucinewgame"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines[0]);
+        expectQuietThenReady(c.lines, c.diagnostics);
+    }
+}
+
+// A line is at most 29999 characters; the rest of a longer one is read as the next line.
+TEST(UciLoop, LongLinesAreReadInPieces) {
+    const std::string blanks(29998, ' ');
+    struct Case {
+        std::string text;
+        const char* diagnostics;
+    } cases[] = {
+        // Exactly 29999 characters, then the line end: one line.
+        {"x" + blanks, "UCI_x          =  0x00002b61d,\n"},
+        {"x" + blanks + "\r", "UCI_x          =  0x00002b61d,\n"},
+        // One character more: "x" is the whole first line, the second holds only "y".
+        {"x" + blanks + "y", "UCI_x          =  0x00002b61d,\nUCI_y          =  0x00002b61e,\n"},
+        // A word across the cut becomes two words on two lines.
+        {std::string(29996, ' ') + "isready", "UCI_isr        =  0x00b8880d3,\nUCI_eady       =  0x07c961bc8,\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.size());
+        expectQuietThenReady({c.text}, c.diagnostics);
+    }
+}
+
+TEST(UciLoop, PartialLinesWaitForTheirEnd) {
+    EngineProcess engine;
+    ASSERT_TRUE(engine.sendRaw("isr"));
+    std::string reply;
+    EXPECT_FALSE(engine.readLine(reply, 200));  // half a command is not a command
+    ASSERT_TRUE(engine.sendRaw("eady\n"));
+    ASSERT_TRUE(engine.readLine(reply));
+    EXPECT_EQ(reply, "readyok");
+}
+
+TEST(UciLoop, EndOfInputEndsTheEngine) {
+    struct Case {
+        const char* input;
+        bool readyok;
+    } cases[] = {
+        {"", false},
+        {"isready\n", true},
+        {"isready", true},  // a last line without its line end still counts
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        EngineProcess engine;
+        ASSERT_TRUE(engine.sendRaw(c.input));
+        engine.closeInput();
+        int status = -1;
+        ASSERT_TRUE(engine.waitExit(status));
+        EXPECT_EQ(status, 0);
+        std::string reply;
+        EXPECT_EQ(engine.readLine(reply, 0), c.readyok);
+        if (c.readyok) {
+            EXPECT_EQ(reply, "readyok");
+        }
+        EXPECT_EQ(engine.errorText(), Banner);
+    }
+}
+
+TEST(UciLoop, QuitEndsAtOnce) {
+    EngineProcess engine;
+    ASSERT_TRUE(engine.sendRaw("quit\nisready\n"));  // the isready is never read
+    int status = -1;
+    ASSERT_TRUE(engine.waitExit(status));
+    EXPECT_EQ(status, 0);
+    std::string reply;
+    EXPECT_FALSE(engine.readLine(reply, 0));
+}
+
+// While a search runs only stop, ponderhit, isready and quit are carried out.
+TEST(UciLoop, DuringSearchOnlyFourCommandsAct) {
+    EngineProcess engine;
+    ASSERT_TRUE(engine.sendLine("position startpos"));
+    std::string line;
+    ASSERT_TRUE(engine.waitForLine("info string fen", &line));
+    ASSERT_TRUE(engine.sendLine("go infinite"));
+    ASSERT_TRUE(engine.waitForLine("info depth", &line));
+    ASSERT_TRUE(engine.sendLine("uci"));
+    ASSERT_TRUE(engine.sendLine("position startpos moves e2e4"));
+    ASSERT_TRUE(engine.sendLine("go depth 1"));
+    ASSERT_TRUE(engine.sendLine("isready"));
+    std::vector<std::string> seen;
+    ASSERT_TRUE(engine.waitForLine("readyok", nullptr, 10000, &seen));
+    ASSERT_TRUE(engine.sendLine("stop"));
+    ASSERT_TRUE(engine.waitForLine("bestmove", nullptr, 10000, &seen));
+    for (const std::string& s : seen) {  // search reports only: no uci reply, no new position
+        EXPECT_EQ(s.rfind("info ", 0), 0u) << s;
+        EXPECT_NE(s.rfind("info string fen", 0), 0u) << s;
+    }
+    // The search is over: commands act again, and the ignored "go" left nothing behind.
+    ASSERT_TRUE(engine.sendLine("isready"));
+    ASSERT_TRUE(engine.readLine(line));
+    EXPECT_EQ(line, "readyok");
+    EXPECT_EQ(engine.errorText(), Banner);
+}
+
+TEST(UciLoop, SearchEndsWhenInputEndsOrOnQuit) {
+    for (const char* last : {"", "quit\n"}) {
+        SCOPED_TRACE(last);
+        EngineProcess engine;
+        ASSERT_TRUE(engine.sendRaw("position startpos\ngo infinite\n"));
+        ASSERT_TRUE(engine.waitForLine("info depth"));
+        ASSERT_TRUE(engine.sendRaw(last));
+        engine.closeInput();
+        int status = -1;
+        ASSERT_TRUE(engine.waitExit(status, 10000));
+        EXPECT_EQ(status, 0);
+        std::string line;
+        const bool bestmove = engine.waitForLine("bestmove", &line, 0);
+        EXPECT_EQ(bestmove, last[0] == 0) << "quit ends at once, the end of input after bestmove";
+    }
+}

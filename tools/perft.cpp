@@ -1,0 +1,70 @@
+// perft DEPTH startpos | perft DEPTH FEN...
+// Prints the count below each legal root move in generation order (divide), then the total and
+// the speed.
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/fen.h"
+#include "board/move.h"
+#include "board/zobrist.h"
+#include "eval/params.h"
+#include "movegen/attacks.h"
+#include "movegen/check.h"
+#include "movegen/generate.h"
+#include "movegen/makemove.h"
+#include "movegen/perft.h"
+#include "platform/platform.h"
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s DEPTH startpos | %s DEPTH FEN...\n", argv[0], argv[0]);
+        return 2;
+    }
+    char* end = nullptr;
+    long depth = std::strtol(argv[1], &end, 10);
+    if (*end || depth < 1 || depth > 20) {
+        std::fprintf(stderr, "perft: depth must be a number from 1 to 20, not \"%s\"\n", argv[1]);
+        return 2;
+    }
+    char fen[1024] = "";
+    if (std::strcmp(argv[2], "startpos") != 0) {
+        for (int i = 2; i < argc; i++) {
+            if (std::strlen(fen) + std::strlen(argv[i]) + 2 > sizeof fen) break;
+            if (i > 2) std::strcat(fen, " ");
+            std::strcat(fen, argv[i]);
+        }
+    }
+
+    initAttacks();
+    initKeys();
+    initEvalTables();
+
+    Position root = {};
+    if (int error = readFen(root, fen)) {
+        std::fprintf(stderr, "perft: refused FEN \"%s\": %s\n", fen, fenErrorText(error));
+        return 1;
+    }
+    computePsqPhase(root);
+
+    const double start = readClock(0);
+    Move list[MaxMoves];
+    const int count = genAllMoves(root, list);
+    const int us = root.ctm & 1;
+    uint64_t total = 0;
+    Position child;
+    for (int i = 0; i < count; i++) {
+        makeMove(root, child, list[i]);
+        if (kingAttacked(child, us)) continue;
+        const uint64_t n = perft(child, int(depth) - 1);
+        char text[6];
+        moveText(list[i], text);
+        std::printf("%s: %" PRIu64 "\n", text, n);
+        total += n;
+    }
+    const double elapsed = readClock(0) - start;
+    std::printf("\nNodes searched: %" PRIu64 "\n", total);
+    std::printf("Nodes/second: %" PRIu64 "\n", elapsed > 0 ? uint64_t(double(total) / elapsed) : uint64_t(0));
+    return 0;
+}
