@@ -4,7 +4,7 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test test-release test-asan asan bench clean help
+.PHONY: all build run test test-release test-asan asan bench match clean help
 
 all: build
 
@@ -31,6 +31,10 @@ test-asan: asan
 
 test: test-release test-asan
 
+# Refereed games against itself and a weak stockfish; MATCH_ARGS e.g. "-g 20 -t 2+0.05".
+match: build
+	bench/match.sh $(MATCH_ARGS) $(BUILD)/ostrel
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
 
@@ -38,3 +42,4 @@ help:
 	@echo "make run    build (Release) and start the engine"
 	@echo "make test   build Release and sanitizer configurations, run every test in both"
 	@echo "make build  Release build only;  make asan  sanitizer build only"
+	@echo "make match  refereed games against itself and a weak stockfish (bench/match.sh)"

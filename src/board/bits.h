@@ -9,7 +9,7 @@
 // Index 0..63 of the lowest set bit; b must not be empty.
 inline int bitscan(Bitboard b) {
     assert(b != 0);
-    return std::countr_zero(b);
+    return __builtin_ctzll(b);  // b is never empty, so the zero guard of countr_zero is not needed
 }
 
 // Number of set bits, 0..64.

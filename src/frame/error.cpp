@@ -1,5 +1,6 @@
 #include "frame/error.h"
 
+#include <csetjmp>
 #include <cstdlib>
 #include <cstring>
 
@@ -25,4 +26,11 @@ void internalError(const char* what, SourcePlace where) {
     std::exit(2);
 }
 
-void fatalInput(int status) { std::exit(status); }
+std::jmp_buf* InputOnlyJump;
+
+void fatalInput(int status) { endProcess(status); }
+
+void endProcess(int status) {
+    if (InputOnlyJump) std::longjmp(*InputOnlyJump, 1);
+    std::exit(status);
+}

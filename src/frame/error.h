@@ -1,5 +1,6 @@
 // The two ways the engine ends on an error. Nothing else ends the process on one.
 #pragma once
+#include <csetjmp>
 #include <version>
 
 #if defined(__cpp_lib_source_location)
@@ -24,3 +25,14 @@ struct SourcePlace {
 
 // One of the two fatal input errors: the caller has printed its message; ends with this status.
 [[noreturn]] void fatalInput(int status);
+
+// Ends the process with this status: "quit", the end of input and the fatal input errors all
+// come here. In input-only mode it ends the input being carried out instead, by a longjmp to
+// InputOnlyJump; only plain frames (nothing with a destructor) lie between the command loop and
+// the callers, so the jump skips nothing that had to run.
+[[noreturn]] void endProcess(int status);
+
+// Input-only mode: null in the engine. A driver that feeds the command loop many inputs in one
+// process (the fuzz targets) points it at its jump buffer; after the jump it resets the game and
+// search flags itself. The status is not passed on.
+extern std::jmp_buf* InputOnlyJump;

@@ -23,6 +23,10 @@ inline void shiftPiece(Position& pos, int us, int p, int from, int to) {
     pos.pieces[us][0] ^= both;
 }
 
+inline void updateCastleTerm(Position& pos, Bitboard oldRights) {
+    if ((pos.rights ^ oldRights) & CastleSquares) pos.key ^= castleTerm(oldRights) ^ castleTerm(pos.rights);
+}
+
 [[noreturn]] void illegalMove(const Position& parent, Move move) {
     char text[6];
     moveText(move, text);
@@ -63,7 +67,9 @@ int makeMove(const Position& parent, Position& child, Move move) {
     child.moved = p;
 
     shiftPiece(child, us, p, from, to);
-    child.key ^= castleTerm(child.rights);
+    // The castling term is XORed out with the old rights and in with the new ones; most moves
+    // touch no castling square, and then the term stays as it is.
+    const Bitboard oldRights = child.rights;
     child.rights |= fromBit | bit(to);
 
     switch (kind) {
@@ -76,12 +82,12 @@ int makeMove(const Position& parent, Position& child, Move move) {
         child.pieces[us][Rook] ^= rookBits;
         child.pieces[us][0] ^= rookBits;
         child.rights |= rookBits;
-        child.key ^= castleTerm(child.rights);
+        child.key ^= castleTerm(oldRights) ^ castleTerm(child.rights);
         child.ctm++;
         return 1;
     }
     case EnPassant: {
-        child.key ^= castleTerm(child.rights);
+        updateCastleTerm(child, oldRights);
         const int x = (from & 0x38) | (to & 7);
         child.key ^= PieceKeys[them][Pawn][x];
         child.pawnkey ^= PawnKingKeys[them][Pawn][x];
@@ -92,7 +98,7 @@ int makeMove(const Position& parent, Position& child, Move move) {
         return 1;
     }
     case DoublePush: {
-        child.key ^= castleTerm(child.rights);
+        updateCastleTerm(child, oldRights);
         const Bitboard beside = ((bit(to) << 1) & NotFileA) | ((bit(to) >> 1) & NotFileH);
         if (beside & parent.pieces[them][Pawn]) {
             const int e = (from + to) / 2;
@@ -106,7 +112,7 @@ int makeMove(const Position& parent, Position& child, Move move) {
     case PromoKnight:
     case PromoRook:
     case PromoBishop: {
-        child.key ^= castleTerm(child.rights);
+        updateCastleTerm(child, oldRights);
         const int q = promotionPiece(kind);
         child.psq = pairSub(child.psq, psqTable[us][Pawn][to]);
         child.key ^= PieceKeys[us][Pawn][to] ^ PieceKeys[us][q][to];
@@ -118,7 +124,7 @@ int makeMove(const Position& parent, Position& child, Move move) {
         break;
     }
     default:
-        child.key ^= castleTerm(child.rights);
+        updateCastleTerm(child, oldRights);
         break;
     }
 

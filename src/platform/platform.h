@@ -1,12 +1,16 @@
-// The four services the engine needs from the operating system: a clock, a short sleep, a
-// non-blocking test for waiting input and the reading of one input line. Nothing outside this
-// folder knows which system it runs on.
+// The services the engine needs from the operating system: a clock, a short sleep, a
+// non-blocking test for waiting input, the reading of one input line, aligned memory for the
+// transposition table and a test that a path exists. Nothing outside this folder knows which
+// system it runs on.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
 
 // Longest input line in characters; a longer line is handed out as several.
 constexpr int MaxInputLine = 29999;
 
-// Seconds on a monotonic clock (only differences of readings mean anything). A non-zero mode
+// Seconds on the system's clock (only differences of readings mean anything). A non-zero mode
 // drops the fraction, so two readings differ by whole seconds.
 double readClock(int mode);
 
@@ -23,3 +27,14 @@ int inputPending();
 // most MaxInputLine), without its "\n" or "\r\n". Returns 1 for a line (a final line without a
 // line end counts) and 0 at end of input. Blocks only when called while inputPending() is 0.
 int readInputLine(char* buf, int size);
+
+// A block of bytes whose address is a multiple of alignment (a power of two), or null when the
+// memory cannot be had, a size the address space cannot hold (4 GiB in a 32-bit process)
+// included. Only releaseAligned may free it.
+void* allocateAligned(size_t alignment, uint64_t bytes);
+
+// Frees a block from allocateAligned; null is allowed and does nothing.
+void releaseAligned(void* block);
+
+// True when the system can report the status of path (a file or a folder).
+bool pathExists(const char* path);

@@ -1,9 +1,9 @@
 #include "search/tt.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "frame/log.h"
+#include "platform/platform.h"
 
 TransTable TT;
 
@@ -24,7 +24,7 @@ TransTable allocate(int megabytes) {
     const uint64_t bytes = uint64_t(count) * sizeof(HashBucket);
     writeLog("Total hash entries: %d\n", int(count));
     writeLog("Total size used: %llu\n", static_cast<unsigned long long>(bytes));
-    void* memory = std::aligned_alloc(alignof(HashBucket), size_t(bytes));
+    void* memory = allocateAligned(alignof(HashBucket), bytes);
     if (!memory) return table;
     table.bucketCount = count;
     table.indexMask = count - 1;
@@ -33,7 +33,7 @@ TransTable allocate(int megabytes) {
 }
 
 void release(TransTable& table) {
-    std::free(table.buckets);
+    releaseAligned(table.buckets);
     table.buckets = nullptr;
 }
 

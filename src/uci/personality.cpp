@@ -1,15 +1,13 @@
 #include "uci/personality.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "eval/params.h"
 #include "eval/score_pair.h"
 #include "frame/output.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -20,6 +18,13 @@ constexpr int LineRoom = 1023;  // a line gives at most 1022 characters; the res
 int nameTarget(int entry) { return entry < EvalParamCount ? entry : int(P_rook7th); }
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+bool sameIgnoringCase(const char* a, const char* b) {
+    while (*a && lowerAscii(*a) == lowerAscii(*b)) a++, b++;
+    return *a == 0 && *b == 0;
+}
 
 // Splits line in place into at most max words; returns how many words it holds (up to max + 1,
 // so that a line with too many words is recognised).
@@ -60,13 +65,10 @@ int applyLine(char* line, ScorePair* scratch) {
 
 }  // namespace
 
-bool fileExists(const char* path) {
-    struct stat status;
-    return stat(path, &status) == 0;
-}
+bool fileExists(const char* path) { return pathExists(path); }
 
 void loadPersonality(const char* path) {
-    if (!path || !path[0] || strcasecmp(path, "<empty>") == 0) return;
+    if (!path || !path[0] || sameIgnoringCase(path, "<empty>")) return;
     if (!fileExists(path)) {
         sendLine("info string personalityFile %s does not exist.\n", path);
         return;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "board/fen.h"
+#include "frame/error.h"
 #include "frame/log.h"
 #include "frame/output.h"
 #include "frame/version.h"
@@ -36,14 +37,16 @@ enum CommandKey : uint32_t {
 
 // The loop is entered a second time from inside the search that a "go" of the outer call
 // started, so each level has its own line, copy and word list (the outer "go" still holds its
-// words). A third level cannot start: during a search no "go" is carried out.
+// words): slot 0 between searches, slot 1 while one runs. A third level cannot start: during a
+// search no "go" is carried out.
 struct CommandSlot {
     char line[MaxInputLine + 1];
     char copy[MaxInputLine + 1];
     char* words[MaxCommandWords + 1];
 };
 CommandSlot Slots[2];
-int Depth;
+
+CommandSlot& currentSlot() { return Slots[Searching ? 1 : 0]; }
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -109,7 +112,7 @@ void dispatch(int count, char** words, const char* copy) {
     case UciSetOption: commandSetOption(count, words, copy); break;
     case UciStop: StopFlag = 1; break;
     case UciPonderHit: PonderFlag = 0; break;
-    case UciQuit: std::exit(0);
+    case UciQuit: endProcess(0);
     case UciNewGame: break;
     }
 }
@@ -118,28 +121,26 @@ void dispatch(int count, char** words, const char* copy) {
 
 void uciPoll() {
     if (InputEnded) {
-        if (!Searching) std::exit(0);
+        if (!Searching) endProcess(0);
         return;
     }
     if (!inputPending()) return;
-    char* line = Slots[Depth > 0 ? 1 : 0].line;
+    char* line = currentSlot().line;
     if (!readInputLine(line, int(sizeof Slots[0].line))) {
         InputEnded = 1;
-        if (!Searching) std::exit(0);
+        if (!Searching) endProcess(0);
         return;
     }
     uciHandleLine(line);
 }
 
 void uciHandleLine(char* line) {
-    CommandSlot& slot = Slots[Depth > 0 ? 1 : 0];
+    CommandSlot& slot = currentSlot();
     writeLog("uci -> %s\n", line);
     std::strncpy(slot.copy, line, sizeof slot.copy - 1);
     slot.copy[sizeof slot.copy - 1] = 0;
     const int count = splitWords(line, slot.words);
     if (count == 0) return;
     writeLog("cmd = %s\n", slot.words[0]);
-    Depth++;
     dispatch(count, slot.words, slot.copy);
-    Depth--;
 }

@@ -138,10 +138,10 @@ TEST(Picker, FullModeReturnsEveryLegalMoveOnce) {
             std::set<Move> got, want(expected.begin(), expected.end());
             for (Move stored : {hash, k1, k2})
                 if (stored && moveKind(stored) != EnPassant) want.insert(stored);
-            for (const auto& [m, n] : count) {
+            for (const auto& [m, times] : count) {
                 got.insert(m);
                 const int slots = (m == hash) + (m == k1) + (m == k2);
-                ASSERT_LE(n, 1 + slots) << c.name << " " << movesText(&m, 1) << " in " << text(moves);
+                ASSERT_LE(times, 1 + slots) << c.name << " " << movesText(&m, 1) << " in " << text(moves);
             }
             ASSERT_EQ(got, want) << c.name << ": " << text(moves);
         });

@@ -25,10 +25,10 @@ TEST(GenCaptures, ExactOrder) {
         // knights, bishop-or-queen diagonals, rook-or-queen lines (ascending squares), king.
         {"4k2r/6P1/8/1p1n4/2P1P3/3Q1b2/7N/1R3nK1 w - -",
          "c4b5 e4d5 c4d5 g7h8q g7g8q h2f1 h2f3 d3f1 b1b5 b1f1 d3d5 d3f3 g1f1"},
-        // The same with colours swapped: black captures -9 before -7, and the queen on d6 comes
-        // before the rook on b8 among the line pieces.
+        // The same with colours swapped: black captures -9 before -7, each direction ascending
+        // (so h1 before d4), and the queen on d6 comes before the rook on b8 among the line pieces.
         {"1r3Nk1/7n/3q1B2/2p1p3/1P1N4/8/6p1/4K2R b - -",
-         "c5b4 e5d4 c5d4 g2h1q g2g1q h7f6 h7f8 d6f8 d6d4 d6f6 b8b4 b8f8 g8f8"},
+         "c5b4 e5d4 g2h1q c5d4 g2g1q h7f6 h7f8 d6f8 d6d4 d6f6 b8b4 b8f8 g8f8"},
         {"4k3/8/8/2PpP3/8/8/8/4K3 w - d6", "e5d6 c5d6"},
     };
     for (const Case& c : cases)
@@ -194,7 +194,8 @@ TEST(TacticalGenerators, StagesHoldWhatTheyPromiseOverTrees) {
                 if ((pos.pieces[us ^ 1][0] & bit(moveTo(m))) || kind == EnPassant || kind == PromoQueen)
                     expected.push_back(m);
             }
-            ASSERT_EQ(setText({legalSet(captures).begin(), legalSet(captures).end()}),
+            std::set<Move> legalCaptures = legalSet(captures);
+            ASSERT_EQ(setText({legalCaptures.begin(), legalCaptures.end()}),
                       setText(legalOnly(pos, expected))) << tree.name;
 
             // Captures and checks: a superset of what its rules guarantee, no duplicates.

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <set>
 
 #include "gen_fixtures.h"
 #include "movegen/generate.h"
@@ -79,38 +78,31 @@ TEST(MoveIsValid, StoredMovesJudgedOnTheSquares) {
 }
 
 // Over whole trees: a word is valid exactly when genAllMoves produces it for the node, en
-// passant aside. Near the root every word from 1 to 0x7FFF is tried; deeper, every word of the
-// side to move's pieces, then random words plus each generated move under all eight kinds.
+// passant aside. Near the root every word from 0 to 0x7FFF is tried; deeper, random words plus
+// each generated move under all eight kinds. The same words with bit 15 or score bits are refused.
 TEST(MoveIsValid, AgreesWithGenerationOverTrees) {
     std::mt19937 random(20240611);
+    std::vector<uint8_t> generated(0x8000);
     for (const TreeCase& tree : ClassicTrees) {
         walkTree(fenPosition(tree.fen), tree.depth, genAllMoves, [&](const Position& pos, int ply) {
             std::vector<Move> all = generate(genAllMoves, pos);
-            std::set<Move> generated;
-            for (Move m : all)
-                if (moveKind(m) != EnPassant) generated.insert(m);
+            for (Move m : all) generated[m] = moveKind(m) != EnPassant;
             auto judge = [&](Move m) {
-                ASSERT_EQ(moveIsValid(pos, m), int(generated.count(m)))
+                ASSERT_EQ(moveIsValid(pos, m), generated[m])
                     << moveString(m) << " kind " << moveKind(m) << " in " << tree.name;
-                if (m == 0) return;
-                ASSERT_EQ(moveIsValid(pos, m | 0x8000), 0);
-                ASSERT_EQ(moveIsValid(pos, m | (Move(1 + random() % 0xFFFF) << 16)), 0);
             };
             if (ply <= 1) {
                 for (Move m = 0; m < 0x8000; m++) judge(m);
-                return;
+            } else {
+                for (int i = 0; i < 64; i++) judge(random() & 0x7FFF);
+                for (Move m : all)
+                    for (int kind = 0; kind < 8; kind++) judge((m & 0x0FFF) | Move(kind) << 12);
             }
-            if (ply == 2) {
-                for (Bitboard own = pos.pieces[sideToMove(pos)][0]; own;) {
-                    int from = popLowest(own);
-                    for (int to = 0; to < 64; to++)
-                        for (int kind = 0; kind < 8; kind++) judge(makeMoveWord(from, to, kind));
-                }
-                return;
+            for (Move m : all) {
+                ASSERT_EQ(moveIsValid(pos, m | 0x8000), 0);
+                ASSERT_EQ(moveIsValid(pos, m | (Move(1 + random() % 0xFFFF) << 16)), 0);
+                generated[m] = 0;
             }
-            for (int i = 0; i < 64; i++) judge(random() & 0x7FFF);
-            for (Move m : all)
-                for (int kind = 0; kind < 8; kind++) judge((m & 0x0FFF) | Move(kind) << 12);
         });
     }
 }

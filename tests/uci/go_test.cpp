@@ -102,7 +102,9 @@ TEST(GoCommand, InfiniteWaitsForStopAndIsreadyIsAnsweredMeanwhile) {
     std::string line;
     const auto start = Clock::now();
     while (msSince(start) < 600) {
-        if (engine.readLine(line, 50)) ASSERT_NE(line.rfind("bestmove", 0), 0u) << line;
+        if (engine.readLine(line, 50)) {
+            ASSERT_NE(line.rfind("bestmove", 0), 0u) << line;
+        }
     }
     engine.sendLine("isready");
     ASSERT_TRUE(engine.waitForLine("readyok", &line, 3000));
@@ -120,7 +122,9 @@ TEST(GoCommand, InfiniteShortSearchStillWaitsForStop) {
     std::string line;
     const auto start = Clock::now();
     while (msSince(start) < 400)
-        if (engine.readLine(line, 50)) ASSERT_NE(line.rfind("bestmove", 0), 0u) << line;
+        if (engine.readLine(line, 50)) {
+            ASSERT_NE(line.rfind("bestmove", 0), 0u) << line;
+        }
     engine.sendLine("stop");
     ASSERT_TRUE(engine.waitForLine("bestmove", &line, 2000));
     EXPECT_EQ(bestMoveOf(line), "d1d8");
@@ -135,7 +139,9 @@ TEST(GoCommand, PonderThenPonderhitOrStop) {
         std::string line;
         const auto start = Clock::now();
         while (msSince(start) < 400)
-            if (engine.readLine(line, 50)) ASSERT_NE(line.rfind("bestmove", 0), 0u) << line;
+            if (engine.readLine(line, 50)) {
+            ASSERT_NE(line.rfind("bestmove", 0), 0u) << line;
+        }
         engine.sendLine("ponderhit");
         ASSERT_TRUE(engine.waitForLine("bestmove", &line, 1000));
         EXPECT_TRUE(legalIn(StartFen, bestMoveOf(line)));
@@ -148,7 +154,9 @@ TEST(GoCommand, PonderThenPonderhitOrStop) {
         std::string line;
         const auto start = Clock::now();
         while (msSince(start) < 500)
-            if (engine.readLine(line, 50)) ASSERT_NE(line.rfind("bestmove", 0), 0u) << line;
+            if (engine.readLine(line, 50)) {
+            ASSERT_NE(line.rfind("bestmove", 0), 0u) << line;
+        }
         engine.sendLine("ponderhit");
         ASSERT_TRUE(engine.waitForLine("bestmove", &line, 1000));
     }
@@ -159,7 +167,9 @@ TEST(GoCommand, PonderThenPonderhitOrStop) {
         std::string line;
         const auto start = Clock::now();
         while (msSince(start) < 300)
-            if (engine.readLine(line, 50)) ASSERT_NE(line.rfind("bestmove", 0), 0u) << line;
+            if (engine.readLine(line, 50)) {
+            ASSERT_NE(line.rfind("bestmove", 0), 0u) << line;
+        }
         engine.sendLine("stop");
         ASSERT_TRUE(engine.waitForLine("bestmove", &line, 1000));
         EXPECT_TRUE(legalIn(StartFen, bestMoveOf(line)));

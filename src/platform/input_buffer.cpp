@@ -1,0 +1,55 @@
+#include "platform/input_buffer.h"
+
+#include <cstring>
+
+namespace {
+
+// More than the longest line plus its "\r\n", so deciding where a line ends never needs more
+// room than there is.
+char InputBuffer[1 << 16];
+int InputStart;  // first unread byte
+int InputEnd;    // one past the last buffered byte
+
+}  // namespace
+
+bool bufferedLineReady(int limit) {
+    const int count = InputEnd - InputStart;
+    const int reach = count < limit + 2 ? count : limit + 2;
+    return std::memchr(InputBuffer + InputStart, '\n', size_t(reach)) != nullptr || count >= limit + 2;
+}
+
+bool bufferHoldsBytes() { return InputEnd > InputStart; }
+
+char* bufferFreeSpace(int& room) {
+    if (InputStart > 0) {
+        std::memmove(InputBuffer, InputBuffer + InputStart, size_t(InputEnd - InputStart));
+        InputEnd -= InputStart;
+        InputStart = 0;
+    }
+    room = int(sizeof InputBuffer) - InputEnd;
+    return InputBuffer + InputEnd;
+}
+
+void bufferAdded(int count) { InputEnd += count; }
+
+void takeBufferedLine(char* buf, int limit) {
+    const char* start = InputBuffer + InputStart;
+    const int count = InputEnd - InputStart;
+    const int reach = count < limit + 2 ? count : limit + 2;
+    const char* newline = static_cast<const char*>(std::memchr(start, '\n', size_t(reach)));
+    int length = count < limit ? count : limit;
+    int consumed = length;
+    if (newline) {
+        const int at = int(newline - start);
+        if (at > 0 && start[at - 1] == '\r' && at - 1 <= limit) {
+            length = at - 1;
+            consumed = at + 1;
+        } else if (at <= limit) {
+            length = at;
+            consumed = at + 1;
+        }
+    }
+    std::memcpy(buf, start, size_t(length));
+    buf[length] = 0;
+    InputStart += consumed;
+}

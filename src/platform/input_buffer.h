@@ -1,0 +1,23 @@
+// The buffer behind readInputLine, shared by the systems' readers: the system code pours in
+// whatever bytes standard input has waiting, and the buffer hands them out a line at a time, so
+// the pending test can see whether a whole line is already here.
+#pragma once
+
+// Whether the buffer holds enough to hand out a line of at most limit characters: a line end
+// within reach, or more bytes than such a line and its "\r\n" can take.
+bool bufferedLineReady(int limit);
+
+// Whether the buffer holds any byte at all (an unfinished last line, at the end of input).
+bool bufferHoldsBytes();
+
+// Moves the unread bytes to the front and returns where new bytes go; room receives how many
+// fit (0 when the buffer is full, which a line of at most MaxInputLine characters never needs).
+char* bufferFreeSpace(int& room);
+
+// Counts count bytes just written at bufferFreeSpace() as buffered.
+void bufferAdded(int count);
+
+// Copies the next line (at most limit characters) to buf and drops it, with its line end, from
+// the buffer. A line longer than limit is cut after limit characters; the rest is the next line.
+// A line end is "\n" or "\r\n".
+void takeBufferedLine(char* buf, int limit);

@@ -1,0 +1,157 @@
+// Clock, sleep, standard input, aligned memory and file status for Windows.
+#if defined(_WIN32)
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <malloc.h>
+
+#include <cstdint>
+
+#include "platform/input_buffer.h"
+#include "platform/platform.h"
+
+namespace {
+
+// What standard input is, found out at its first use. A GUI gives a pipe, which is asked how
+// many bytes wait in it; a console is asked whether a finished line waits among its key
+// presses; a disk file (or a device that reads like one) never makes a reader wait, so it is
+// always pending until its end.
+enum InputKind { InputNotKnown, InputPipe, InputConsole, InputFile };
+
+InputKind Kind = InputNotKnown;
+HANDLE Input;
+int InputAtEnd;      // the end of standard input was reached (or it cannot be read at all)
+DWORD BytesWaiting;  // bytes in the pipe at the last query; set to 0 before every query
+
+// Console events looked at per test; a queue longer than this counts as holding a line.
+constexpr DWORD ConsoleEventRoom = 4096;
+INPUT_RECORD ConsoleEvents[ConsoleEventRoom];
+
+void identifyInput() {
+    Input = GetStdHandle(STD_INPUT_HANDLE);
+    Kind = InputFile;
+    if (Input == nullptr || Input == INVALID_HANDLE_VALUE) {
+        InputAtEnd = 1;  // no standard input at all
+        return;
+    }
+    DWORD mode = 0;
+    const DWORD type = GetFileType(Input);
+    if (type == FILE_TYPE_PIPE) Kind = InputPipe;
+    else if (type == FILE_TYPE_CHAR && GetConsoleMode(Input, &mode)) Kind = InputConsole;
+    else if (type == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR) InputAtEnd = 1;  // not a handle
+}
+
+// One ReadFile of at most limit bytes into the free end of the buffer. Blocks only when
+// nothing is waiting. A pipe reports its end as a failure (the writer closed it); a zero-byte
+// success there is only an empty write. A console (Ctrl+Z) and a file report it as zero bytes.
+void fillBuffer(DWORD limit) {
+    int room = 0;
+    char* space = bufferFreeSpace(room);
+    if (room <= 0) return;
+    const DWORD wanted = DWORD(room) < limit ? DWORD(room) : limit;
+    DWORD got = 0;
+    if (!ReadFile(Input, space, wanted, &got, nullptr)) {
+        InputAtEnd = 1;
+        return;
+    }
+    if (got > 0) bufferAdded(int(got));
+    else if (Kind != InputPipe) InputAtEnd = 1;
+}
+
+bool givesCharacter(const INPUT_RECORD& event) {
+    return event.EventType == KEY_EVENT && event.Event.KeyEvent.bKeyDown && event.Event.KeyEvent.uChar.AsciiChar != 0;
+}
+
+// Whether a console read would return without waiting: in line mode (the usual one) an Enter
+// press is among the waiting events, otherwise any key press that gives a character. Events
+// before the first such press (key releases, mouse, focus and window events) are taken out, so
+// that they do not pile up; the console's own line editing never sees them anyway.
+bool consoleLineWaiting() {
+    DWORD mode = 0;
+    const bool lineMode = !GetConsoleMode(Input, &mode) || (mode & ENABLE_LINE_INPUT) != 0;
+    DWORD count = 0;
+    if (!GetNumberOfConsoleInputEvents(Input, &count) || count == 0) return false;
+    if (!PeekConsoleInputA(Input, ConsoleEvents, ConsoleEventRoom, &count)) return false;
+    if (count == ConsoleEventRoom) return true;
+    DWORD leading = 0;
+    while (leading < count && !givesCharacter(ConsoleEvents[leading])) leading++;
+    for (DWORD i = leading; i < count; i++)
+        if (givesCharacter(ConsoleEvents[i]) && (!lineMode || ConsoleEvents[i].Event.KeyEvent.uChar.AsciiChar == '\r'))
+            return true;
+    if (leading > 0) ReadConsoleInputA(Input, ConsoleEvents, leading, &count);
+    return false;
+}
+
+}  // namespace
+
+double readClock(int mode) {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);  // 100-nanosecond intervals since 1 January 1601
+    const uint64_t ticks = (uint64_t(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    const double seconds = double(ticks) * 1e-7;
+    return mode ? double(uint64_t(seconds)) : seconds;
+}
+
+void sleepOneMs() { Sleep(1); }
+
+int inputPending() {
+    if (Kind == InputNotKnown) identifyInput();
+    if (InputAtEnd || bufferedLineReady(MaxInputLine)) return 1;
+    switch (Kind) {
+    case InputPipe:
+        BytesWaiting = 0;
+        if (!PeekNamedPipe(Input, nullptr, 0, nullptr, &BytesWaiting, nullptr)) {
+            // The writer has gone: the end of input. Any other failure answers "nothing waits".
+            if (GetLastError() == ERROR_BROKEN_PIPE) InputAtEnd = 1;
+            return InputAtEnd;
+        }
+        if (BytesWaiting == 0) return 0;
+        // Take in what is there, no more (so the read cannot wait), and answer for whole lines
+        // only, so that reading never stops half-way through one.
+        fillBuffer(BytesWaiting);
+        break;
+    case InputConsole:
+        if (!consoleLineWaiting()) return 0;
+        fillBuffer(MAXDWORD);
+        break;
+    default: return 1;
+    }
+    return InputAtEnd || bufferedLineReady(MaxInputLine);
+}
+
+int readInputLine(char* buf, int size) {
+    if (size < 2) {
+        if (size == 1) buf[0] = 0;
+        return 0;
+    }
+    if (Kind == InputNotKnown) identifyInput();
+    const int limit = size - 1 < MaxInputLine ? size - 1 : MaxInputLine;
+    for (;;) {
+        if (bufferedLineReady(limit) || (InputAtEnd && bufferHoldsBytes())) {
+            takeBufferedLine(buf, limit);
+            return 1;
+        }
+        if (InputAtEnd) {
+            buf[0] = 0;
+            return 0;
+        }
+        fillBuffer(MAXDWORD);
+    }
+}
+
+void* allocateAligned(size_t alignment, uint64_t bytes) {
+    if (bytes != uint64_t(size_t(bytes))) return nullptr;  // more than the address space holds
+    return _aligned_malloc(size_t(bytes), alignment);
+}
+
+void releaseAligned(void* block) { _aligned_free(block); }
+
+bool pathExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+#endif
