@@ -43,3 +43,18 @@ help:
 	@echo "make test   build Release and sanitizer configurations, run every test in both"
 	@echo "make build  Release build only;  make asan  sanitizer build only"
 	@echo "make match  refereed games against itself and a weak stockfish (bench/match.sh)"
+
+# Windows: a 32-bit ostrel.exe (and the tools) cross-built with mingw-w64 in $(WIN_BUILD); the
+# test runs the protocol smoke test, perft and the bench comparison with the Linux build under Wine.
+WIN_BUILD ?= build-windows
+
+.PHONY: windows windows-test
+
+$(WIN_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release -DOSTREL_TESTS=OFF
+
+windows: $(WIN_BUILD)/CMakeCache.txt
+	cmake --build $(WIN_BUILD) -j $(JOBS)
+
+windows-test: windows build
+	bash tests/windows/run.sh $(WIN_BUILD) $(BUILD)

@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
     initEvalTables();
     TT = allocate(BenchHashMb);
     MuteReplies = 1;
+    PollInput = 0;
     // The bench takes no commands: its searches' input polls find the input already at its end
     // (so an empty or closed standard input cannot end the run half-way).
     InputEnded = 1;

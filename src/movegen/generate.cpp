@@ -80,7 +80,7 @@ static int sliderMoves(Bitboard pieces, int first, int last, Bitboard occ, Bitbo
     while (pieces) {
         int from = popLowest(pieces);
         for (int kind = first; kind <= last; kind++)
-            n = walkLine(lineList(kind, from, occ), from, allowed, list, n);
+            n = lineMoves(lineList(kind, from, occ), from, allowed, list, n);
     }
     return n;
 }

@@ -103,7 +103,7 @@ inline int emitPawnTargets(Bitboard dests, int delta, Bitboard ep, bool allPromo
 
 // Appends from -> every square of a line list that lies in `allowed`. Each square is written and
 // the count only advances when it is kept, so the walk has no data-dependent branch.
-inline int walkLine(const int8_t* line, int from, Bitboard allowed, Move* list, int n) {
+inline int lineMoves(const int8_t* line, int from, Bitboard allowed, Move* list, int n) {
     Move base = Move(from) << 6;
     int count = line[0];
     for (int i = 1; i <= count; i++) {
@@ -116,7 +116,7 @@ inline int walkLine(const int8_t* line, int from, Bitboard allowed, Move* list, 
 
 // Appends the captures of a line list: only its first and last squares can hold a piece, since
 // the list runs from the blocker (or edge) on one side to the blocker (or edge) on the other.
-inline int walkLineEnds(const int8_t* line, int from, Bitboard enemy, Move* list, int n) {
+inline int lineCaptures(const int8_t* line, int from, Bitboard enemy, Move* list, int n) {
     int count = line[0];
     if (count == 0) return n;
     Move base = Move(from) << 6;

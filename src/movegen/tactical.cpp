@@ -53,13 +53,13 @@ int genCaptures(const Position& pos, Move* list) {
     }
     for (Bitboard b = mine[Bishop] | mine[Queen]; b;) {
         int from = popLowest(b);
-        n = walkLineEnds(lineList(Diagonal, from, occ), from, enemy, list, n);
-        n = walkLineEnds(lineList(AntiDiagonal, from, occ), from, enemy, list, n);
+        n = lineCaptures(lineList(Diagonal, from, occ), from, enemy, list, n);
+        n = lineCaptures(lineList(AntiDiagonal, from, occ), from, enemy, list, n);
     }
     for (Bitboard b = mine[Rook] | mine[Queen]; b;) {
         int from = popLowest(b);
-        n = walkLineEnds(lineList(File, from, occ), from, enemy, list, n);
-        n = walkLineEnds(lineList(Rank, from, occ), from, enemy, list, n);
+        n = lineCaptures(lineList(File, from, occ), from, enemy, list, n);
+        n = lineCaptures(lineList(Rank, from, occ), from, enemy, list, n);
     }
     for (Bitboard b = mine[King]; b;) {
         int from = popLowest(b);
@@ -129,23 +129,23 @@ int genCapturesChecks(const Position& pos, Move* list) {
     for (Bitboard b = mine[Queen]; b;) {
         int from = popLowest(b);
         for (int line = Diagonal; line <= Rank; line++)
-            n = walkLine(lineList(line, from, occ), from, queenTargets, list, n);
+            n = lineMoves(lineList(line, from, occ), from, queenTargets, list, n);
     }
     Bitboard bishopTargets = enemy | (DiagonalLines[k] & empty);
     for (Bitboard b = mine[Bishop]; b;) {
         int from = popLowest(b);
         Bitboard candidate = memberMask(bishopZone, from);
         Bitboard allowed = (empty & candidate) | bishopTargets;
-        n = walkLine(lineList(Diagonal, from, occ), from, allowed, list, n);
-        n = walkLine(lineList(AntiDiagonal, from, occ), from, allowed, list, n);
+        n = lineMoves(lineList(Diagonal, from, occ), from, allowed, list, n);
+        n = lineMoves(lineList(AntiDiagonal, from, occ), from, allowed, list, n);
     }
     Bitboard rookTargets = enemy | (OrthogonalLines[k] & empty);
     for (Bitboard b = mine[Rook]; b;) {
         int from = popLowest(b);
         Bitboard candidate = memberMask(rookZone, from);
         Bitboard allowed = (empty & candidate) | rookTargets;
-        n = walkLine(lineList(File, from, occ), from, allowed, list, n);
-        n = walkLine(lineList(Rank, from, occ), from, allowed, list, n);
+        n = lineMoves(lineList(File, from, occ), from, allowed, list, n);
+        n = lineMoves(lineList(Rank, from, occ), from, allowed, list, n);
     }
 
     // 7. King: a candidate goes anywhere; otherwise captures, plus steps next to the enemy king,

@@ -8,7 +8,7 @@
 bool pollStops() {
     ++PollCounter;
     if ((PollCounter & 0xFFFF) == 0) {
-        uciPoll();
+        if (PollInput) uciPoll();
         // A GUI that has gone away cannot send "stop": end searches that would wait for one.
         if (InputEnded && (SearchIsInfinite || PonderFlag)) {
             StopFlag = 1;

@@ -7,6 +7,7 @@ uint32_t PollCounter;
 int StopFlag;
 int PonderFlag;
 double TimeLimit;
+int PollInput = 1;
 
 Move QuietKiller1[MaxPly], QuietKiller2[MaxPly];
 Move EvasionKiller1[MaxPly], EvasionKiller2[MaxPly];

@@ -10,6 +10,7 @@ extern uint32_t PollCounter;  // input and clock are polled when its low 16 bits
 extern int StopFlag;          // set by "stop" or the time limit; every level unwinds
 extern int PonderFlag;        // set by "go ponder", cleared by "ponderhit"
 extern double TimeLimit;      // absolute clock value at which a search gives up
+extern int PollInput;         // 1: every poll lets the command loop read input (0 in the tools)
 
 // Killer moves by ply: two quiet killers and two evasion killers.
 extern Move QuietKiller1[MaxPly], QuietKiller2[MaxPly];

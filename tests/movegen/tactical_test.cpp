@@ -86,7 +86,7 @@ TEST(GenEvasions, ExactLists) {
         EXPECT_EQ(movesText(generate(genEvasions, fenPosition(c.fen))), c.moves) << c.name;
 }
 
-TEST(GenEvasions, PartsOnTheirOwn) {
+TEST(GenEvasions, BuildingBlocks) {
     Position pos = fenPosition("4k3/8/8/8/1b6/8/2P5/1NBQK3 w - -");
     Move list[MaxMoves];
     EXPECT_EQ(movesText(list, genInterpositions(pos, list, bit(squareOf("c3")) | bit(squareOf("d2")))),
@@ -107,9 +107,7 @@ TEST(GenEvasions, PartsOnTheirOwn) {
     EXPECT_EQ(movesText(list, genEnPassant(ep, list)), "c4d3 e4d3");
 }
 
-// Over whole trees, every node: the generators only produce pseudo-legal moves of the all-moves
-// list (no castling, no under-promotion), and their legal moves are exactly what their stage
-// promises.
+// The moved piece (the promoted one after a promotion) attacks the enemy king in the child.
 bool givesDirectCheck(const Position& child, int us, Move move) {
     int to = moveTo(move);
     Bitboard king = child.pieces[us ^ 1][King], occ = occupancy(child);
@@ -163,6 +161,8 @@ bool mustBeInCapturesChecks(const Position& pos, Move m) {
     }
 }
 
+// Over whole trees, every node: the generators only produce pseudo-legal moves of the all-moves
+// list (no castling, no under-promotion), and their legal moves are what their stage promises.
 TEST(TacticalGenerators, StagesHoldWhatTheyPromiseOverTrees) {
     for (const TreeCase& tree : ClassicTrees) {
         int checks = 0, nodes = 0;

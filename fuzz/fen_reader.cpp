@@ -1,0 +1,76 @@
+// The FEN reader on arbitrary text. A refused text must leave the record exactly as it was; an
+// accepted one must give a whole position that writes back to a FEN reading the same, whose
+// every move makes a whole child, and that the evaluation and a short search take without fault.
+// A bad side-to-move field ends the input (the engine would end the process).
+#include <cstdint>
+#include <cstring>
+
+#include "board/fen.h"
+#include "eval/evaluate.h"
+#include "fuzz_support.h"
+#include "movegen/generate.h"
+
+namespace {
+
+char Text[1024];
+
+void checkMoves(const Position& pos) {
+    Move list[MaxMoves];
+    const int count = genAllMoves(pos, list);
+    fuzzCheck(count >= 0 && count <= MaxMoves, "move count outside the list");
+    const int us = pos.ctm & 1;
+    for (int i = 0; i < count; i++) {
+        Position child;
+        makeMove(pos, child, list[i]);
+        if (kingAttacked(child, us)) continue;
+        child.incheck = inCheck(child, us ^ 1);
+        checkPosition(child, "child of an accepted fen");
+        checkPsqPhase(child, "child of an accepted fen");
+        evaluate(child);
+    }
+}
+
+void readOne() {
+    Position pos;
+    std::memset(&pos, 0xA5, sizeof pos);
+    Position before;
+    std::memcpy(&before, &pos, sizeof pos);
+    const int error = readFen(pos, Text);
+    fuzzCheck(fenErrorText(error) != nullptr, "error without a text");
+    if (error) {
+        fuzzCheck(std::memcmp(&pos, &before, sizeof pos) == 0, "a refused fen changed the record");
+        return;
+    }
+    fuzzCheck(pos.prev == nullptr, "fen root has a prev");
+    checkPosition(pos, "accepted fen");
+
+    // What writeFen gives reads back to the same placement and side to move.
+    char written[FenBufferSize];
+    writeFen(pos, written);
+    fuzzCheck(std::strlen(written) < size_t(FenBufferSize), "written fen too long");
+    Position again{};
+    fuzzCheck(readFen(again, written) == 0, "written fen refused");
+    fuzzCheck(std::memcmp(again.pieces, pos.pieces, sizeof pos.pieces) == 0 && (again.ctm & 1) == (pos.ctm & 1),
+              "written fen reads back differently");
+
+    computePsqPhase(pos);
+    evaluate(pos);
+    checkMoves(pos);
+    searchBriefly(pos);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    startEngineForFuzzing();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > sizeof Text - 1) size = sizeof Text - 1;
+    std::memcpy(Text, data, size);
+    Text[size] = 0;
+    runInputOnly(readOne);
+    Searching = 0;
+    return 0;
+}

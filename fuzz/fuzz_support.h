@@ -1,0 +1,125 @@
+// What the fuzz targets share: the engine's start-up, a quiet and bounded environment, the
+// input-only mode, and the checks that every position the engine keeps must pass.
+//
+// Every target runs many inputs in one process, so:
+// - "quit" and the two fatal input errors end one input, not the fuzzer: the targets call the
+//   code under test through runInputOnly, which catches the longjmp of endProcess;
+// - standard input is an empty pipe that never ends, so a search that polls hears nothing;
+// - replies and diagnostics still go through printf formatting: run the targets with
+//   -close_fd_mask=3 to keep the terminal quiet (libFuzzer keeps its own reports);
+// - the log goes to /dev/null, so every writeLog format is exercised too.
+#pragma once
+
+#include <unistd.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/position.h"
+#include "board/zobrist.h"
+#include "eval/params.h"
+#include "frame/error.h"
+#include "frame/log.h"
+#include "movegen/attacks.h"
+#include "movegen/check.h"
+#include "movegen/makemove.h"
+#include "search/state.h"
+#include "search/think.h"
+#include "search/tt.h"
+#include "uci/options.h"
+#include "uci/uci.h"
+
+constexpr int FuzzHashMegabytes = 1;
+
+inline std::jmp_buf FuzzJump;
+
+// A fault the fuzzer must report: prints why and aborts (libFuzzer keeps the input).
+[[noreturn]] inline void fuzzFault(const char* what) {
+    std::fprintf(stderr, "fuzz check failed: %s\n", what);
+    std::abort();
+}
+
+inline void fuzzCheck(bool condition, const char* what) {
+    if (!condition) fuzzFault(what);
+}
+
+// The engine's start-up (tables, keys, evaluation, a small transposition table) and the quiet,
+// bounded environment described above. Call once, from LLVMFuzzerInitialize.
+inline void startEngineForFuzzing() {
+    initReductionTable();
+    initAttacks();
+    initKeys();
+    initEvalTables();
+    Hash = FuzzHashMegabytes;
+    TT = allocate(Hash);
+    LogFile = std::fopen("/dev/null", "a+");
+
+    int ends[2];
+    if (pipe(ends) != 0 || dup2(ends[0], 0) < 0) fuzzFault("cannot replace standard input");
+    close(ends[0]);  // ends[1] stays open: the input never reaches its end
+
+    InputOnlyJump = &FuzzJump;
+}
+
+// Runs work(argument); returns false when it ended its input through endProcess ("quit", a
+// fatal input error). The work runs in a frame of its own, below the setjmp.
+template <typename Work>
+inline bool runInputOnly(Work work) {
+    if (setjmp(FuzzJump) != 0) return false;
+    work();
+    return true;
+}
+
+// A position the engine keeps must be whole: one king a side, disjoint boards, occupancy the
+// union of the kinds, keys equal to their from-scratch values, the check flag right, and the
+// side not to move never in check.
+inline void checkPosition(const Position& pos, const char* where) {
+    char what[160];
+    auto fail = [&](const char* why) {
+        std::snprintf(what, sizeof what, "%s: %s", where, why);
+        fuzzFault(what);
+    };
+    Bitboard seen = 0;
+    for (int colour = 0; colour < 2; colour++) {
+        Bitboard all = 0;
+        for (int kind = Pawn; kind <= King; kind++) {
+            if (pos.pieces[colour][kind] & seen) fail("two pieces on one square");
+            seen |= pos.pieces[colour][kind];
+            all |= pos.pieces[colour][kind];
+        }
+        if (all != pos.pieces[colour][0]) fail("occupancy is not the union of the pieces");
+        if (popcount(pos.pieces[colour][King]) != 1) fail("not one king");
+        if (pos.pieces[colour][Pawn] & 0xFF000000000000FFULL) fail("pawn on a back rank");
+    }
+    if (pos.key != computeKey(pos)) fail("key differs from its from-scratch value");
+    if (pos.pawnkey != computePawnKey(pos)) fail("pawn key differs from its from-scratch value");
+    const int us = pos.ctm & 1;
+    if ((pos.incheck != 0) != (inCheck(pos, us) != 0)) fail("check flag is wrong");
+    if (inCheck(pos, us ^ 1)) fail("the side not to move is in check");
+    if (pos.ep && (popcount(pos.ep) != 1 || !(pos.ep & (us == White ? 0x0000FF0000000000ULL
+                                                                      : 0x0000000000FF0000ULL))))
+        fail("en-passant square off its rank");
+}
+
+// psq and phase kept by make-move equal their from-scratch values.
+inline void checkPsqPhase(const Position& pos, const char* where) {
+    Position fresh = pos;
+    computePsqPhase(fresh);
+    if (fresh.psq != pos.psq || fresh.phase != pos.phase) {
+        char what[160];
+        std::snprintf(what, sizeof what, "%s: psq or phase differs from its from-scratch value", where);
+        fuzzFault(what);
+    }
+}
+
+// A search of one iteration (depth 3 half-plies) on pos: fast, and it walks every part of the
+// search and the evaluation once.
+inline void searchBriefly(Position& pos) {
+    StopFlag = 0;
+    PonderFlag = 0;
+    Searching = 1;
+    think(pos, NoTimeLimit, 1, NoTimeLimit);
+    Searching = 0;
+}

@@ -1,0 +1,208 @@
+// The command loop fed arbitrary lines, one input = one dialogue from a fresh game.
+//
+// The input is cut into lines the way the engine's input layer cuts them ("\n", a "\r" before it
+// dropped, at most MaxInputLine characters) and each line goes to uciHandleLine. Three kinds of
+// line are fenced first, because they would make a run slow or reach outside the process; the
+// rest of each line is handed over as it came:
+// - "go": its words still pass through parseGo and goLimits, then the search itself becomes
+//   "go depth 1" ("go depth 2" when the line asks for two or more), so no search waits for the
+//   clock or for a "stop" that the input may never bring;
+// - "setoption name Hash": a value above 2 megabytes is cut to its remainder modulo 3;
+// - "setoption name personalityFile": the path has every "/" turned into "_" and the fuzzer's own directory
+//   put before it, so it names a file there (where a few good, bad and odd files wait).
+// After every line the current game position and its prev chain must be whole.
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "board/fen.h"
+#include "fuzz_support.h"
+#include "platform/platform.h"
+#include "uci/go.h"
+
+namespace {
+
+constexpr int OptionNameRoom = 48;    // the engine's room for an option name and its value
+constexpr int OptionValueRoom = 512;
+
+ScorePair DefaultParams[EvalParamCount];
+
+char FileDirectory[] = "/tmp/ostrel-fuzz-uci-XXXXXX";  // the personality files the paths name
+char Line[MaxInputLine + 1];
+char Scratch[MaxInputLine + 1];
+char* Words[MaxCommandWords + 1];
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Splits a copy of line into Words as the command loop does; returns the count.
+int splitCopy(const char* line) {
+    std::strcpy(Scratch, line);
+    int count = 0;
+    char* p = Scratch;
+    while (count < MaxCommandWords) {
+        while (isBlank(*p)) p++;
+        if (!*p) break;
+        Words[count++] = p;
+        while (*p && !isBlank(*p)) p++;
+        if (!*p) break;
+        *p++ = 0;
+    }
+    Words[count] = nullptr;
+    return count;
+}
+
+// Appends a blank and word to text (of the given room), cutting what does not fit.
+void appendWord(char* text, int room, const char* word) {
+    int used = int(std::strlen(text));
+    if (used < room - 1) text[used++] = ' ';
+    for (; *word && used < room - 1; word++) text[used++] = *word;
+    text[used] = 0;
+}
+
+// Name and value of a setoption line, collected as the engine collects them ("name" and
+// "value" switch between the two, the other words are appended) and lower-cased, each with
+// the blank before its first word.
+void optionWords(int count, char* name, char* value) {
+    char* target = nullptr;
+    int room = 0;
+    name[0] = value[0] = 0;
+    for (int i = 1; i < count; i++) {
+        if (!std::strcmp(Words[i], "name")) {
+            target = name, room = OptionNameRoom;
+        } else if (!std::strcmp(Words[i], "value")) {
+            target = value, room = OptionValueRoom;
+        } else if (target) {
+            appendWord(target, room, Words[i]);
+        }
+    }
+    for (char* c = name; *c; c++) *c = char(*c >= 'A' && *c <= 'Z' ? *c - 'A' + 'a' : *c);
+}
+
+void fenceLine(char* line) {
+    const int count = splitCopy(line);
+    if (count == 0) return;
+    if (!std::strcmp(Words[0], "go")) {
+        const GoParameters go = parseGo(count, Words);
+        goLimits(go, GameHistory[GamePly].ctm & 1);
+        std::strcpy(line, go.depth >= 2 ? "go depth 2" : "go depth 1");
+        return;
+    }
+    if (std::strcmp(Words[0], "setoption") != 0) return;
+    char name[OptionNameRoom], value[OptionValueRoom];
+    optionWords(count, name, value);
+    if (!std::strcmp(name, " hash")) {
+        const long long megabytes = std::strtoll(value, nullptr, 10);
+        if (megabytes > 2) std::snprintf(line, MaxInputLine + 1, "setoption name hash value %lld", megabytes % 3);
+        return;
+    }
+    if (std::strcmp(name, " personalityfile") != 0) return;
+    // The path starts where the engine starts it: one character after the first "value", then
+    // past blanks and tabs.
+    char* found = std::strstr(line, "value");
+    if (!found) return;
+    char* path = found + 5;
+    if (*path) path++;
+    while (*path == ' ' || *path == '\t') path++;
+    if (!*path || !strncasecmp(path, "<empty>", 7)) return;
+    for (char* c = path; *c; c++)
+        if (*c == '/') *c = '_';
+    std::snprintf(Scratch, sizeof Scratch, "%s/%s", FileDirectory, path);
+    const size_t room = sizeof Line - size_t(path - line) - 1;
+    std::strncpy(path, Scratch, room);
+    path[room] = 0;
+}
+
+// The game position and every record before it on the prev chain are whole.
+void checkGame() {
+    if (!GameHistory[GamePly].pieces[White][King]) return;  // no position set yet
+    fuzzCheck(GamePly >= 0 && GamePly < GameHistorySize, "GamePly outside the history");
+    checkPosition(GameHistory[GamePly], "game position");
+    const Position* p = &GameHistory[GamePly];
+    for (int ply = GamePly; ply > 0; ply--) {
+        fuzzCheck(p->prev == &GameHistory[ply - 1], "prev chain broken");
+        p = p->prev;
+    }
+    fuzzCheck(GameHistory[0].prev == nullptr, "game root has a prev");
+}
+
+// A fresh game for every input: the start-up state of the engine (with a small table).
+void resetEngine() {
+    GameHistory[0] = Position{};
+    GamePly = 0;
+    HistoryReady = 0;
+    Searching = 0;
+    StopFlag = 0;
+    PonderFlag = 0;
+    SearchIsInfinite = 0;
+    FineTimeCheck = 0;
+    ClearAtNextSearch = 1;
+    if (Hash != FuzzHashMegabytes || !TT.buckets) {
+        release(TT);
+        Hash = FuzzHashMegabytes;
+        TT = allocate(Hash);
+    }
+    if (std::memcmp(EvalParams, DefaultParams, sizeof DefaultParams) != 0) {
+        resetEvalParams();
+        initEvalTables();
+    }
+}
+
+void writeFile(const char* name, const char* text) {
+    char path[256];
+    std::snprintf(path, sizeof path, "%s/%s", FileDirectory, name);
+    std::FILE* f = std::fopen(path, "w");
+    if (!f) fuzzFault("cannot write a personality file");
+    std::fputs(text, f);
+    std::fclose(f);
+}
+
+// The directory the personality paths point into.
+void makePersonalityFiles() {
+    if (!mkdtemp(FileDirectory)) fuzzFault("cannot make the personality directory");
+    writeFile("good.txt", "# a personality\npval 900 1100\nrook7th 50 150\nqval 9000 10000\n");
+    writeFile("huge.txt", "pval 1073741823 -1073741824\nqval 2147483647 -2147483648\nnmob 99999999999 9\n");
+    writeFile("junk.txt", "\x01\x02 garbage\npval\npval 1 2 3\n#pval 5 5\n\n");
+    writeFile("empty.txt", "");
+    char path[256];
+    std::snprintf(path, sizeof path, "%s/folder", FileDirectory);
+    mkdir(path, 0700);
+    std::snprintf(path, sizeof path, "%s/pipe", FileDirectory);
+    mkfifo(path, 0600);  // opening it for reading would wait for a writer for ever
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    startEngineForFuzzing();
+    std::memcpy(DefaultParams, EvalParams, sizeof DefaultParams);
+    makePersonalityFiles();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    resetEngine();
+    size_t at = 0;
+    runInputOnly([&] {
+        while (at < size) {
+            size_t length = 0;
+            while (at + length < size && data[at + length] != '\n' && length < size_t(MaxInputLine)) length++;
+            std::memcpy(Line, data + at, length);
+            Line[length] = 0;
+            at += length;
+            if (at < size && data[at] == '\n') {
+                at++;
+                if (length && Line[length - 1] == '\r') Line[length - 1] = 0;
+            }
+            fenceLine(Line);
+            uciHandleLine(Line);
+            checkGame();
+        }
+    });
+    // An input that ended through "quit" or a fatal error leaves the loop between commands.
+    Searching = 0;
+    return 0;
+}

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# run.sh WINDOWS_BUILD [LINUX_BUILD]
+# Runs the Windows programs of WINDOWS_BUILD under Wine: the protocol smoke test, perft against
+# published counts, and (given a Linux build) the bench of both builds, whose per-position node
+# counts and scores must be equal: the same search on both systems. Wine gets a prefix of its
+# own inside WINDOWS_BUILD. Ends with "windows: N passed, M failed"; status 1 on any failure.
+# BENCH_DEPTH (default 9) sets the bench depth.
+set -uo pipefail
+
+usage="usage: run.sh WINDOWS_BUILD [LINUX_BUILD]"
+win=$(cd "${1:?$usage}" && pwd) || exit 2
+linux=""
+if [ $# -ge 2 ]; then linux=$(cd "$2" && pwd) || exit 2; fi
+depth=${BENCH_DEPTH:-9}
+
+export WINEPREFIX="$win/wineprefix" WINEDEBUG=-all
+# No Mono or Gecko: console programs need neither, and a fresh prefix would ask for them.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+passed=0
+failed=0
+report() {  # report OK TEXT
+    if [ "$1" = 0 ]; then passed=$((passed + 1)); echo "pass  $2"; else failed=$((failed + 1)); echo "FAIL  $2"; fi
+}
+
+for program in smoke.exe ostrel.exe perft.exe bench.exe; do
+    if [ ! -f "$win/$program" ]; then
+        echo "run.sh: $win/$program is missing (make windows)" >&2
+        exit 2
+    fi
+done
+
+# A new prefix takes a while to set up (registry, services); do it once, before any timing.
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    start=$(date +%s)
+    timeout 600 wineboot -i >/dev/null 2>&1
+    timeout 120 wineserver -w
+    echo "wine prefix $WINEPREFIX set up in $(($(date +%s) - start)) s"
+fi
+
+# The protocol smoke test (its own lines and its own count are shown as they come).
+timeout 600 wine "$win/smoke.exe" </dev/null | tr -d '\r' | tee "$win/smoke.out"
+summary=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$win/smoke.out" | tail -1)
+if [ -n "$summary" ]; then
+    read -r smokePassed _ smokeFailed _ <<<"${summary//,/}"
+    passed=$((passed + smokePassed))
+    failed=$((failed + smokeFailed))
+else
+    report 1 "smoke.exe ran to its end"
+fi
+
+# perft: the node totals of the start position and "Kiwipete" are published numbers.
+perftTotal() { timeout 300 wine "$win/perft.exe" "$@" </dev/null | tr -d '\r' | sed -n 's/^Nodes searched: //p'; }
+nodes=$(perftTotal 5 startpos)
+[ "$nodes" = 4865609 ]; report $? "perft 5 of the start position: ${nodes:-no result} (4865609)"
+nodes=$(perftTotal 4 r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -)
+[ "$nodes" = 4085603 ]; report $? "perft 4 of Kiwipete: ${nodes:-no result} (4085603)"
+
+# bench: the same nodes and scores for every position on both systems.
+if [ -n "$linux" ]; then
+    start=$(date +%s)
+    "$linux/bench" "$depth" </dev/null | grep -v '^Nodes/second' >"$win/bench-linux.out"
+    timeout 600 wine "$win/bench.exe" "$depth" </dev/null | tr -d '\r' | grep -v '^Nodes/second' >"$win/bench-windows.out"
+    linuxNodes=$(sed -n 's/^Nodes searched: //p' "$win/bench-linux.out")
+    windowsNodes=$(sed -n 's/^Nodes searched: //p' "$win/bench-windows.out")
+    [ -n "$linuxNodes" ] && cmp -s "$win/bench-linux.out" "$win/bench-windows.out"
+    ok=$?
+    report $ok "bench $depth: Linux ${linuxNodes:-no result}, Windows ${windowsNodes:-no result} nodes ($(($(date +%s) - start)) s)"
+    [ $ok = 0 ] || diff "$win/bench-linux.out" "$win/bench-windows.out"
+fi
+
+# Let the Wine server of this prefix go down before returning.
+timeout 60 wineserver -w
+echo "windows: $passed passed, $failed failed"
+[ "$failed" = 0 ]
