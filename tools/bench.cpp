@@ -18,7 +18,7 @@
 #include "uci/uci.h"
 
 namespace {
-constexpr int DefaultDepth = 9;
+constexpr int DefaultDepth = 11;
 constexpr int BenchHashMb = 16;
 }  // namespace
 
