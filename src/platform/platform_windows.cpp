@@ -33,6 +33,12 @@ DWORD BytesWaiting;  // bytes in the pipe at the last query; set to 0 before eve
 constexpr DWORD ConsoleEventRoom = 4096;
 INPUT_RECORD ConsoleEvents[ConsoleEventRoom];
 
+// A console read asks for at most this many bytes (older systems refuse large console reads).
+// A longer line comes in several reads; between them the rest waits inside the console, not
+// among its events, so ConsoleLineOpen marks that the next read will not wait.
+constexpr DWORD ConsoleReadRoom = 16384;
+int ConsoleLineOpen;
+
 void identifyInput() {
     Input = GetStdHandle(STD_INPUT_HANDLE);
     Kind = InputFile;
@@ -60,6 +66,10 @@ void fillBuffer(DWORD limit) {
         InputAtEnd = 1;
         return;
     }
+    if (Kind == InputConsole) {
+        if (got > 0 && space[0] == 0x1A) got = 0;  // a line that starts with Ctrl+Z
+        ConsoleLineOpen = got == wanted && space[got - 1] != '\n';
+    }
     if (got > 0) bufferAdded(int(got));
     else if (Kind != InputPipe) InputAtEnd = 1;
 }
@@ -75,9 +85,11 @@ bool givesCharacter(const INPUT_RECORD& event) {
 bool consoleLineWaiting() {
     DWORD mode = 0;
     const bool lineMode = !GetConsoleMode(Input, &mode) || (mode & ENABLE_LINE_INPUT) != 0;
+    // PeekConsoleInput answers at once, with 0 events when none wait. (Asking for the number of
+    // events first would not do: Wine's console on a terminal takes in typed keys only when it
+    // is asked for the events themselves.)
     DWORD count = 0;
-    if (!GetNumberOfConsoleInputEvents(Input, &count) || count == 0) return false;
-    if (!PeekConsoleInputA(Input, ConsoleEvents, ConsoleEventRoom, &count)) return false;
+    if (!PeekConsoleInputA(Input, ConsoleEvents, ConsoleEventRoom, &count) || count == 0) return false;
     if (count == ConsoleEventRoom) return true;
     DWORD leading = 0;
     while (leading < count && !givesCharacter(ConsoleEvents[leading])) leading++;
@@ -117,8 +129,8 @@ int inputPending() {
         fillBuffer(BytesWaiting);
         break;
     case InputConsole:
-        if (!consoleLineWaiting()) return 0;
-        fillBuffer(MAXDWORD);
+        if (!ConsoleLineOpen && !consoleLineWaiting()) return 0;
+        fillBuffer(ConsoleReadRoom);
         break;
     default: return 1;
     }
@@ -141,7 +153,7 @@ int readInputLine(char* buf, int size) {
             buf[0] = 0;
             return 0;
         }
-        fillBuffer(MAXDWORD);
+        fillBuffer(Kind == InputConsole ? ConsoleReadRoom : MAXDWORD);
     }
 }
 

@@ -33,6 +33,16 @@ bool legalIn(const char* fen, const std::string& move) {
 }
 
 
+// Reads the engine's output for ms milliseconds; none of it may be a bestmove.
+void expectNoBestMoveFor(EngineProcess& engine, int ms) {
+    std::string line;
+    const auto start = Clock::now();
+    while (msSince(start) < ms)
+        if (engine.readLine(line, 50)) {
+            EXPECT_NE(line.rfind("bestmove", 0), 0u) << line;
+        }
+}
+
 constexpr const char* Kiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 
 // Starts an engine, sets the position and sends one go line; returns all lines up to bestmove.
@@ -100,12 +110,7 @@ TEST(GoCommand, InfiniteWaitsForStopAndIsreadyIsAnsweredMeanwhile) {
     engine.sendLine("position startpos moves e2e4 e7e5");
     engine.sendLine("go infinite");
     std::string line;
-    const auto start = Clock::now();
-    while (msSince(start) < 600) {
-        if (engine.readLine(line, 50)) {
-            ASSERT_NE(line.rfind("bestmove", 0), 0u) << line;
-        }
-    }
+    expectNoBestMoveFor(engine, 600);
     engine.sendLine("isready");
     ASSERT_TRUE(engine.waitForLine("readyok", &line, 3000));
     const auto stopAt = Clock::now();
@@ -120,11 +125,7 @@ TEST(GoCommand, InfiniteShortSearchStillWaitsForStop) {
     engine.sendLine("position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
     engine.sendLine("go infinite");
     std::string line;
-    const auto start = Clock::now();
-    while (msSince(start) < 400)
-        if (engine.readLine(line, 50)) {
-            ASSERT_NE(line.rfind("bestmove", 0), 0u) << line;
-        }
+    expectNoBestMoveFor(engine, 400);
     engine.sendLine("stop");
     ASSERT_TRUE(engine.waitForLine("bestmove", &line, 2000));
     EXPECT_EQ(bestMoveOf(line), "d1d8");
@@ -137,11 +138,7 @@ TEST(GoCommand, PonderThenPonderhitOrStop) {
         engine.sendLine("position startpos");
         engine.sendLine("go ponder depth 3");
         std::string line;
-        const auto start = Clock::now();
-        while (msSince(start) < 400)
-            if (engine.readLine(line, 50)) {
-            ASSERT_NE(line.rfind("bestmove", 0), 0u) << line;
-        }
+        expectNoBestMoveFor(engine, 400);
         engine.sendLine("ponderhit");
         ASSERT_TRUE(engine.waitForLine("bestmove", &line, 1000));
         EXPECT_TRUE(legalIn(StartFen, bestMoveOf(line)));
@@ -152,11 +149,7 @@ TEST(GoCommand, PonderThenPonderhitOrStop) {
         engine.sendLine("position startpos");
         engine.sendLine("go ponder wtime 2000 btime 2000");
         std::string line;
-        const auto start = Clock::now();
-        while (msSince(start) < 500)
-            if (engine.readLine(line, 50)) {
-            ASSERT_NE(line.rfind("bestmove", 0), 0u) << line;
-        }
+        expectNoBestMoveFor(engine, 500);
         engine.sendLine("ponderhit");
         ASSERT_TRUE(engine.waitForLine("bestmove", &line, 1000));
     }
@@ -165,11 +158,7 @@ TEST(GoCommand, PonderThenPonderhitOrStop) {
         engine.sendLine("position startpos");
         engine.sendLine("go ponder wtime 60000 btime 60000");
         std::string line;
-        const auto start = Clock::now();
-        while (msSince(start) < 300)
-            if (engine.readLine(line, 50)) {
-            ASSERT_NE(line.rfind("bestmove", 0), 0u) << line;
-        }
+        expectNoBestMoveFor(engine, 300);
         engine.sendLine("stop");
         ASSERT_TRUE(engine.waitForLine("bestmove", &line, 1000));
         EXPECT_TRUE(legalIn(StartFen, bestMoveOf(line)));
