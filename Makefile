@@ -58,3 +58,31 @@ windows: $(WIN_BUILD)/CMakeCache.txt
 
 windows-test: windows build
 	bash tests/windows/run.sh $(WIN_BUILD) $(BUILD)
+
+# Fuzzing and protocol stress. `make fuzz` builds the libFuzzer programs (clang and
+# libclang-rt-14-dev) in $(FUZZ_BUILD) and runs them all at once for FUZZ_SECONDS each
+# (fuzz/run.sh). `make stress` plays STRESS_SEQUENCES random UCI dialogues against the engine,
+# STRESS_JOBS engines at a time, checking every reply (tests/stress/uci_stress.py);
+# `make stress-asan` does STRESS_ASAN_SEQUENCES of them against the sanitizer build.
+FUZZ_BUILD            ?= build-fuzz
+FUZZ_SECONDS          ?= 60
+STRESS_SEQUENCES      ?= 10000
+STRESS_ASAN_SEQUENCES ?= 1000
+STRESS_JOBS           ?= $(JOBS)
+
+.PHONY: fuzz fuzz-build stress stress-asan
+
+$(FUZZ_BUILD)/CMakeCache.txt:
+	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_FUZZ=ON -DOSTREL_TESTS=OFF
+
+fuzz-build: $(FUZZ_BUILD)/CMakeCache.txt
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+
+fuzz: fuzz-build
+	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+stress: build
+	python3 tests/stress/uci_stress.py --sequences $(STRESS_SEQUENCES) --jobs $(STRESS_JOBS) $(BUILD)/ostrel
+
+stress-asan: asan
+	python3 tests/stress/uci_stress.py --sequences $(STRESS_ASAN_SEQUENCES) --jobs $(STRESS_JOBS) $(ASAN_BUILD)/ostrel

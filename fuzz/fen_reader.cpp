@@ -1,6 +1,7 @@
 // The FEN reader on arbitrary text. A refused text must leave the record exactly as it was; an
 // accepted one must give a whole position that writes back to a FEN reading the same, whose
-// every move makes a whole child, and that the evaluation and a short search take without fault.
+// every move makes a whole child, and that the evaluation takes without fault (searches of
+// such positions are the command-loop target's part: here they would cost most of the time).
 // A bad side-to-move field ends the input (the engine would end the process).
 #include <cstdint>
 #include <cstring>
@@ -56,7 +57,6 @@ void readOne() {
     computePsqPhase(pos);
     evaluate(pos);
     checkMoves(pos);
-    searchBriefly(pos);
 }
 
 }  // namespace

@@ -114,12 +114,11 @@ inline void checkPsqPhase(const Position& pos, const char* where) {
     }
 }
 
-// A search of one iteration (depth 3 half-plies) on pos: fast, and it walks every part of the
-// search and the evaluation once.
-inline void searchBriefly(Position& pos) {
+// A search of one or two iterations (depth 3 or 5 half-plies) on pos, as "go depth" runs it.
+inline void searchBriefly(Position& pos, int iterations) {
     StopFlag = 0;
     PonderFlag = 0;
     Searching = 1;
-    think(pos, NoTimeLimit, 1, NoTimeLimit);
+    think(pos, NoTimeLimit, iterations, NoTimeLimit);
     Searching = 0;
 }

@@ -52,9 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         computePsqPhase(pos);
         evaluate(pos);
     }
-    Position root = ProbeRecords[size % 2 ? 1 : 5];
+    Position root = ProbeRecords[size % 2 ? 0 : 2];  // quiet ones: a few hundred nodes
     computePsqPhase(root);
     ClearAtNextSearch = 1;
-    searchBriefly(root);
+    searchBriefly(root, 2);
     return 0;
 }

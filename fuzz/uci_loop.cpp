@@ -5,8 +5,8 @@
 // line are fenced first, because they would make a run slow or reach outside the process; the
 // rest of each line is handed over as it came:
 // - "go": its words still pass through parseGo and goLimits, then the search itself becomes
-//   "go depth 1" ("go depth 2" when the line asks for two or more), so no search waits for the
-//   clock or for a "stop" that the input may never bring;
+//   "go depth 1", so no search waits for the clock or for a "stop" that the input may never
+//   bring; only the first SearchesPerInput of them search, the rest are only parsed;
 // - "setoption name Hash": a value above 2 megabytes is cut to its remainder modulo 3;
 // - "setoption name personalityFile": the path has every "/" turned into "_" and the fuzzer's own directory
 //   put before it, so it names a file there (where a few good, bad and odd files wait).
@@ -29,7 +29,10 @@ namespace {
 constexpr int OptionNameRoom = 48;    // the engine's room for an option name and its value
 constexpr int OptionValueRoom = 512;
 
+constexpr int SearchesPerInput = 4;
+
 ScorePair DefaultParams[EvalParamCount];
+int Searches;  // "go" lines of the current input
 
 char FileDirectory[] = "/tmp/ostrel-fuzz-uci-XXXXXX";  // the personality files the paths name
 char Line[MaxInputLine + 1];
@@ -88,7 +91,7 @@ void fenceLine(char* line) {
     if (!std::strcmp(Words[0], "go")) {
         const GoParameters go = parseGo(count, Words);
         goLimits(go, GameHistory[GamePly].ctm & 1);
-        std::strcpy(line, go.depth >= 2 ? "go depth 2" : "go depth 1");
+        std::strcpy(line, ++Searches <= SearchesPerInput ? "go depth 1" : "");
         return;
     }
     if (std::strcmp(Words[0], "setoption") != 0) return;
@@ -133,6 +136,7 @@ void checkGame() {
 void resetEngine() {
     GameHistory[0] = Position{};
     GamePly = 0;
+    Searches = 0;
     HistoryReady = 0;
     Searching = 0;
     StopFlag = 0;

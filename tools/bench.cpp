@@ -15,7 +15,6 @@
 #include "search/state.h"
 #include "search/think.h"
 #include "search/tt.h"
-#include "uci/uci.h"
 
 namespace {
 constexpr int DefaultDepth = 11;
@@ -40,10 +39,6 @@ int main(int argc, char** argv) {
     TT = allocate(BenchHashMb);
     MuteReplies = 1;
     PollInput = 0;
-    // The bench takes no commands: its searches' input polls find the input already at its end
-    // (so an empty or closed standard input cannot end the run half-way).
-    InputEnded = 1;
-    Searching = 1;
 
     uint64_t total = 0;
     const double start = readClock(0);

@@ -38,3 +38,7 @@ void releaseAligned(void* block);
 
 // True when the system can report the status of path (a file or a folder).
 bool pathExists(const char* path);
+
+// True when path names an ordinary file on disk: not a folder, a pipe or a device, which a
+// reader could wait on or read from for ever.
+bool pathIsPlainFile(const char* path);

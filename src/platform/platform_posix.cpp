@@ -93,4 +93,9 @@ bool pathExists(const char* path) {
     return stat(path, &status) == 0;
 }
 
+bool pathIsPlainFile(const char* path) {
+    struct stat status;
+    return stat(path, &status) == 0 && S_ISREG(status.st_mode);
+}
+
 #endif

@@ -50,7 +50,7 @@ void identifyInput() {
     const DWORD type = GetFileType(Input);
     if (type == FILE_TYPE_PIPE) Kind = InputPipe;
     else if (type == FILE_TYPE_CHAR && GetConsoleMode(Input, &mode)) Kind = InputConsole;
-    else if (type == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR) InputAtEnd = 1;  // not a handle
+    else if (type == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR) InputAtEnd = 1;  // unusable
 }
 
 // One ReadFile of at most limit bytes into the free end of the buffer. Blocks only when
@@ -74,8 +74,10 @@ void fillBuffer(DWORD limit) {
     else if (Kind != InputPipe) InputAtEnd = 1;
 }
 
-bool givesCharacter(const INPUT_RECORD& event) {
-    return event.EventType == KEY_EVENT && event.Event.KeyEvent.bKeyDown && event.Event.KeyEvent.uChar.AsciiChar != 0;
+// The character a console event gives: that of a key press, else 0.
+char characterOf(const INPUT_RECORD& event) {
+    const KEY_EVENT_RECORD& key = event.Event.KeyEvent;
+    return event.EventType == KEY_EVENT && key.bKeyDown ? key.uChar.AsciiChar : 0;
 }
 
 // Whether a console read would return without waiting: in line mode (the usual one) an Enter
@@ -89,13 +91,14 @@ bool consoleLineWaiting() {
     // events first would not do: Wine's console on a terminal takes in typed keys only when it
     // is asked for the events themselves.)
     DWORD count = 0;
-    if (!PeekConsoleInputA(Input, ConsoleEvents, ConsoleEventRoom, &count) || count == 0) return false;
+    if (!PeekConsoleInputA(Input, ConsoleEvents, ConsoleEventRoom, &count)) return false;
     if (count == ConsoleEventRoom) return true;
     DWORD leading = 0;
-    while (leading < count && !givesCharacter(ConsoleEvents[leading])) leading++;
-    for (DWORD i = leading; i < count; i++)
-        if (givesCharacter(ConsoleEvents[i]) && (!lineMode || ConsoleEvents[i].Event.KeyEvent.uChar.AsciiChar == '\r'))
-            return true;
+    while (leading < count && !characterOf(ConsoleEvents[leading])) leading++;
+    for (DWORD i = leading; i < count; i++) {
+        const char c = characterOf(ConsoleEvents[i]);
+        if (c && (!lineMode || c == '\r')) return true;
+    }
     if (leading > 0) ReadConsoleInputA(Input, ConsoleEvents, leading, &count);
     return false;
 }
@@ -165,5 +168,18 @@ void* allocateAligned(size_t alignment, uint64_t bytes) {
 void releaseAligned(void* block) { _aligned_free(block); }
 
 bool pathExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+bool pathIsPlainFile(const char* path) {
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)))
+        return false;
+    // Names such as CON or a pipe pass the attribute test; only the opened handle tells.
+    const HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const bool disk = GetFileType(file) == FILE_TYPE_DISK;
+    CloseHandle(file);
+    return disk;
+}
 
 #endif

@@ -75,8 +75,9 @@ void loadPersonality(const char* path) {
     }
 
     // The file is read whole into a scratch set first, so that a read error leaves the
-    // current parameters untouched.
-    std::FILE* file = std::fopen(path, "r");
+    // current parameters untouched. A folder, a pipe or a device (/dev/zero, a FIFO) is not
+    // opened at all: reading it could wait or go on for ever.
+    std::FILE* file = pathIsPlainFile(path) ? std::fopen(path, "r") : nullptr;
     if (!file) {
         sendLine("info string personalityFile %s cannot be read.\n", path);
         return;

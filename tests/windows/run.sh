@@ -4,14 +4,14 @@
 # published counts, and (given a Linux build) the bench of both builds, whose per-position node
 # counts and scores must be equal: the same search on both systems. Wine gets a prefix of its
 # own inside WINDOWS_BUILD. Ends with "windows: N passed, M failed"; status 1 on any failure.
-# BENCH_DEPTH (default 9) sets the bench depth.
+# BENCH_DEPTH (default 11) sets the bench depth.
 set -uo pipefail
 
 usage="usage: run.sh WINDOWS_BUILD [LINUX_BUILD]"
 win=$(cd "${1:?$usage}" && pwd) || exit 2
 linux=""
 if [ $# -ge 2 ]; then linux=$(cd "$2" && pwd) || exit 2; fi
-depth=${BENCH_DEPTH:-9}
+depth=${BENCH_DEPTH:-11}
 
 export WINEPREFIX="$win/wineprefix" WINEDEBUG=-all
 # No Mono or Gecko: console programs need neither, and a fresh prefix would ask for them.
@@ -29,6 +29,14 @@ for program in smoke.exe ostrel.exe perft.exe bench.exe; do
         exit 2
     fi
 done
+
+# The engine is one 32-bit file: it imports no DLL but those every Windows has.
+objdump=${OBJDUMP:-i686-w64-mingw32-objdump}
+format=$("$objdump" -f "$win/ostrel.exe" | sed -n 's/.*file format //p')
+imports=$("$objdump" -p "$win/ostrel.exe" | sed -n 's/^\tDLL Name: //p' | tr '\n' ' ')
+others=$(tr ' ' '\n' <<<"$imports" | grep -viE '^(kernel32|msvcrt|ucrtbase|api-ms-win-.*)\.dll$' | grep -v '^$')
+[ "$format" = pei-i386 ] && [ -n "$imports" ] && [ -z "$others" ]
+report $? "ostrel.exe is ${format:-not readable} and imports only system DLLs: ${imports:-none found}"
 
 # A new prefix takes a while to set up (registry, services); do it once, before any timing.
 if [ ! -f "$WINEPREFIX/system.reg" ]; then

@@ -21,7 +21,8 @@ int Passed, Failed;
 
 void check(bool ok, const std::string& what, const std::string& detail = "") {
     (ok ? Passed : Failed)++;
-    std::printf("%s  %s%s%s\n", ok ? "pass" : "FAIL", what.c_str(), detail.empty() ? "" : ": ", detail.c_str());
+    std::printf("%s  %s%s%s\n", ok ? "pass" : "FAIL", what.c_str(), detail.empty() ? "" : ": ",
+                detail.c_str());
     std::fflush(stdout);
 }
 
@@ -61,7 +62,8 @@ bool drain(HANDLE pipe, std::string& text) {
     if (count > 0) {
         std::vector<char> bytes(static_cast<size_t>(count));
         DWORD got = 0;
-        if (ReadFile(pipe, bytes.data(), DWORD(count), &got, nullptr)) text.append(bytes.data(), got);
+        if (ReadFile(pipe, bytes.data(), DWORD(count), &got, nullptr))
+            text.append(bytes.data(), got);
     }
     return true;
 }
@@ -85,12 +87,12 @@ struct Engine {
             if (!CreatePipe(&childIn, &input, &inherit, 0)) return false;
             SetHandleInformation(input, HANDLE_FLAG_INHERIT, 0);
         } else {
-            childIn = CreateFileA(inputFile.c_str(), GENERIC_READ, FILE_SHARE_READ, &inherit, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+            childIn = CreateFileA(inputFile.c_str(), GENERIC_READ, FILE_SHARE_READ, &inherit,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
             if (childIn == INVALID_HANDLE_VALUE) return false;
         }
-        if (!CreatePipe(&output, &childOut, &inherit, 0) || !CreatePipe(&errors, &childErr, &inherit, 0))
-            return false;
+        if (!CreatePipe(&output, &childOut, &inherit, 0)) return false;
+        if (!CreatePipe(&errors, &childErr, &inherit, 0)) return false;
         SetHandleInformation(output, HANDLE_FLAG_INHERIT, 0);
         SetHandleInformation(errors, HANDLE_FLAG_INHERIT, 0);
 
@@ -101,8 +103,8 @@ struct Engine {
         startup.hStdOutput = childOut;
         startup.hStdError = childErr;
         std::string commandLine = "\"" + path + "\"";
-        running = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                 &startup, &process) != 0;
+        running = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                 nullptr, &startup, &process) != 0;
         // Only the child holds its ends now, so our reads see the end when it is gone.
         CloseHandle(childIn);
         CloseHandle(childOut);
@@ -299,7 +301,8 @@ void inputClosed(const std::string& enginePath) {
     check(engine.waitFor("readyok", ReplyMs), "readyok before the input closes");
     engine.closeInput();
     const long long code = engine.exitCode(ReplyMs);
-    check(code == 0, "the end of the input pipe ends the engine with status 0", std::to_string(code));
+    check(code == 0, "the end of the input pipe ends the engine with status 0",
+          std::to_string(code));
 }
 
 // Commands from a disk file: each is read in turn, and the end of the file ends the engine.
