@@ -35,6 +35,14 @@ test: test-release test-asan
 match: build
 	bench/match.sh $(MATCH_ARGS) $(BUILD)/ostrel
 
+# Speed figures of the Release build: perft (and against stockfish), the micro-benchmarks, the
+# bench signature and search speed against glaurung with resident memory. About two minutes.
+bench: build
+	bench/perft.sh $(BUILD)
+	@for b in $(BUILD)/*_bench; do [ -x "$$b" ] || continue; echo "== $$b"; "$$b" || exit 1; done
+	@echo "== $(BUILD)/bench"; $(BUILD)/bench
+	bench/nps.sh $(BUILD)/ostrel
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
 
@@ -43,6 +51,7 @@ help:
 	@echo "make test   build Release and sanitizer configurations, run every test in both"
 	@echo "make build  Release build only;  make asan  sanitizer build only"
 	@echo "make match  refereed games against itself and a weak stockfish (bench/match.sh)"
+	@echo "make bench speed figures: perft, micro-benchmarks, bench signature, nps against glaurung"
 
 # Windows: a 32-bit ostrel.exe (and the tools) cross-built with mingw-w64 in $(WIN_BUILD); the
 # test runs the protocol smoke test, perft and the bench comparison with the Linux build under Wine.
@@ -84,5 +93,8 @@ fuzz: fuzz-build
 stress: build
 	python3 tests/stress/uci_stress.py --sequences $(STRESS_SEQUENCES) --jobs $(STRESS_JOBS) $(BUILD)/ostrel
 
+# The sanitizer keeps freed blocks in a quarantine (256 MB unless told otherwise), which would
+# hide whether the engine's memory stays put; its searches are also several times slower.
 stress-asan: asan
-	python3 tests/stress/uci_stress.py --sequences $(STRESS_ASAN_SEQUENCES) --jobs $(STRESS_JOBS) $(ASAN_BUILD)/ostrel
+	ASAN_OPTIONS=quarantine_size_mb=8 python3 tests/stress/uci_stress.py --sequences $(STRESS_ASAN_SEQUENCES) \
+	    --jobs $(STRESS_JOBS) --timeout-scale 10 --rss-slack-mb 16 $(ASAN_BUILD)/ostrel

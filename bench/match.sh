@@ -47,6 +47,10 @@ EOF
 
 while [ $# -gt 0 ]; do
     case $1 in
+        -g|--games|-t|--tc|-c|--concurrency|-s|--skill|-m|--opponents|-o|--out|--tolerance)
+            [ $# -ge 2 ] || { echo "match.sh: $1 needs a value" >&2; exit 2; } ;;
+    esac
+    case $1 in
         -g|--games) games=$2; shift 2 ;;
         -t|--tc) tc=$2; shift 2 ;;
         -c|--concurrency) concurrency=$2; shift 2 ;;
@@ -63,6 +67,8 @@ while [ $# -gt 0 ]; do
     esac
 done
 
+[[ $games =~ ^[1-9][0-9]*$ ]] || { echo "match.sh: --games wants a positive number, not \"$games\"" >&2; exit 2; }
+
 # ---- the engine under test
 if [ -z "$engine" ]; then
     build="$root/build"
@@ -78,8 +84,10 @@ mkdir -p "$out"
 out=$(cd "$out" && pwd)
 
 # ---- the runner: a private copy of match.mjs with chess.js installed beside it
-command -v node >/dev/null && command -v npm >/dev/null ||
-    { echo "match.sh: needs node and npm (apt-get install -y nodejs npm)" >&2; exit 1; }
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+    echo "match.sh: needs node and npm (apt-get install -y nodejs npm)" >&2
+    exit 1
+fi
 tools_src=${OSTREL_MATCH_TOOLS:-$root/../shared/tools}
 [ -f "$tools_src/match.mjs" ] || { echo "match.sh: no match.mjs in $tools_src" >&2; exit 1; }
 tools="$enginedir/match-tools"

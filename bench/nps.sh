@@ -12,7 +12,7 @@ glaurung=${GLAURUNG:-/usr/games/glaurung}
 movetime=${MOVETIME:-2000}
 [ -x "$ours" ] || { echo "no engine at $ours (run make build)" >&2; exit 1; }
 if [ ! -x "$glaurung" ] && [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
-    apt-get install -y glaurung >/dev/null 2>&1 || true
+    apt-get install -y --no-install-recommends glaurung >/dev/null 2>&1 || true
 fi
 have_glaurung=1
 [ -x "$glaurung" ] || { echo "no glaurung at $glaurung (apt-get install -y glaurung): ours only"; have_glaurung=0; }
@@ -27,7 +27,7 @@ positions=(
     "3r1rk1/p4ppp/1pn1b3/2p1P3/2P5/1PN1B3/P4PPP/3R1RK1 b - - 2 18"
     "2kr3r/ppp2ppp/2n5/2b1p3/4P1b1/2NP1N2/PPP3PP/R1B2K1R b - - 0 12"
     "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"
-    "5rk1/1b3ppp/8/2p5/2P5/5qP1/PP3P1P/3Q1RK1 b - - 0 1"
+    "r2q1rk1/ppp2ppp/3bbn2/3p4/8/1B1P4/PPP2PPP/RNBQR1K1 w - - 0 1"
 )
 
 # search ENGINE FEN OPTION-LINES...: one fresh engine, one search; prints "nps rss_kb hwm_kb".

@@ -40,12 +40,12 @@ ours() {
 
 echo "== perft ($perft)"
 ours 6 startpos 119060324 startpos
-ours 5 kiwipete 193690690 $kiwipete
+ours 5 kiwipete 193690690 "$kiwipete"
 
 echo
 echo "== perft 6 startpos, ours against stockfish ($runs runs each, in turn, whole process)"
 if [ ! -x "$stockfish" ] && [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
-    apt-get install -y stockfish >/dev/null 2>&1 || true
+    apt-get install -y --no-install-recommends stockfish >/dev/null 2>&1 || true
 fi
 if [ ! -x "$stockfish" ]; then
     echo "no stockfish at $stockfish (apt-get install -y stockfish): comparison skipped"

@@ -4,7 +4,8 @@
 // Every target runs many inputs in one process, so:
 // - "quit" and the two fatal input errors end one input, not the fuzzer: the targets call the
 //   code under test through runInputOnly, which catches the longjmp of endProcess;
-// - standard input is an empty pipe that never ends, so a search that polls hears nothing;
+// - standard input is a pipe that never ends and holds only what a target writes to it (the
+//   lines a waiting search is to hear), so a search that polls otherwise hears nothing;
 // - replies and diagnostics still go through printf formatting: run the targets with
 //   -close_fd_mask=3 to keep the terminal quiet (libFuzzer keeps its own reports);
 // - the log goes to /dev/null, so every writeLog format is exercised too.
@@ -25,6 +26,7 @@
 #include "movegen/attacks.h"
 #include "movegen/check.h"
 #include "movegen/makemove.h"
+#include "platform/platform.h"
 #include "search/state.h"
 #include "search/think.h"
 #include "search/tt.h"
@@ -34,6 +36,7 @@
 constexpr int FuzzHashMegabytes = 1;
 
 inline std::jmp_buf FuzzJump;
+inline int FuzzInputWriter = -1;  // the writing end of the pipe that is the engine's standard input
 
 // A fault the fuzzer must report: prints why and aborts (libFuzzer keeps the input).
 [[noreturn]] inline void fuzzFault(const char* what) {
@@ -58,9 +61,28 @@ inline void startEngineForFuzzing() {
 
     int ends[2];
     if (pipe(ends) != 0 || dup2(ends[0], 0) < 0) fuzzFault("cannot replace standard input");
-    close(ends[0]);  // ends[1] stays open: the input never reaches its end
+    close(ends[0]);
+    FuzzInputWriter = ends[1];  // stays open: the input never reaches its end
 
     InputOnlyJump = &FuzzJump;
+}
+
+// Puts text on the engine's standard input, where the polls of a search find it. Keep it well
+// below a pipe's room (64 KB on Linux) unless the engine reads as much first.
+inline void writeFuzzInput(const char* text, size_t length) {
+    while (length > 0) {
+        const ssize_t written = write(FuzzInputWriter, text, length);
+        if (written <= 0) fuzzFault("cannot write to the engine's input");
+        text += written;
+        length -= size_t(written);
+    }
+}
+
+// Reads and drops every whole line still waiting on the engine's standard input.
+inline void drainFuzzInput() {
+    static char sink[MaxInputLine + 1];
+    while (inputPending() && readInputLine(sink, int(sizeof sink))) {
+    }
 }
 
 // Runs work(argument); returns false when it ended its input through endProcess ("quit", a

@@ -1,12 +1,17 @@
 // The command loop fed arbitrary lines, one input = one dialogue from a fresh game.
 //
 // The input is cut into lines the way the engine's input layer cuts them ("\n", a "\r" before it
-// dropped, at most MaxInputLine characters) and each line goes to uciHandleLine. Three kinds of
-// line are fenced first, because they would make a run slow or reach outside the process; the
+// dropped, at most MaxInputLine characters) and each line goes to uciHandleLine. A "go" that
+// holds "ponder" or "infinite" is run as "go ponder depth 1": the lines after it, up to the first
+// "stop", "ponderhit" or "quit" (at most HeardLines of them), go down the engine's real input
+// pipe followed by a "stop" of the driver's own, and the search hears them through its polls while
+// it waits, as it would hear the GUI; whatever it leaves unread is drained afterwards. Three kinds
+// of line are fenced first, because they would make a run slow or reach outside the process; the
 // rest of each line is handed over as it came:
 // - "go": its words still pass through parseGo and goLimits, then the search itself becomes
-//   "go depth 1", so no search waits for the clock or for a "stop" that the input may never
-//   bring; only the first SearchesPerInput of them search, the rest are only parsed;
+//   "go depth 1" (or the ponder search above), so no search waits for the clock or for a "stop"
+//   that the input may never bring; only the first SearchesPerInput of them search, the rest
+//   are only parsed;
 // - "setoption name Hash": a value above 2 megabytes is cut to its remainder modulo 3;
 // - "setoption name personalityFile": the path has every "/" turned into "_" and the fuzzer's own directory
 //   put before it, so it names a file there (where a few good, bad and odd files wait).
@@ -30,6 +35,15 @@ constexpr int OptionNameRoom = 48;    // the engine's room for an option name an
 constexpr int OptionValueRoom = 512;
 
 constexpr int SearchesPerInput = 4;
+constexpr int HeardLines = 8;
+constexpr size_t HeardBytes = 16384;  // well inside a pipe's room, so writing never waits
+
+// The input's lines, each [start, start + length) of the data.
+struct LineSpan {
+    size_t start, length;
+};
+constexpr int MaxLines = 8192;
+LineSpan Spans[MaxLines];
 
 ScorePair DefaultParams[EvalParamCount];
 int Searches;  // "go" lines of the current input
@@ -91,7 +105,8 @@ void fenceLine(char* line) {
     if (!std::strcmp(Words[0], "go")) {
         const GoParameters go = parseGo(count, Words);
         goLimits(go, GameHistory[GamePly].ctm & 1);
-        std::strcpy(line, ++Searches <= SearchesPerInput ? "go depth 1" : "");
+        const bool waits = go.ponder || go.infinite;
+        std::strcpy(line, ++Searches > SearchesPerInput ? "" : waits ? "go ponder depth 1" : "go depth 1");
         return;
     }
     if (std::strcmp(Words[0], "setoption") != 0) return;
@@ -187,22 +202,70 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
+namespace {
+
+// Cuts the data into lines as the input layer would; returns how many.
+int cutLines(const uint8_t* data, size_t size) {
+    int count = 0;
+    for (size_t at = 0; at < size && count < MaxLines;) {
+        size_t length = 0;
+        while (at + length < size && data[at + length] != '\n' && length < size_t(MaxInputLine)) length++;
+        Spans[count] = {at, length};
+        at += length;
+        if (at < size && data[at] == '\n') {
+            at++;
+            if (length && data[at - 2] == '\r') Spans[count].length--;
+        }
+        count++;
+    }
+    return count;
+}
+
+void takeLine(const uint8_t* data, const LineSpan& span) {
+    std::memcpy(Line, data + span.start, span.length);
+    Line[span.length] = 0;
+}
+
+bool firstWordIs(const char* word) { return Words[0] && !std::strcmp(Words[0], word); }
+
+// Writes the lines a waiting search is to hear, from index next on, and a closing "stop";
+// returns the index of the first line left for the command loop itself.
+int sendHeardLines(const uint8_t* data, int next, int count) {
+    static char text[HeardBytes + 8];
+    size_t used = 0;
+    for (int heard = 0; next < count && heard < HeardLines; heard++) {
+        takeLine(data, Spans[next]);
+        const size_t length = std::strlen(Line);  // a NUL byte ends the line, as in the engine
+        if (used + length + 1 > HeardBytes) break;
+        std::memcpy(text + used, Line, length);
+        text[used + length] = '\n';
+        used += length + 1;
+        next++;
+        splitCopy(Line);
+        if (firstWordIs("stop") || firstWordIs("ponderhit") || firstWordIs("quit")) break;
+    }
+    std::memcpy(text + used, "stop\n", 5);
+    writeFuzzInput(text, used + 5);
+    return next;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    drainFuzzInput();
     resetEngine();
-    size_t at = 0;
+    const int count = cutLines(data, size);
+    int next = 0;
     runInputOnly([&] {
-        while (at < size) {
-            size_t length = 0;
-            while (at + length < size && data[at + length] != '\n' && length < size_t(MaxInputLine)) length++;
-            std::memcpy(Line, data + at, length);
-            Line[length] = 0;
-            at += length;
-            if (at < size && data[at] == '\n') {
-                at++;
-                if (length && Line[length - 1] == '\r') Line[length - 1] = 0;
-            }
+        while (next < count) {
+            takeLine(data, Spans[next++]);
             fenceLine(Line);
+            if (!std::strcmp(Line, "go ponder depth 1")) {
+                next = sendHeardLines(data, next, count);
+                std::strcpy(Line, "go ponder depth 1");
+            }
             uciHandleLine(Line);
+            drainFuzzInput();
             checkGame();
         }
     });

@@ -27,10 +27,12 @@ int kingAttacked(const Position& pos, int colour) {
     if (KnightAttacks[k] & enemy[Knight]) return 1;
     // The enemy pawns that capture onto k stand where a pawn of colour on k would capture.
     if (pawnAttacks(colour, bit(k)) & enemy[Pawn]) return 1;
+    // A slider attacks k when it is the first piece on one of k's lines: the line lookup from k
+    // answers that for all of them at once.
     const Bitboard all = occupancy(pos);
-    for (Bitboard b = (enemy[Bishop] | enemy[Queen]) & DiagonalLines[k]; b;)
-        if (!(Between[k][popLowest(b)] & all)) return 1;
-    for (Bitboard b = (enemy[Rook] | enemy[Queen]) & OrthogonalLines[k]; b;)
-        if (!(Between[k][popLowest(b)] & all)) return 1;
+    const Bitboard diagonal = (enemy[Bishop] | enemy[Queen]) & DiagonalLines[k];
+    if (diagonal && (bishopAttacks(k, all) & diagonal)) return 1;
+    const Bitboard straight = (enemy[Rook] | enemy[Queen]) & OrthogonalLines[k];
+    if (straight && (rookAttacks(k, all) & straight)) return 1;
     return (KingAttacks[k] & enemy[King]) != 0;
 }

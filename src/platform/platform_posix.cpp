@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <poll.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -80,6 +83,14 @@ int readInputLine(char* buf, int size) {
 }
 
 void* allocateAligned(size_t alignment, uint64_t bytes) {
+#if defined(__GLIBC__)
+    // glibc raises its threshold for mapping a block on its own to the size of the last mapped
+    // block freed, so after one resize the next table comes from the heap, and the heap keeps
+    // its pages when the table is freed: the engine would stay at its largest table, even with
+    // the table turned off. A fixed threshold keeps every table a mapping of its own.
+    static const bool FixedThreshold = mallopt(M_MMAP_THRESHOLD, 1 << 20) != 0;
+    (void)FixedThreshold;
+#endif
     // aligned_alloc wants a size that is a multiple of the alignment.
     const uint64_t rounded = (bytes + alignment - 1) & ~uint64_t(alignment - 1);
     if (rounded < bytes || rounded != uint64_t(size_t(rounded))) return nullptr;

@@ -11,7 +11,7 @@ constexpr double NoTimeLimit = 31622400.0;
 
 extern double SearchStart;     // clock reading at the start of the search
 extern int SearchIsInfinite;   // the running search is "go infinite"
-extern int FineTimeCheck;      // the running search has a hard deadline ("go movetime")
+extern int FineTimeCheck;      // the running search is against the clock: read it every 1024 nodes
 extern int ClearAtNextSearch;  // table and history are cleared before the next search
 
 // Searches pos with target time target seconds and at most limit iterations, prints the info

@@ -24,7 +24,7 @@ GoLimits goLimits(const GoParameters& go, int sideToMove) {
     }
     double goal;
     if (go.movestogo != 0 || go.depth < 0) {
-        goal = ownTime / (go.movestogo + 5);
+        goal = ownTime / ((go.movestogo > 0 ? go.movestogo : 0) + 5);
         writeLog("We have %8.1f seconds to make %d moves = %8.1f goal\n", ownTime, go.movestogo, goal);
     } else {
         double d = ownTime - ownInc;
@@ -33,7 +33,15 @@ GoLimits goLimits(const GoParameters& go, int sideToMove) {
         if (goal > 0.2 * ownTime) goal = 0.2 * ownTime;
     }
     if (goal < 0.005) goal = 0.005;
-    return {goal, TimedIterations, 4 * goal};
+    // Four times the goal may be most of a short clock: one search never takes more than half
+    // of what is left, less a few milliseconds for the reply to reach the GUI.
+    double hard = 4 * goal;
+    if (ownTime > 0) {
+        const double half = ownTime * 0.5 - 0.005;
+        const double cap = half > 0.001 ? half : 0.001;
+        if (hard > cap) hard = cap;
+    }
+    return {goal, TimedIterations, hard};
 }
 
 namespace {
@@ -79,7 +87,9 @@ void commandGo(int count, char** words) {
     }
     Position& root = GameHistory[GamePly];
     const GoLimits limits = goLimits(go, root.ctm & 1);
-    FineTimeCheck = go.movetime != 0 && !go.infinite && go.depth <= 0;
+    // A search against the clock also reads it between the input polls: at 65536 nodes they can be
+    // tens of milliseconds apart, too coarse for a short clock or a movetime.
+    FineTimeCheck = limits.iterations == TimedIterations;
     Searching = 1;
     think(root, limits.target, limits.iterations, limits.hardLimit);
     Searching = 0;
