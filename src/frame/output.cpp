@@ -35,4 +35,5 @@ void sendError(const char* format, ...) {
     va_start(args, format);
     writeWhole(stderr, format, args);
     va_end(args);
+    std::fflush(stderr);
 }
