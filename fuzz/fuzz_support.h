@@ -11,6 +11,7 @@
 // - the log goes to /dev/null, so every writeLog format is exercised too.
 #pragma once
 
+#include <dirent.h>
 #include <unistd.h>
 
 #include <csetjmp>
@@ -85,8 +86,32 @@ inline void drainFuzzInput() {
     }
 }
 
-// Runs work(argument); returns false when it ended its input through endProcess ("quit", a
-// fatal input error). The work runs in a frame of its own, below the setjmp.
+inline char ScratchDirectory[64];
+
+// Removes the scratch directory and what it holds (files, empty folders, FIFOs).
+inline void removeScratchDirectory() {
+    if (DIR* dir = opendir(ScratchDirectory)) {
+        while (const dirent* entry = readdir(dir)) {
+            if (!std::strcmp(entry->d_name, ".") || !std::strcmp(entry->d_name, "..")) continue;
+            char path[sizeof ScratchDirectory + 256];
+            std::snprintf(path, sizeof path, "%s/%s", ScratchDirectory, entry->d_name);
+            if (rmdir(path) != 0) unlink(path);
+        }
+        closedir(dir);
+    }
+    rmdir(ScratchDirectory);
+}
+
+// A directory of the target's own under /tmp, removed with its contents when the process ends.
+inline const char* makeScratchDirectory(const char* name) {
+    std::snprintf(ScratchDirectory, sizeof ScratchDirectory, "/tmp/ostrel-fuzz-%s-XXXXXX", name);
+    if (!mkdtemp(ScratchDirectory)) fuzzFault("cannot make a scratch directory");
+    std::atexit(removeScratchDirectory);
+    return ScratchDirectory;
+}
+
+// Runs work(); returns false when it ended its input through endProcess ("quit", a fatal input
+// error). The work runs in a frame of its own, below the setjmp.
 template <typename Work>
 inline bool runInputOnly(Work work) {
     if (setjmp(FuzzJump) != 0) return false;

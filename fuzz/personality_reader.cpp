@@ -34,9 +34,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     startEngineForFuzzing();
     for (size_t i = 0; i < sizeof Probes / sizeof Probes[0]; i++)
         if (readFen(ProbeRecords[i], Probes[i]) != 0) fuzzFault("a probe position is refused");
-    char dir[] = "/tmp/ostrel-fuzz-personality-XXXXXX";
-    if (!mkdtemp(dir)) fuzzFault("cannot make the working directory");
-    std::snprintf(Path, sizeof Path, "%s/personality.txt", dir);
+    std::snprintf(Path, sizeof Path, "%s/personality.txt", makeScratchDirectory("personality"));
     return 0;
 }
 

@@ -7,14 +7,16 @@
 // pipe followed by a "stop" of the driver's own, and the search hears them through its polls while
 // it waits, as it would hear the GUI; whatever it leaves unread is drained afterwards. Three kinds
 // of line are fenced first, because they would make a run slow or reach outside the process; the
-// rest of each line is handed over as it came:
+// rest of each line is handed over as it came. Commands are told apart as the loop tells them
+// apart, by the hash of their word (so "i-" is a "go"):
 // - "go": its words still pass through parseGo and goLimits, then the search itself becomes
 //   "go depth 1" (or the ponder search above), so no search waits for the clock or for a "stop"
 //   that the input may never bring; only the first SearchesPerInput of them search, the rest
 //   are only parsed;
 // - "setoption name Hash": a value above 2 megabytes is cut to its remainder modulo 3;
-// - "setoption name personalityFile": the path has every "/" turned into "_" and the fuzzer's own directory
-//   put before it, so it names a file there (where a few good, bad and odd files wait).
+// - "setoption name personalityFile": the path has every "/" turned into "_" and the fuzzer's
+//   own directory put before it, so it names a file there (where a few good, bad and odd files
+//   wait, a folder and a FIFO among them).
 // After every line the current game position and its prev chain must be whole.
 #include <sys/stat.h>
 
@@ -48,7 +50,7 @@ LineSpan Spans[MaxLines];
 ScorePair DefaultParams[EvalParamCount];
 int Searches;  // "go" lines of the current input
 
-char FileDirectory[] = "/tmp/ostrel-fuzz-uci-XXXXXX";  // the personality files the paths name
+const char* FileDirectory;  // the personality files the paths name
 char Line[MaxInputLine + 1];
 char Scratch[MaxInputLine + 1];
 char* Words[MaxCommandWords + 1];
@@ -99,17 +101,21 @@ void optionWords(int count, char* name, char* value) {
     for (char* c = name; *c; c++) *c = char(*c >= 'A' && *c <= 'Z' ? *c - 'A' + 'a' : *c);
 }
 
+// Whether the first word is dispatched as the command: the loop knows a command by the hash of
+// its word alone, so a word of the same hash ("i-" for "go") is that command too.
+bool firstWordIs(const char* command) { return Words[0] && commandHash(Words[0]) == commandHash(command); }
+
 void fenceLine(char* line) {
     const int count = splitCopy(line);
     if (count == 0) return;
-    if (!std::strcmp(Words[0], "go")) {
+    if (firstWordIs("go")) {
         const GoParameters go = parseGo(count, Words);
         goLimits(go, GameHistory[GamePly].ctm & 1);
         const bool waits = go.ponder || go.infinite;
         std::strcpy(line, ++Searches > SearchesPerInput ? "" : waits ? "go ponder depth 1" : "go depth 1");
         return;
     }
-    if (std::strcmp(Words[0], "setoption") != 0) return;
+    if (!firstWordIs("setoption")) return;
     char name[OptionNameRoom], value[OptionValueRoom];
     optionWords(count, name, value);
     if (!std::strcmp(name, " hash")) {
@@ -181,7 +187,7 @@ void writeFile(const char* name, const char* text) {
 
 // The directory the personality paths point into.
 void makePersonalityFiles() {
-    if (!mkdtemp(FileDirectory)) fuzzFault("cannot make the personality directory");
+    FileDirectory = makeScratchDirectory("uci");
     writeFile("good.txt", "# a personality\npval 900 1100\nrook7th 50 150\nqval 9000 10000\n");
     writeFile("huge.txt", "pval 1073741823 -1073741824\nqval 2147483647 -2147483648\nnmob 99999999999 9\n");
     writeFile("junk.txt", "\x01\x02 garbage\npval\npval 1 2 3\n#pval 5 5\n\n");
@@ -225,8 +231,6 @@ void takeLine(const uint8_t* data, const LineSpan& span) {
     std::memcpy(Line, data + span.start, span.length);
     Line[span.length] = 0;
 }
-
-bool firstWordIs(const char* word) { return Words[0] && !std::strcmp(Words[0], word); }
 
 // Writes the lines a waiting search is to hear, from index next on, and a closing "stop";
 // returns the index of the first line left for the command loop itself.

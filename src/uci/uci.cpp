@@ -86,6 +86,22 @@ void replyIsReady() {
     sendLine("readyok\n");
 }
 
+// The word of a command key, null for a key outside the table.
+const char* commandWord(uint32_t key) {
+    switch (key) {
+    case UciUci: return "uci";
+    case UciIsReady: return "isready";
+    case UciPosition: return "position";
+    case UciGo: return "go";
+    case UciStop: return "stop";
+    case UciPonderHit: return "ponderhit";
+    case UciSetOption: return "setoption";
+    case UciQuit: return "quit";
+    case UciNewGame: return "ucinewgame";
+    default: return nullptr;
+    }
+}
+
 // The commands a running search allows; the others would change what it reads.
 bool allowedWhileSearching(uint32_t key) {
     return key == UciStop || key == UciPonderHit || key == UciIsReady || key == UciQuit;
@@ -93,10 +109,10 @@ bool allowedWhileSearching(uint32_t key) {
 
 void dispatch(int count, char** words, const char* copy) {
     const uint32_t key = commandHash(words[0]);
-    const bool known = key == UciUci || key == UciIsReady || key == UciPosition || key == UciGo
-                       || key == UciStop || key == UciPonderHit || key == UciSetOption || key == UciQuit
-                       || key == UciNewGame;
-    if (!known) {
+    // The hash picks the command; the word itself must then be that command's word, so that a
+    // stray word with the same hash ("qujS" hashes like "quit") is only reported.
+    const char* name = commandWord(key);
+    if (!name || std::strcmp(name, words[0]) != 0) {
         sendError("%s%-10s =  0x%09x,\n", "UCI_", words[0], key);
         return;
     }

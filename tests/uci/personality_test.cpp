@@ -121,8 +121,13 @@ TEST_F(PersonalityTest, AllNames) {
 
 TEST_F(PersonalityTest, NothingToLoadChangesNothing) {
     const std::string missing = dir + "/nope.txt";
+    // A pipe with no writer would block the reader for ever; a device would never end.
+    const std::string fifo = dir + "/pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     struct Case { std::string path; std::string out; };
     const Case cases[] = {
+        {fifo, "info string personalityFile " + fifo + " cannot be read.\n"},
+        {"/dev/zero", "info string personalityFile /dev/zero cannot be read.\n"},
         {"", ""},
         {"<empty>", ""},
         {"<EMPTY>", ""},

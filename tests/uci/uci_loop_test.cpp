@@ -73,6 +73,9 @@ TEST(UciLoop, LinesThatDoNothingVisible) {
         {{"     "}, ""},
         {{" \t \r"}, ""},
         {{"ucinewgame"}, ""},
+        // Words that hash like "quit" and "go" are still only words.
+        {{"qujS"}, "UCI_qujS       =  0x07c9d0608,\n"},
+        {{"i- ponder wtime 50"}, "UCI_i-         =  0x0005977fb,\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines[0]);
