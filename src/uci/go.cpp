@@ -33,12 +33,14 @@ GoLimits goLimits(const GoParameters& go, int sideToMove) {
         if (goal > 0.2 * ownTime) goal = 0.2 * ownTime;
     }
     if (goal < 0.005) goal = 0.005;
-    // Four times the goal may be most of a short clock: one search never takes more than half
-    // of what is left, less a few milliseconds for the reply to reach the GUI.
+    // Four times the goal may be most of a short clock: one search never takes more than half of
+    // what is left, and never reaches into the last 30 ms, which the reply needs to reach the
+    // GUI; with less than that left the engine answers at once and lets the increment refill it.
     double hard = 4 * goal;
     if (ownTime > 0) {
-        const double half = ownTime * 0.5 - 0.005;
-        const double cap = half > 0.001 ? half : 0.001;
+        double cap = ownTime * 0.5 - 0.005;
+        if (cap > ownTime - 0.03) cap = ownTime - 0.03;
+        if (cap < 0.001) cap = 0.001;
         if (hard > cap) hard = cap;
     }
     return {goal, TimedIterations, hard};
