@@ -73,14 +73,14 @@ static int leaperMoves(Bitboard pieces, const Bitboard* attacks, Bitboard allowe
     return n;
 }
 
-// Slider moves onto `allowed` squares over the line kinds first..last (Diagonal..Rank numbering).
+// Slider moves onto `allowed` squares over the line kinds first..last (Diagonal..Rank numbering),
+// line by line, each line's squares ascending.
 static int sliderMoves(Bitboard pieces, int first, int last, Bitboard occ, Bitboard allowed,
                        Move* list) {
     int n = 0;
     while (pieces) {
         int from = popLowest(pieces);
-        for (int kind = first; kind <= last; kind++)
-            n = lineMoves(lineList(kind, from, occ), from, allowed, list, n);
+        for (int kind = first; kind <= last; kind++) n = lineMoves(kind, from, occ, allowed, list, n);
     }
     return n;
 }

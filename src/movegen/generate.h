@@ -9,6 +9,7 @@
 
 #include "board/move.h"
 #include "board/position.h"
+#include "movegen/attacks.h"
 
 // Pawns on their seventh rank stepping to an empty last-rank square: =Q, =N, =R, =B per pawn.
 int genPushPromotions(const Position& pos, int colour, Move* list);
@@ -101,16 +102,12 @@ inline int emitPawnTargets(Bitboard dests, int delta, Bitboard ep, bool allPromo
     return emitPromotions(dests & Rank8Bits, delta, allPromotions, list, n);
 }
 
-// Appends from -> every square of a line list that lies in `allowed`. Each square is written and
-// the count only advances when it is kept, so the walk has no data-dependent branch.
-inline int lineMoves(const int8_t* line, int from, Bitboard allowed, Move* list, int n) {
-    Move base = Move(from) << 6;
-    int count = line[0];
-    for (int i = 1; i <= count; i++) {
-        int to = line[i];
-        list[n] = base | Move(to);
-        n += int((allowed >> to) & 1);
-    }
+// Appends from -> every square reached along one line kind that lies in `allowed`, ascending:
+// the set form of the line lookup holds exactly the squares of its list.
+inline int lineMoves(int kind, int from, Bitboard occ, Bitboard allowed, Move* list, int n) {
+    const Move base = Move(from) << 6;
+    for (Bitboard targets = lineAttacks(kind, from, occ) & allowed; targets;)
+        list[n++] = base | Move(popLowest(targets));
     return n;
 }
 

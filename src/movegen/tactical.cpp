@@ -129,23 +129,23 @@ int genCapturesChecks(const Position& pos, Move* list) {
     for (Bitboard b = mine[Queen]; b;) {
         int from = popLowest(b);
         for (int line = Diagonal; line <= Rank; line++)
-            n = lineMoves(lineList(line, from, occ), from, queenTargets, list, n);
+            n = lineMoves(line, from, occ, queenTargets, list, n);
     }
     Bitboard bishopTargets = enemy | (DiagonalLines[k] & empty);
     for (Bitboard b = mine[Bishop]; b;) {
         int from = popLowest(b);
         Bitboard candidate = memberMask(bishopZone, from);
         Bitboard allowed = (empty & candidate) | bishopTargets;
-        n = lineMoves(lineList(Diagonal, from, occ), from, allowed, list, n);
-        n = lineMoves(lineList(AntiDiagonal, from, occ), from, allowed, list, n);
+        n = lineMoves(Diagonal, from, occ, allowed, list, n);
+        n = lineMoves(AntiDiagonal, from, occ, allowed, list, n);
     }
     Bitboard rookTargets = enemy | (OrthogonalLines[k] & empty);
     for (Bitboard b = mine[Rook]; b;) {
         int from = popLowest(b);
         Bitboard candidate = memberMask(rookZone, from);
         Bitboard allowed = (empty & candidate) | rookTargets;
-        n = lineMoves(lineList(File, from, occ), from, allowed, list, n);
-        n = lineMoves(lineList(Rank, from, occ), from, allowed, list, n);
+        n = lineMoves(File, from, occ, allowed, list, n);
+        n = lineMoves(Rank, from, occ, allowed, list, n);
     }
 
     // 7. King: a candidate goes anywhere; otherwise captures, plus steps next to the enemy king,
