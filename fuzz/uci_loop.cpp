@@ -55,23 +55,10 @@ char Line[MaxInputLine + 1];
 char Scratch[MaxInputLine + 1];
 char* Words[MaxCommandWords + 1];
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 // Splits a copy of line into Words as the command loop does; returns the count.
 int splitCopy(const char* line) {
     std::strcpy(Scratch, line);
-    int count = 0;
-    char* p = Scratch;
-    while (count < MaxCommandWords) {
-        while (isBlank(*p)) p++;
-        if (!*p) break;
-        Words[count++] = p;
-        while (*p && !isBlank(*p)) p++;
-        if (!*p) break;
-        *p++ = 0;
-    }
-    Words[count] = nullptr;
-    return count;
+    return splitWords(Scratch, Words);
 }
 
 // Appends a blank and word to text (of the given room), cutting what does not fit.

@@ -11,8 +11,6 @@
 #include "board/zobrist.h"
 #include "eval/params.h"
 #include "movegen/attacks.h"
-#include "movegen/check.h"
-#include "movegen/generate.h"
 #include "movegen/makemove.h"
 #include "movegen/perft.h"
 #include "platform/platform.h"
@@ -49,20 +47,11 @@ int main(int argc, char** argv) {
     computePsqPhase(root);
 
     const double start = readClock(0);
-    Move list[MaxMoves];
-    const int count = genAllMoves(root, list);
-    const int us = root.ctm & 1;
-    uint64_t total = 0;
-    Position child;
-    for (int i = 0; i < count; i++) {
-        makeMove(root, child, list[i]);
-        if (kingAttacked(child, us)) continue;
-        const uint64_t n = perft(child, int(depth) - 1);
+    const uint64_t total = perft(root, int(depth), [](Move move, uint64_t count) {
         char text[6];
-        moveText(list[i], text);
-        std::printf("%s: %" PRIu64 "\n", text, n);
-        total += n;
-    }
+        moveText(move, text);
+        std::printf("%s: %" PRIu64 "\n", text, count);
+    });
     const double elapsed = readClock(0) - start;
     std::printf("\nNodes searched: %" PRIu64 "\n", total);
     std::printf("Nodes/second: %" PRIu64 "\n", elapsed > 0 ? uint64_t(double(total) / elapsed) : uint64_t(0));

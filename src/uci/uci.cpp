@@ -50,8 +50,8 @@ CommandSlot& currentSlot() { return Slots[Searching ? 1 : 0]; }
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// Splits text in place into at most MaxCommandWords words (the rest of a longer line is dropped);
-// words[count] is null.
+}  // namespace
+
 int splitWords(char* text, char** words) {
     int count = 0;
     char* p = text;
@@ -66,6 +66,8 @@ int splitWords(char* text, char** words) {
     words[count] = nullptr;
     return count;
 }
+
+namespace {
 
 void replyUci() {
     sendLine("id name %s %s\n", "Ostrel32", VersionText);

@@ -5,6 +5,10 @@
 constexpr int GameHistorySize = 1024;
 constexpr int MaxCommandWords = 4095;
 
+// Splits text in place at blanks, tabs and line ends into at most MaxCommandWords words (the rest
+// of a longer line is dropped); words needs MaxCommandWords + 1 entries, words[count] is null.
+int splitWords(char* text, char** words);
+
 // The game as set by "position": record 0 from a FEN, record i + 1 made from record i by the i-th
 // move, chained by prev. "go" searches GameHistory[GamePly].
 extern Position GameHistory[GameHistorySize];
