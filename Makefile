@@ -1,18 +1,25 @@
 # Thin front end over CMake. `make run` builds and starts the engine; `make test` builds the
-# Release and the sanitizer configurations and runs every test in both.
-BUILD      ?= build
-ASAN_BUILD ?= build-asan
-JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+# Release and the checking (sanitizer) configurations and runs every test in both.
+BUILD       ?= build
+ASAN_BUILD  ?= build-asan
+CLANG_BUILD ?= build-clang
+JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
+# Extra CMake settings for every configuration made here, e.g. CMAKE_FLAGS=-DOSTREL_WERROR=ON,
+# which CI uses to build with warnings as errors.
+CMAKE_FLAGS ?=
 
-.PHONY: all build run test test-release test-asan asan bench match clean help
+.PHONY: all build run test test-release test-asan asan clang test-clang bench match clean help
 
 all: build
 
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 
 $(ASAN_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_SANITIZE=ON
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_SANITIZE=ON -DOSTREL_CHECKS=ON $(CMAKE_FLAGS)
+
+$(CLANG_BUILD)/CMakeCache.txt:
+	CXX=clang++ cmake -S . -B $(CLANG_BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -31,6 +38,13 @@ test-asan: asan
 
 test: test-release test-asan
 
+# The Release configuration built with clang instead of g++, and its tests.
+clang: $(CLANG_BUILD)/CMakeCache.txt
+	cmake --build $(CLANG_BUILD) -j $(JOBS)
+
+test-clang: clang
+	cd $(CLANG_BUILD) && ctest --output-on-failure -j $(JOBS)
+
 # Refereed games against itself and a weak stockfish; MATCH_ARGS e.g. "-g 20 -t 2+0.05".
 match: build
 	bench/match.sh $(MATCH_ARGS) $(BUILD)/ostrel
@@ -44,12 +58,13 @@ bench: build
 	bench/nps.sh $(BUILD)/ostrel
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(CLANG_BUILD)
 
 help:
 	@echo "make run    build (Release) and start the engine"
-	@echo "make test   build Release and sanitizer configurations, run every test in both"
-	@echo "make build  Release build only;  make asan  sanitizer build only"
+	@echo "make test   build Release and checking configurations, run every test in both"
+	@echo "make build  Release build only;  make asan  checking (sanitizer) build only"
+	@echo "make test-clang  the Release build with clang, and its tests"
 	@echo "make match  refereed games against itself and a weak stockfish (bench/match.sh)"
 	@echo "make bench speed figures: perft, micro-benchmarks, bench signature, nps against glaurung"
 
@@ -60,7 +75,7 @@ WIN_BUILD ?= build-windows
 .PHONY: windows windows-test
 
 $(WIN_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release -DOSTREL_TESTS=OFF
+	cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release -DOSTREL_TESTS=OFF $(CMAKE_FLAGS)
 
 windows: $(WIN_BUILD)/CMakeCache.txt
 	cmake --build $(WIN_BUILD) -j $(JOBS)
@@ -82,7 +97,7 @@ STRESS_JOBS           ?= $(JOBS)
 .PHONY: fuzz fuzz-build stress stress-asan
 
 $(FUZZ_BUILD)/CMakeCache.txt:
-	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_FUZZ=ON -DOSTREL_TESTS=OFF
+	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_FUZZ=ON -DOSTREL_CHECKS=ON -DOSTREL_TESTS=OFF $(CMAKE_FLAGS)
 
 fuzz-build: $(FUZZ_BUILD)/CMakeCache.txt
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers

@@ -6,16 +6,11 @@
 #include <vector>
 
 #include "board/fen.h"
-#include "board/zobrist.h"
 #include "eval/eval_cache.h"
 #include "eval/evaluate.h"
-#include "eval/params.h"
 #include "eval/pawn_table.h"
-#include "movegen/attacks.h"
-#include "movegen/check.h"
-#include "movegen/generate.h"
-#include "movegen/makemove.h"
-#include "search/state.h"
+#include "movegen/legal.h"
+#include "search/startup.h"
 
 namespace {
 
@@ -30,32 +25,22 @@ const char* const Roots[] = {
 // with psq and phase set. Random games keep the pawn structures varied, so a cold pass misses in
 // the pawn table as often as a real search does after a change of position.
 std::vector<Position> benchPositions() {
-    initReductionTable();
-    initAttacks();
-    initKeys();
-    initEvalTables();
+    initEngine();
     std::vector<Position> out;
     std::mt19937 rng(4242u);
     for (const char* fen : Roots) {
-        Position root = {};
+        Position root;
         readFen(root, fen);
         for (int game = 0; game < 16; game++) {
             Position line[65];
             line[0] = root;
             for (int ply = 0; ply < 64; ply++) {
-                Move list[MaxMoves], legal[MaxMoves];
-                const int count = genAllMoves(line[ply], list);
-                int n = 0;
-                Position child;
-                for (int i = 0; i < count; i++) {
-                    makeMove(line[ply], child, list[i]);
-                    if (!kingAttacked(child, line[ply].ctm & 1)) legal[n++] = list[i];
-                }
+                Move legal[MaxMoves];
+                const int n = genLegalMoves(line[ply], legal);
                 if (n == 0) break;
                 makeMove(line[ply], line[ply + 1], legal[rng() % n]);
                 Position p = line[ply + 1];
                 p.prev = nullptr;
-                computePsqPhase(p);
                 out.push_back(p);
             }
         }

@@ -9,16 +9,15 @@
 #include <random>
 #include <vector>
 
+#include "board/check.h"
 #include "board/fen.h"
-#include "board/zobrist.h"
-#include "eval/params.h"
-#include "movegen/attacks.h"
-#include "movegen/check.h"
 #include "movegen/generate.h"
+#include "movegen/legal.h"
 #include "movegen/makemove.h"
 #include "movegen/picker.h"
+#include "movegen/see.h"
 #include "movegen/tactical.h"
-#include "search/see.h"
+#include "search/startup.h"
 #include "search/state.h"
 
 namespace {
@@ -52,43 +51,32 @@ Position standalone(const Position& p) {
     Position s = p;
     s.prev = nullptr;
     s.incheck = kingAttacked(s, s.ctm & 1);
-    computePsqPhase(s);
     return s;
 }
 
 void walk(const Position& pos, int depth, int limit, size_t checkLimit, Corpus& c) {
-    const int us = pos.ctm & 1;
     if (depth <= TreeDepth) c.all.push_back(standalone(pos));
     if (pos.incheck && c.checks.size() < checkLimit) c.checks.push_back(standalone(pos));
     if (depth == limit) return;
-    Move list[MaxMoves];
-    const int count = genAllMoves(pos, list);
-    Position child;
-    for (int i = 0; i < count; i++) {
-        makeMove(pos, child, list[i]);
-        if (kingAttacked(child, us)) continue;
-        child.incheck = kingAttacked(child, us ^ 1);
+    forEachLegalMove(pos, [&](Move, const Position& made) {
+        Position child = made;
+        child.incheck = kingAttacked(child, sideToMove(child));
         walk(child, depth + 1, limit, checkLimit, c);
-    }
+    });
 }
 
 const Corpus& corpus() {
     static const Corpus c = [] {
-        initReductionTable();
-        initAttacks();
-        initKeys();
-        initEvalTables();
+        initEngine();
         Corpus out;
         for (const char* fen : Roots) {
-            Position root = {};
+            Position root;
             readFen(root, fen);
-            root.incheck = kingAttacked(root, root.ctm & 1);
             walk(root, 0, CheckDepth, out.checks.size() + ChecksPerRoot, out);
         }
         std::mt19937 rng(20240601u);
         for (uint32_t i = 0; i < out.all.size(); i++) {
             const Position& p = out.all[i];
-            const int us = p.ctm & 1;
             Move list[MaxMoves], legal[MaxMoves], quiet[MaxMoves];
             const int count = genAllMoves(p, list);
             int nl = 0, nq = 0;
@@ -97,8 +85,7 @@ const Corpus& corpus() {
                 out.moves.push_back({i, list[k]});
                 const bool capture = (occupancy(p) & bit(moveTo(list[k]))) != 0;
                 if (capture && moveKind(list[k]) == Ordinary) out.captures.push_back({i, list[k]});
-                makeMove(p, child, list[k]);
-                if (kingAttacked(child, us)) continue;
+                if (!makeLegalMove(p, child, list[k])) continue;
                 legal[nl++] = list[k];
                 if (!capture && moveKind(list[k]) == Ordinary) quiet[nq++] = list[k];
             }
@@ -108,11 +95,11 @@ const Corpus& corpus() {
         for (size_t i = 0; i < out.all.size(); i++)
             out.killer2.push_back(out.killer1[(i + 1) % out.all.size()]);
         // Quiet moves are ordered by history; empty tables would leave the sort nothing to do.
-        for (auto& side : HistoryGood)
+        for (auto& side : Search.History.HistoryGood)
             for (auto& kind : side)
                 for (auto& from : kind)
                     for (auto& v : from) v = rng() % 4096;
-        for (auto& side : HistoryBad)
+        for (auto& side : Search.History.HistoryBad)
             for (auto& kind : side)
                 for (auto& from : kind)
                     for (auto& v : from) v = rng() % 4096;
@@ -185,7 +172,7 @@ void pickerWalkBench(benchmark::State& state) {
     MovePicker picker;
     size_t i = 0, served = 0;
     for (auto _ : state) {
-        pickerInit(c.all[i], picker, PickAll, c.hash[i], c.killer1[i], c.killer2[i]);
+        pickerInit(c.all[i], picker, PickAll, c.hash[i], c.killer1[i], c.killer2[i], Search.History);
         while (Move m = pickerNext(picker)) {
             benchmark::DoNotOptimize(m);
             served++;
@@ -204,7 +191,7 @@ void pickerMakeBench(benchmark::State& state) {
     size_t i = 0;
     for (auto _ : state) {
         const Position& p = c.all[i];
-        pickerInit(p, picker, PickAll, c.hash[i], c.killer1[i], c.killer2[i]);
+        pickerInit(p, picker, PickAll, c.hash[i], c.killer1[i], c.killer2[i], Search.History);
         int legal = 0;
         while (Move m = pickerNext(picker)) {
             makeMove(p, child, m);

@@ -22,11 +22,9 @@ void checkMoves(const Position& pos) {
     const int us = pos.ctm & 1;
     for (int i = 0; i < count; i++) {
         Position child;
-        makeMove(pos, child, list[i]);
-        if (kingAttacked(child, us)) continue;
+        if (!makeLegalMove(pos, child, list[i])) continue;
         child.incheck = inCheck(child, us ^ 1);
         checkPosition(child, "child of an accepted fen");
-        checkPsqPhase(child, "child of an accepted fen");
         evaluate(child);
     }
 }
@@ -54,7 +52,6 @@ void readOne() {
     fuzzCheck(std::memcmp(again.pieces, pos.pieces, sizeof pos.pieces) == 0 && (again.ctm & 1) == (pos.ctm & 1),
               "written fen reads back differently");
 
-    computePsqPhase(pos);
     evaluate(pos);
     checkMoves(pos);
 }

@@ -19,15 +19,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/invariants.h"
 #include "board/position.h"
-#include "board/zobrist.h"
-#include "eval/params.h"
+#include "board/psq.h"
 #include "frame/error.h"
 #include "frame/log.h"
-#include "movegen/attacks.h"
-#include "movegen/check.h"
 #include "movegen/makemove.h"
 #include "platform/platform.h"
+#include "search/startup.h"
 #include "search/state.h"
 #include "search/think.h"
 #include "search/tt.h"
@@ -49,13 +48,12 @@ inline void fuzzCheck(bool condition, const char* what) {
     if (!condition) fuzzFault(what);
 }
 
-// The engine's start-up (tables, keys, evaluation, a small transposition table) and the quiet,
-// bounded environment described above. Call once, from LLVMFuzzerInitialize.
+// The engine's start-up (tables, keys, evaluation, a small transposition table, the command loop
+// as the search's input hook) and the quiet, bounded environment described above. Call once,
+// from LLVMFuzzerInitialize.
 inline void startEngineForFuzzing() {
-    initReductionTable();
-    initAttacks();
-    initKeys();
-    initEvalTables();
+    initEngine();
+    InputHook = uciPoll;
     Hash = FuzzHashMegabytes;
     TT = allocate(Hash);
     LogFile = std::fopen("/dev/null", "a+");
@@ -119,52 +117,20 @@ inline bool runInputOnly(Work work) {
     return true;
 }
 
-// A position the engine keeps must be whole: one king a side, disjoint boards, occupancy the
-// union of the kinds, keys equal to their from-scratch values, the check flag right, and the
-// side not to move never in check.
+// A position the engine keeps must be whole (board/invariants.h): consistent boards, keys, psq
+// and phase, one king a side, the check flag right, the side not to move never in check.
 inline void checkPosition(const Position& pos, const char* where) {
-    char what[160];
-    auto fail = [&](const char* why) {
-        std::snprintf(what, sizeof what, "%s: %s", where, why);
-        fuzzFault(what);
-    };
-    Bitboard seen = 0;
-    for (int colour = 0; colour < 2; colour++) {
-        Bitboard all = 0;
-        for (int kind = Pawn; kind <= King; kind++) {
-            if (pos.pieces[colour][kind] & seen) fail("two pieces on one square");
-            seen |= pos.pieces[colour][kind];
-            all |= pos.pieces[colour][kind];
-        }
-        if (all != pos.pieces[colour][0]) fail("occupancy is not the union of the pieces");
-        if (popcount(pos.pieces[colour][King]) != 1) fail("not one king");
-        if (pos.pieces[colour][Pawn] & 0xFF000000000000FFULL) fail("pawn on a back rank");
-    }
-    if (pos.key != computeKey(pos)) fail("key differs from its from-scratch value");
-    if (pos.pawnkey != computePawnKey(pos)) fail("pawn key differs from its from-scratch value");
-    const int us = pos.ctm & 1;
-    if ((pos.incheck != 0) != (inCheck(pos, us) != 0)) fail("check flag is wrong");
-    if (inCheck(pos, us ^ 1)) fail("the side not to move is in check");
-    if (pos.ep && (popcount(pos.ep) != 1 || !(pos.ep & (us == White ? 0x0000FF0000000000ULL
-                                                                      : 0x0000000000FF0000ULL))))
-        fail("en-passant square off its rank");
-}
-
-// psq and phase kept by make-move equal their from-scratch values.
-inline void checkPsqPhase(const Position& pos, const char* where) {
-    Position fresh = pos;
-    computePsqPhase(fresh);
-    if (fresh.psq != pos.psq || fresh.phase != pos.phase) {
+    if (const char* why = positionFault(pos)) {
         char what[160];
-        std::snprintf(what, sizeof what, "%s: psq or phase differs from its from-scratch value", where);
+        std::snprintf(what, sizeof what, "%s: %s", where, why);
         fuzzFault(what);
     }
 }
 
 // A search of one or two iterations (depth 3 or 5 half-plies) on pos, as "go depth" runs it.
 inline void searchBriefly(Position& pos, int iterations) {
-    StopFlag = 0;
-    PonderFlag = 0;
+    Search.StopFlag = 0;
+    Search.PonderFlag = 0;
     Searching = 1;
     think(pos, NoTimeLimit, iterations, NoTimeLimit);
     Searching = 0;

@@ -3,15 +3,15 @@
 // position the last accepted word reached. A word must be accepted exactly when it names, in any
 // case, the text of a legal move; an accepted word gives a whole child chained to its parent, a
 // refused one leaves the child record untouched.
-#include <cctype>
 #include <cstdint>
 #include <cstring>
 
 #include "board/fen.h"
 #include "board/move.h"
-#include "board/textmove.h"
+#include "frame/text.h"
 #include "fuzz_support.h"
-#include "movegen/generate.h"
+#include "movegen/legal.h"
+#include "movegen/textmove.h"
 
 namespace {
 
@@ -30,24 +30,14 @@ Position StartRecords[StartCount];
 constexpr int ChainRoom = 600;
 Position Chain[ChainRoom];
 
-bool sameIgnoringCase(const char* a, const char* b) {
-    for (; *a && *b; a++, b++)
-        if (std::tolower((unsigned char)*a) != std::tolower((unsigned char)*b)) return false;
-    return *a == *b;
-}
-
 // The legal move whose text the word names, or 0.
 Move namedLegalMove(const Position& pos, const char* word) {
     Move list[MaxMoves];
-    const int count = genAllMoves(pos, list);
-    const int us = pos.ctm & 1;
+    const int count = genLegalMoves(pos, list);
     for (int i = 0; i < count; i++) {
         char text[6];
         moveText(list[i], text);
-        if (!sameIgnoringCase(text, word)) continue;
-        Position child;
-        makeMove(pos, child, list[i]);
-        if (!kingAttacked(child, us)) return list[i];
+        if (sameIgnoringCase(text, word)) return list[i];
     }
     return 0;
 }
@@ -58,7 +48,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     startEngineForFuzzing();
     for (int i = 0; i < StartCount; i++)
         if (readFen(StartRecords[i], Starts[i]) != 0) fuzzFault("a starting position is refused");
-        else computePsqPhase(StartRecords[i]);
     return 0;
 }
 
@@ -93,7 +82,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         fuzzCheck(child.prev == &pos, "child not chained to its parent");
         checkPosition(child, "played child");
-        checkPsqPhase(child, "played child");
         ply++;
     }
     return 0;

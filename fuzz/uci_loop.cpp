@@ -27,6 +27,8 @@
 #include <strings.h>
 
 #include "board/fen.h"
+#include "eval/params.h"
+#include "frame/text.h"
 #include "fuzz_support.h"
 #include "platform/platform.h"
 #include "uci/go.h"
@@ -58,7 +60,7 @@ char* Words[MaxCommandWords + 1];
 // Splits a copy of line into Words as the command loop does; returns the count.
 int splitCopy(const char* line) {
     std::strcpy(Scratch, line);
-    return splitWords(Scratch, Words);
+    return splitWords(Scratch, Words, MaxCommandWords);
 }
 
 // Appends a blank and word to text (of the given room), cutting what does not fit.
@@ -131,7 +133,11 @@ void fenceLine(char* line) {
 void checkGame() {
     if (!GameHistory[GamePly].pieces[White][King]) return;  // no position set yet
     fuzzCheck(GamePly >= 0 && GamePly < GameHistorySize, "GamePly outside the history");
-    checkPosition(GameHistory[GamePly], "game position");
+    // A personality loaded since the position was set leaves its square sums behind; the search
+    // recomputes them at its root.
+    Position current = GameHistory[GamePly];
+    computePsqPhase(current);
+    checkPosition(current, "game position");
     const Position* p = &GameHistory[GamePly];
     for (int ply = GamePly; ply > 0; ply--) {
         fuzzCheck(p->prev == &GameHistory[ply - 1], "prev chain broken");
@@ -147,11 +153,7 @@ void resetEngine() {
     Searches = 0;
     HistoryReady = 0;
     Searching = 0;
-    StopFlag = 0;
-    PonderFlag = 0;
-    SearchIsInfinite = 0;
-    FineTimeCheck = 0;
-    ClearAtNextSearch = 1;
+    resetSearchState();
     if (Hash != FuzzHashMegabytes || !TT.buckets) {
         release(TT);
         Hash = FuzzHashMegabytes;

@@ -5,54 +5,30 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "board/fen.h"
-#include "board/zobrist.h"
-#include "eval/params.h"
-#include "frame/output.h"
-#include "movegen/attacks.h"
 #include "platform/platform.h"
-#include "search/bench_positions.h"
-#include "search/state.h"
-#include "search/think.h"
-#include "search/tt.h"
-
-namespace {
-constexpr int DefaultDepth = 11;
-constexpr int BenchHashMb = 16;
-}  // namespace
+#include "search/bench.h"
+#include "search/startup.h"
 
 int main(int argc, char** argv) {
-    int depth = DefaultDepth;
+    int depth = BenchDepth;
     if (argc > 1) {
         char* end = nullptr;
         const long d = std::strtol(argv[1], &end, 10);
         if (*end || d < 1 || d > 60) {
-            std::fprintf(stderr, "usage: %s [DEPTH]  (iterations, 1 to 60, default %d)\n", argv[0], DefaultDepth);
+            std::fprintf(stderr, "usage: %s [DEPTH]  (iterations, 1 to 60, default %d)\n", argv[0], BenchDepth);
             return 2;
         }
         depth = int(d);
     }
-    initReductionTable();
-    initAttacks();
-    initKeys();
-    initEvalTables();
-    TT = allocate(BenchHashMb);
-    MuteReplies = 1;
-    PollInput = 0;
+    initEngine();
 
-    uint64_t total = 0;
     const double start = readClock(0);
-    static Position root;
-    for (int i = 0; i < BenchPositionCount; i++) {
-        root = Position{};
-        if (readFen(root, BenchPositions[i]) != 0) {
-            std::fprintf(stderr, "bench: refused position %d\n", i + 1);
-            return 1;
-        }
-        ClearAtNextSearch = 1;
-        const int score = think(root, NoTimeLimit, depth, NoTimeLimit);
-        total += NodeCount;
-        std::printf("%2d  %12" PRIu64 "  %6d  %s\n", i + 1, NodeCount, score, BenchPositions[i]);
+    const uint64_t total = runBench(depth, [](int index, uint64_t nodes, int score, const char* fen) {
+        std::printf("%2d  %12" PRIu64 "  %6d  %s\n", index + 1, nodes, score, fen);
+    });
+    if (total == 0) {
+        std::fprintf(stderr, "bench: a bench position was refused\n");
+        return 1;
     }
     const double elapsed = readClock(0) - start;
     std::printf("\nNodes searched: %" PRIu64 "\n", total);

@@ -1,4 +1,4 @@
-// find_multipliers > src/movegen/line_multipliers.cpp
+// find_multipliers > src/board/line_multipliers.cpp
 //
 // Searches the multipliers of the line lookup and prints them as a C++ source file. A multiplier
 // for (line kind, square) is good when any two occupancies of the line mask whose attack sets
@@ -118,7 +118,7 @@ int main() {
 
     std::printf("// Multipliers of the line lookup, printed by tools/find_multipliers; rerun the tool\n"
                 "// rather than editing by hand. Entry [kind][square]; 0 where the line mask is empty.\n"
-                "#include \"movegen/attacks.h\"\n\n"
+                "#include \"board/attacks.h\"\n\n"
                 "alignas(64) const uint64_t LineMultiplier[4][64] = {\n");
     for (int kind = 0; kind < 4; kind++) {
         std::printf("    {   // %s\n", KindNames[kind]);

@@ -8,12 +8,9 @@
 
 #include "board/fen.h"
 #include "board/move.h"
-#include "board/zobrist.h"
-#include "eval/params.h"
-#include "movegen/attacks.h"
-#include "movegen/makemove.h"
 #include "movegen/perft.h"
 #include "platform/platform.h"
+#include "search/startup.h"
 
 int main(int argc, char** argv) {
     if (argc < 3) {
@@ -35,16 +32,13 @@ int main(int argc, char** argv) {
         }
     }
 
-    initAttacks();
-    initKeys();
-    initEvalTables();
+    initEngine();
 
-    Position root = {};
+    Position root;
     if (int error = readFen(root, fen)) {
         std::fprintf(stderr, "perft: refused FEN \"%s\": %s\n", fen, fenErrorText(error));
         return 1;
     }
-    computePsqPhase(root);
 
     const double start = readClock(0);
     const uint64_t total = perft(root, int(depth), [](Move move, uint64_t count) {

@@ -26,3 +26,22 @@ inline int popLowest(Bitboard& b) {
 // instructions above for every input and serve the tests as an independent oracle.
 int bitscanFolded(Bitboard b);
 int popcountParallel(Bitboard b);
+
+// Every square north of a member on its file joins the set (north = towards rank 8).
+inline Bitboard northFill(Bitboard b) {
+    b |= b << 8;
+    b |= b << 16;
+    b |= b << 32;
+    return b;
+}
+
+// Every square south of a member on its file joins the set (south = towards rank 1).
+inline Bitboard southFill(Bitboard b) {
+    b |= b >> 8;
+    b |= b >> 16;
+    b |= b >> 32;
+    return b;
+}
+
+// The squares directly beside the members on their rank (one file to each side).
+inline Bitboard neighbourSquares(Bitboard b) { return ((b << 1) & NotFileA) | ((b >> 1) & NotFileH); }

@@ -1,10 +1,11 @@
 #include "board/fen.h"
 
 #include "board/move.h"
+#include "board/psq.h"
 #include "board/zobrist.h"
 #include "frame/error.h"
 #include "frame/output.h"
-#include "movegen/check.h"
+#include "board/check.h"
 
 namespace {
 
@@ -108,8 +109,7 @@ void readEnPassant(Position& pos, const char* c) {
     }
     if (!(pos.pieces[them][Pawn] & bit(to)) || (occupancy(pos) & (bit(sq) | bit(from)))) return;
     pos.last = makeMoveWord(from, to);
-    const Bitboard beside = ((bit(to) << 1) & NotFileA) | ((bit(to) >> 1) & NotFileH);
-    if (pos.pieces[us][Pawn] & beside) {
+    if (pos.pieces[us][Pawn] & neighbourSquares(bit(to))) {
         pos.ep = bit(sq);
         pos.key ^= PieceKeys[1][0][sq];
     }
@@ -132,14 +132,9 @@ int readFen(Position& pos, const char* text) {
     while (length < FenTextLimit && text[length]) buf[length] = text[length], length++;
     buf[length] = 0;
 
-    // Work on a copy so that a refused text leaves pos as it was.
-    Position p = pos;
-    p.prev = nullptr;
+    // Build a fresh record, so that a refused text leaves pos as it was.
+    Position p{};
     p.rights = NoRights;
-    p.ep = 0;
-    p.last = 0;
-    for (auto& colourBoards : p.pieces)
-        for (Bitboard& b : colourBoards) b = 0;
 
     const char* c = readPlacement(p, buf);
     c = skipBlanks(c);
@@ -162,6 +157,7 @@ int readFen(Position& pos, const char* text) {
     p.key = computeKey(p);
     p.pawnkey = computePawnKey(p);
     readEnPassant(p, c);
+    computePsqPhase(p);
     pos = p;
     return 0;
 }

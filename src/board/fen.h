@@ -20,10 +20,10 @@ enum class FenError : int {
 };
 
 // Reads the placement, side to move, castling and en-passant fields of text (at most
-// FenTextLimit characters; the empty text is the start position) into pos: the boards, ctm,
-// incheck, rights, ep, key, pawnkey, last and prev. psq, phase, moved, captured and the search
-// fields stay as they were. Returns 0 when the position was accepted; otherwise a FenError code,
-// and pos is unchanged. A missing or bad side-to-move field ends the process (status 1).
+// FenTextLimit characters; the empty text is the start position) into pos, a complete record:
+// the boards, ctm, incheck, rights, ep, key, pawnkey, psq, phase and last are set, prev is null
+// and every other field is 0. Returns 0 when the position was accepted; otherwise a FenError
+// code, and pos is unchanged. A missing or bad side-to-move field ends the process (status 1).
 // Rights survive only where king and rook stand at home; an en-passant field survives only
 // where the pushed pawn stands on its destination with the two squares it crossed empty.
 int readFen(Position& pos, const char* text);

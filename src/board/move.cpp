@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-char BestMoveText[6] = "0000";
-
 void moveText(Move move, char* text) {
     if (move == NullMove) {
         std::strcpy(text, "null");
@@ -21,11 +19,9 @@ void moveText(Move move, char* text) {
 void pvToText(const Move* pv, char* text) {
     char* out = text;
     *out = 0;
-    std::strcpy(BestMoveText, "0000");
     for (int i = 0; i < MaxPv && pv[i] != 0; i++) {
         char word[6];
         moveText(pv[i], word);
-        if (i == 0) std::strcpy(BestMoveText, word);
         size_t n = std::strlen(word);
         std::memcpy(out, word, n);
         out[n] = ' ';

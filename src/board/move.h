@@ -38,12 +38,9 @@ constexpr int promotionPiece(int moveKind) {
     return piece[moveKind & 7];
 }
 
-// Best-move text of the last principal variation formatted by pvToText; "0000" at start.
-extern char BestMoveText[6];
-
 // Coordinate text of a move ("e2e4", "e7e8q", "null") into a buffer of at least 6 characters.
 void moveText(Move move, char* text);
 
 // Text of a 0-terminated line (at most 64 moves), each move followed by one blank, into a buffer
-// of at least 64 * 6 + 1 characters. Sets BestMoveText to the first move, "0000" for an empty line.
+// of at least 64 * 6 + 1 characters.
 void pvToText(const Move* pv, char* text);

@@ -18,7 +18,6 @@ struct Position {
     int32_t moved;             // kind of the piece that made `last`
     int32_t captured;          // kind captured on the to-square by `last` (0 for en passant)
     const Position* prev;      // record this one was made from; null for a FEN root
-    double reduction;          // depth reduction applied to the move that led here
     uint8_t reduced;           // 1 while reached by a reduced move
     uint8_t redcount[2];       // reductions accumulated per colour along the line
 };

@@ -5,7 +5,7 @@
 
 using Bitboard  = uint64_t;  // bit n set = square n belongs to the set
 using Move      = uint32_t;  // see board/move.h for the layout
-using ScorePair = uint64_t;  // two 31-bit lanes, see eval/score_pair.h
+using ScorePair = uint64_t;  // two 31-bit lanes, see board/score_pair.h
 
 // Squares: a1 = 0, b1 = 1, ... h1 = 7, a2 = 8, ... h8 = 63.
 enum Square : int {
@@ -36,6 +36,8 @@ constexpr Bitboard NotFileA = 0xFEFEFEFEFEFEFEFEULL;
 constexpr Bitboard NotFileH = 0x7F7F7F7F7F7F7F7FULL;
 constexpr Bitboard FileABits = 0x0101010101010101ULL;
 constexpr Bitboard Rank1Bits = 0x00000000000000FFULL;
+constexpr Bitboard Rank2Bits = 0x000000000000FF00ULL;
+constexpr Bitboard Rank7Bits = 0x00FF000000000000ULL;
 constexpr Bitboard Rank8Bits = 0xFF00000000000000ULL;
 
 constexpr Bitboard bit(int sq) { return Bitboard(1) << sq; }

@@ -4,8 +4,8 @@
 #include "eval/params.h"
 #include "eval/pawns.h"
 #include "eval/pieces.h"
-#include "eval/score_pair.h"
-#include "movegen/attacks.h"
+#include "board/score_pair.h"
+#include "board/attacks.h"
 
 namespace {
 
@@ -34,11 +34,11 @@ int endingScale(int v, int sigWhite, int sigBlack, int pawnsWhite, int pawnsBlac
 }
 
 int evaluate(const Position& pos) {
-    // Step 1. Cache probe.
+    // Step 1. The cache answers a position evaluated before (under its full key).
     EvalCacheEntry& cached = EvalCache[pos.key & EvalCacheMask];
     if (cached.key == pos.key) return cached.score;
 
-    // Step 2. Pawns and kings.
+    // Step 2. Pawn structure and king shelter, from the pawn table where it can.
     PawnEntry* entry;
     const ScorePair pawns = evalPawns(pos, entry);
     const Bitboard wp = pos.pieces[White][Pawn], bp = pos.pieces[Black][Pawn];
@@ -52,12 +52,13 @@ int evaluate(const Position& pos) {
         return black ? -v : v;
     }
 
-    // Step 4. Piece terms.
+    // Step 4. The piece terms of each side: passers, mobility, king attack, rooks and pairs.
     int sigWhite, sigBlack;
     ScorePair white = evalPieces(pos, White, *entry, sigWhite);
     ScorePair blackSum = evalPieces(pos, Black, *entry, sigBlack);
 
-    // Step 5. Board-wide terms.
+    // Step 5. Board-wide terms: pawn threats, outposts, blocked pawns, minors behind pawns and
+    // the bishop pair.
     const Bitboard wAtt = pawnAttacks(White, wp), bAtt = pawnAttacks(Black, bp);
     const Bitboard occ = occupancy(pos);
     const Bitboard wMinors = pos.pieces[White][Knight] | pos.pieces[White][Bishop];
@@ -76,24 +77,25 @@ int evaluate(const Position& pos) {
     if (popcount(pos.pieces[White][Bishop]) >= 2) white = pairAdd(white, pairOfBishops);
     if (popcount(pos.pieces[Black][Bishop]) >= 2) blackSum = pairAdd(blackSum, pairOfBishops);
 
-    // Step 6. Total, white's view.
+    // Step 6. Everything summed from white's view, with the material and square values.
     const ScorePair total = pairAdd(pairAdd(pairSub(white, blackSum), pos.psq), pawns);
 
-    // Steps 7 and 8. Opposite bishops, then the blend by phase.
+    // Step 7. Blend the middlegame and endgame lanes by phase, scaled down for opposite-coloured
+    // bishops.
     const Bitboard bishops = pos.pieces[White][Bishop] | pos.pieces[Black][Bishop];
     const double scale = bishopScale(sigWhite, sigBlack, bishops, pos.phase);
     const int g = pos.phase < 24 ? pos.phase : 24;
     int v = blendLanes(pairMg(total), pairEg(total), g, scale);
 
-    // Step 9. Drawish endings.
+    // Step 8. Scale drawish endings down (and pawn endings up).
     v = endingScale(v, sigWhite, sigBlack, pawnsWhite, pawnsBlack);
 
-    // Steps 10 to 12. One number, the side-to-move bonus, centipawns.
+    // Step 9. One number for the side to move, with its tempo bonus, in centipawns.
     const int r = roundDiv24(v);
     const int t = black ? tempoTable[g] - r : r + tempoTable[g];
     const int result = roundTenth(t);
 
-    // Step 13.
+    // Step 10. Remember it for the next visit.
     cached.key = pos.key;
     cached.score = result;
     return result;

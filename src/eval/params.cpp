@@ -3,10 +3,10 @@
 #include <bit>
 #include <cmath>
 
+#include "board/psq.h"
 #include "eval/eval_cache.h"
 #include "eval/pawn_table.h"
-#include "eval/score_pair.h"
-#include "search/tt.h"
+#include "board/score_pair.h"
 
 const EvalParamInfo EvalParamTable[EvalParamCount] = {
     {"pmob", 36, 115},       {"nmob", 58, 50},        {"bmob", 54, 54},
@@ -38,7 +38,6 @@ namespace {
 [[maybe_unused]] const bool DefaultsLoaded = (resetEvalParams(), true);
 }  // namespace
 
-ScorePair psqTable[2][8][64];
 ScorePair islandTable[256];
 ScorePair knightMob[16];
 ScorePair bishopMob[16];
@@ -289,7 +288,6 @@ void initEvalTables() {
         }
     }
 
-    clear(TT);
     clearPawnTable();
     clearEvalCache();
 }

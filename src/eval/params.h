@@ -3,7 +3,7 @@
 // Nothing evaluates with a parameter directly: initEvalTables turns EvalParams into the tables
 // below (material and square values, mobility curves, king-safety curves, passed-pawn values,
 // multiples of per-count terms), and the evaluation only looks those up. Internal values are in
-// tenths of a centipawn; every table called a pair holds ScorePair values (eval/score_pair.h).
+// tenths of a centipawn; every table called a pair holds ScorePair values (board/score_pair.h).
 #pragma once
 
 #include <cstdint>
@@ -36,17 +36,17 @@ extern ScorePair EvalParams[EvalParamCount];
 // Puts the built-in defaults back into EvalParams (the tables are not rebuilt).
 void resetEvalParams();
 
-// Rebuilds every table below from EvalParams, then empties the transposition table, the pawn
-// table and the evaluation cache, so that no score computed with older parameters survives.
+// Rebuilds every table below (and psqTable) from EvalParams, then empties the pawn table and the
+// evaluation cache, so that no evaluation computed with older parameters survives. Scores the
+// search stored with them are the caller's to empty (the transposition table).
 void initEvalTables();
 
 // The unshifted mobility curve: trunc(w * (sqrt(a + 1.5) - sqrt(1.5)) / (sqrt(b + 2) -
 // sqrt(b + 1))) for pivot b and lane weight w, as an integer-valued double.
 double mobilityCurve(int a, int b, int w);
 
-// Material plus square value of a piece, white positive: psqTable[colour][kind][square].
-// Kinds 0 and 7 are zero. Summed over the board this is the Position's psq.
-extern ScorePair psqTable[2][8][64];
+// initEvalTables also fills psqTable (board/psq.h), the material-and-square values that
+// make-move and the FEN reader add up.
 
 extern ScorePair islandTable[256];     // by file mask of one side's pawns: islands x (runs - 1)
 extern ScorePair knightMob[16];        // by number of moves; 0 at the pivot (6, 7, 8, 14)

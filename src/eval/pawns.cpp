@@ -3,17 +3,13 @@
 #include <cstdlib>
 
 #include "eval/params.h"
-#include "eval/score_pair.h"
-#include "movegen/attacks.h"
+#include "board/score_pair.h"
+#include "board/attacks.h"
 
 namespace {
 
-constexpr Bitboard Rank2Bits = 0x000000000000FF00ULL;
-constexpr Bitboard Rank7Bits = 0x00FF000000000000ULL;
-
-// One rank towards the enemy (white: up, black: down) and one rank back.
-inline Bitboard forward(int c, Bitboard b) { return c == White ? b << 8 : b >> 8; }
-inline Bitboard backward(int c, Bitboard b) { return c == White ? b >> 8 : b << 8; }
+// One rank back, towards c's own side.
+inline Bitboard backward(int c, Bitboard b) { return pawnStep(b, c ^ 1); }
 
 // The set with every square ahead of (behind) its members on the same file, seen from c.
 inline Bitboard frontFill(int c, Bitboard b) { return c == White ? northFill(b) : southFill(b); }
@@ -32,10 +28,10 @@ void structureTerms(const Position& pos, int c, ScorePair sum[2], uint8_t* passe
     const int o = c ^ 1;
     const Bitboard own = pos.pieces[c][Pawn], enemy = pos.pieces[o][Pawn], all = own | enemy;
     const Bitboard att = pawnAttacks(c, own), enemyAtt = pawnAttacks(o, enemy);
-    const Bitboard beside = ((own << 1) & NotFileA) | ((own >> 1) & NotFileH);
+    const Bitboard beside = neighbourSquares(own);
     const Bitboard files = northFill(southFill(own));
     const Bitboard enemyFiles = northFill(southFill(enemy));
-    const Bitboard adjacent = ((files << 1) & NotFileA) | ((files >> 1) & NotFileH);
+    const Bitboard adjacent = neighbourSquares(files);
     const Bitboard supported = own & (beside | att);
     ScorePair s = sum[c];
 
@@ -54,7 +50,7 @@ void structureTerms(const Position& pos, int c, ScorePair sum[2], uint8_t* passe
 
     // 6: backward pawns, judged by their stop squares (one per pawn, so counts carry over).
     const Bitboard backwardPawns = own & ~frontFill(c, att) & adjacent & ~(beside | att);
-    const Bitboard stops = forward(c, backwardPawns);
+    const Bitboard stops = pawnStep(backwardPawns, c);
     s = pairAdd(s, pbkwdTable[popcount(stops & (enemyAtt | all))]);
     s = pairAdd(s, blockedopenTable[popcount(stops & enemyAtt & ~rearFill(c, all))]);
 

@@ -5,22 +5,6 @@
 #include "board/position.h"
 #include "eval/pawn_table.h"
 
-// Every square north of a member on its file joins the set (north = towards rank 8).
-inline Bitboard northFill(Bitboard b) {
-    b |= b << 8;
-    b |= b << 16;
-    b |= b << 32;
-    return b;
-}
-
-// Every square south of a member on its file joins the set (south = towards rank 1).
-inline Bitboard southFill(Bitboard b) {
-    b |= b >> 8;
-    b |= b >> 16;
-    b |= b >> 32;
-    return b;
-}
-
 // Pawn-and-king score, white's structure minus black's. `entry` is pointed at the pawn-table
 // entry that holds the score and the lists of advanced passers (white on ranks 5-7, black on
 // ranks 2-4); the caller only reads it, and it stays valid until another pawnkey lands on the

@@ -1,18 +1,15 @@
 #include "eval/pieces.h"
 
 #include "eval/params.h"
-#include "eval/score_pair.h"
-#include "movegen/attacks.h"
-#include "search/see.h"
+#include "board/score_pair.h"
+#include "board/attacks.h"
+#include "movegen/see.h"
 
 namespace {
 
 // What reaching the squares around the enemy king adds to the attack weight, per piece.
 constexpr int KnightWeight = 9, BishopWeight = 4, RookWeight = 6, QueenWeight = 5;
 constexpr int LastAttackEntry = 95;
-
-constexpr Bitboard Rank2Bits = 0x000000000000FF00ULL;
-constexpr Bitboard Rank7Bits = 0x00FF000000000000ULL;
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "frame/output.h"
+#include "frame/text.h"
 
 char LogFileName[512];
 int ClockMode;
@@ -18,13 +19,6 @@ const CommandOption EngineOptions[] = {
 };
 
 namespace {
-
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
-bool sameIgnoringCase(const char* a, const char* b) {
-    while (*a && lowerAscii(*a) == lowerAscii(*b)) a++, b++;
-    return *a == 0 && *b == 0;
-}
 
 // Base 10 like atoi (text that is no number gives 0), but held to the range of int.
 int readInteger(const char* text) {

@@ -1,8 +1,8 @@
 #include "movegen/generate.h"
 
 #include "frame/error.h"
-#include "movegen/attacks.h"
-#include "movegen/check.h"
+#include "board/attacks.h"
+#include "board/check.h"
 
 int genPushPromotions(const Position& pos, int colour, Move* list) {
     Bitboard empty = ~occupancy(pos);

@@ -9,7 +9,7 @@
 
 #include "board/move.h"
 #include "board/position.h"
-#include "movegen/attacks.h"
+#include "board/attacks.h"
 
 // Pawns on their seventh rank stepping to an empty last-rank square: =Q, =N, =R, =B per pawn.
 int genPushPromotions(const Position& pos, int colour, Move* list);
@@ -46,9 +46,6 @@ int genAllMoves(const Position& pos, Move* list);
 
 constexpr Bitboard LastRanks = Rank1Bits | Rank8Bits;
 
-// One rank towards the colour's promotion rank.
-inline Bitboard pawnStep(Bitboard b, int colour) { return colour == White ? b << 8 : b >> 8; }
-
 // Destinations of a colour's pawn captures in one of its two directions: direction 0 goes towards
 // the a-file (white +7, black -9), direction 1 towards the h-file (white +9, black -7). The
 // from-square of a destination is to - pawnCaptureDelta(colour, direction).
@@ -59,11 +56,6 @@ inline Bitboard pawnCaptureTargets(Bitboard pawns, int colour, int direction) {
 inline int pawnCaptureDelta(int colour, int direction) {
     static constexpr int delta[2][2] = {{7, 9}, {-9, -7}};
     return delta[colour][direction];
-}
-
-// Squares a colour's pawns attack: the union of both capture directions.
-inline Bitboard pawnCaptureSpan(Bitboard pawns, int colour) {
-    return pawnCaptureTargets(pawns, colour, 0) | pawnCaptureTargets(pawns, colour, 1);
 }
 
 // Appends a move from to - delta for every destination, ascending; an en-passant destination gets

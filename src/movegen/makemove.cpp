@@ -1,17 +1,15 @@
 #include "movegen/makemove.h"
 
 #include "board/display.h"
+#include "board/invariants.h"
 #include "board/move.h"
 #include "board/zobrist.h"
-#include "eval/params.h"
-#include "eval/score_pair.h"
+#include "board/psq.h"
+#include "board/score_pair.h"
 #include "frame/error.h"
 #include "frame/log.h"
-#include "search/state.h"
 
 namespace {
-
-constexpr int PhaseWeight[8] = {0, 0, 0, 1, 2, 6, 0, 0};
 
 // Moves a piece of colour us and kind p from a to b in every board and sum.
 inline void shiftPiece(Position& pos, int us, int p, int from, int to) {
@@ -35,9 +33,8 @@ inline void updateCastleTerm(Position& pos, Bitboard oldRights) {
     internalError("no piece of the side to move on the from-square");
 }
 
-}  // namespace
-
-int makeMove(const Position& parent, Position& child, Move move) {
+// Copies parent into child and updates the boards, keys and sums for the move.
+inline void playMove(const Position& parent, Position& child, Move move) {
     const int us = parent.ctm & 1, them = us ^ 1;
     const int from = moveFrom(move), to = moveTo(move), kind = int(move >> 12);
 
@@ -46,7 +43,6 @@ int makeMove(const Position& parent, Position& child, Move move) {
     child.captured = 0;
     child.moved = 0;
     child.last = move;
-    NodeCount++;
 
     if (child.ep) {
         child.key ^= PieceKeys[1][0][bitscan(child.ep)];
@@ -57,7 +53,7 @@ int makeMove(const Position& parent, Position& child, Move move) {
     if (move == NullMove) {
         child.ctm++;
         child.incheck = 0;
-        return 1;
+        return;
     }
 
     const Bitboard fromBit = bit(from);
@@ -84,7 +80,7 @@ int makeMove(const Position& parent, Position& child, Move move) {
         child.rights |= rookBits;
         child.key ^= castleTerm(oldRights) ^ castleTerm(child.rights);
         child.ctm++;
-        return 1;
+        return;
     }
     case EnPassant: {
         updateCastleTerm(child, oldRights);
@@ -95,18 +91,17 @@ int makeMove(const Position& parent, Position& child, Move move) {
         child.pieces[them][0] ^= bit(x);
         child.psq = pairSub(child.psq, psqTable[them][Pawn][x]);
         child.ctm++;
-        return 1;
+        return;
     }
     case DoublePush: {
         updateCastleTerm(child, oldRights);
-        const Bitboard beside = ((bit(to) << 1) & NotFileA) | ((bit(to) >> 1) & NotFileH);
-        if (beside & parent.pieces[them][Pawn]) {
+        if (neighbourSquares(bit(to)) & parent.pieces[them][Pawn]) {
             const int e = (from + to) / 2;
             child.ep = bit(e);
             child.key ^= PieceKeys[1][0][e];
         }
         child.ctm++;
-        return 1;
+        return;
     }
     case PromoQueen:
     case PromoKnight:
@@ -132,7 +127,7 @@ int makeMove(const Position& parent, Position& child, Move move) {
     const Bitboard toBit = bit(to);
     if (!(parent.pieces[them][0] & toBit)) {
         child.ctm++;
-        return 1;
+        return;
     }
     int k = Pawn;
     while (k <= Queen && !(parent.pieces[them][k] & toBit)) k++;
@@ -150,18 +145,17 @@ int makeMove(const Position& parent, Position& child, Move move) {
     child.pieces[them][0] ^= toBit;
     child.captured = k;
     child.ctm++;
-    return 1;
 }
 
-void computePsqPhase(Position& pos) {
-    ScorePair psq = 0;
-    int phase = 0;
-    for (int c = White; c <= Black; c++)
-        for (int k = Pawn; k <= King; k++)
-            for (Bitboard b = pos.pieces[c][k]; b;) {
-                psq = pairAdd(psq, psqTable[c][k][popLowest(b)]);
-                phase += PhaseWeight[k];
-            }
-    pos.psq = psq;
-    pos.phase = phase;
+}  // namespace
+
+int makeMove(const Position& parent, Position& child, Move move) {
+    playMove(parent, child, move);
+#ifndef NDEBUG
+    if (const char* fault = inconsistency(child)) {
+        showBoard(parent);
+        internalError(fault);
+    }
+#endif
+    return 1;
 }

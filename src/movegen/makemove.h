@@ -1,11 +1,17 @@
 // Copy-make: the parent is copied into the child, which is then updated incrementally.
 #pragma once
 
+#include "board/check.h"
 #include "board/position.h"
 
 // Plays a 16-bit move word (0 = null move) from parent into child; always returns 1. The move must
-// be pseudo-legal in parent; legality (own king attacked) is the caller's test. Adds 1 to NodeCount.
+// be pseudo-legal in parent; legality (own king attacked) is the caller's test. child's incheck is
+// left as parent's (0 after a null move): the caller sets it when it needs it.
 int makeMove(const Position& parent, Position& child, Move move);
 
-// Recomputes psq and phase from scratch (the search does it for its root).
-void computePsqPhase(Position& pos);
+// The make-and-test step: plays a pseudo-legal move into child and answers whether it is legal,
+// false when it leaves the mover's own king attacked (child then holds an unusable position).
+inline bool makeLegalMove(const Position& parent, Position& child, Move move) {
+    makeMove(parent, child, move);
+    return !kingAttacked(child, sideToMove(parent));
+}

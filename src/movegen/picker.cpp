@@ -5,8 +5,7 @@
 #include "movegen/generate.h"
 #include "movegen/tactical.h"
 #include "movegen/validity.h"
-#include "search/see.h"
-#include "search/state.h"
+#include "movegen/see.h"
 
 namespace {
 
@@ -26,19 +25,11 @@ constexpr int HashScore = 30000;
 constexpr int PromotionScore = 29998;
 constexpr int EnPassantScore = 14;
 
-// Kind of colour's piece on sq, tested king first (the order the exchange scores are read in).
-inline int kindFromKing(const Position& pos, int colour, int sq) {
-    const Bitboard b = bit(sq);
-    for (int k = King; k >= Pawn; k--)
-        if (pos.pieces[colour][k] & b) return k;
-    return 0;
-}
-
 inline int captureScore(const Position& pos, Move m) {
     const int us = pos.ctm & 1;
-    const int victim = kindFromKing(pos, us ^ 1, moveTo(m));
-    if (!victim) return 0;
-    return 2 * (8 * victim - kindFromKing(pos, us, moveFrom(m)));
+    const int victim = kindOn(pos, us ^ 1, moveTo(m));
+    if (victim == NoPiece) return 0;
+    return 2 * (8 * victim - kindOn(pos, us, moveFrom(m)));
 }
 
 inline Move withScore(Move m, int score) { return moveBits(m) | (Move(uint16_t(int16_t(score))) << 16); }
@@ -91,12 +82,13 @@ void scoreTactical(MovePicker& p, bool killerBonus) {
 void scoreQuiets(MovePicker& p, int from) {
     const Position& pos = *p.position;
     const int us = pos.ctm & 1;
+    const HistoryTable& h = *p.history;
     for (int i = from; i < p.count; i++) {
         const Move m = p.moves[i];
         const int f = moveFrom(m), t = moveTo(m);
         const int kind = kindOn(pos, us, f);
-        const long double good = (long double)HistoryGood[us][kind][f][t];
-        const long double bad = (long double)HistoryBad[us][kind][f][t];
+        const long double good = (long double)h.HistoryGood[us][kind][f][t];
+        const long double bad = (long double)h.HistoryBad[us][kind][f][t];
         p.moves[i] = withScore(m, int(32000.0L * good / (good + bad + 0.1L)));
     }
 }
@@ -128,8 +120,10 @@ Move serveStored(MovePicker& p, Move& field) {
 
 }  // namespace
 
-void pickerInit(const Position& pos, MovePicker& picker, int mode, Move hashMove, Move killer1, Move killer2) {
+void pickerInit(const Position& pos, MovePicker& picker, int mode, Move hashMove, Move killer1, Move killer2,
+                const HistoryTable& history) {
     picker.position = &pos;
+    picker.history = &history;
     picker.mode = mode;
     picker.stageIndex = 0;
     picker.stage = 0;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "board/position.h"
+#include "movegen/history.h"
 
 // Picker modes: the stage sequence a node walks.
 enum PickerMode : int {
@@ -16,6 +17,7 @@ enum PickerMode : int {
 
 struct MovePicker {
     const Position* position;
+    const HistoryTable* history;  // orders the quiet moves
     int mode;
     int stageIndex;     // entries of the mode's row started so far
     int stage;          // stage being served
@@ -31,7 +33,10 @@ struct MovePicker {
     int tc;
 };
 
-void pickerInit(const Position& pos, MovePicker& picker, int mode, Move hashMove, Move killer1, Move killer2);
+// Starts a picker for pos in mode. hashMove and the killers are tried as the mode's stages say,
+// each only when it is valid here; history orders the quiet moves.
+void pickerInit(const Position& pos, MovePicker& picker, int mode, Move hashMove, Move killer1, Move killer2,
+                const HistoryTable& history);
 
 // Next pseudo-legal move as a 16-bit word, or 0 when the node has no more moves. The caller makes
 // each move and drops it when it leaves the mover's king attacked.

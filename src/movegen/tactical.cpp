@@ -1,6 +1,6 @@
 #include "movegen/tactical.h"
 
-#include "movegen/attacks.h"
+#include "board/attacks.h"
 #include "movegen/generate.h"
 
 namespace {
@@ -93,7 +93,7 @@ int genCapturesChecks(const Position& pos, Move* list) {
 
     // 2. Pawn steps onto a pawn check square.
     Bitboard pawns = mine[Pawn] & ~RelativeRank[7][us];
-    Bitboard pawnChecks = pawnCaptureSpan(bit(k), them) & empty;
+    Bitboard pawnChecks = pawnAttacks(them, bit(k)) & empty;
     n = emitPawnMoves(pawnStep(pawns, us) & pawnChecks, delta, 0, list, n);
     Bitboard once = pawnStep(pawns & RelativeRank[2][us], us) & empty;
     for (Bitboard d = pawnStep(once, us) & pawnChecks; d;) {
@@ -175,7 +175,7 @@ int genEvasions(const Position& pos, Move* list) {
     Bitboard knights = theirs[Knight] & KnightAttacks[k];
     if (knights) return n + genCapturesOf(pos, list + n, bitscan(knights));
 
-    Bitboard pawns = theirs[Pawn] & pawnCaptureSpan(bit(k), us);
+    Bitboard pawns = theirs[Pawn] & pawnAttacks(us, bit(k));
     if (pawns) {
         n += genCapturesOf(pos, list + n, bitscan(pawns));
         if (pos.ep) n += genEnPassant(pos, list + n);
@@ -207,7 +207,7 @@ int genCapturesOf(const Position& pos, Move* list, int target) {
     int n = 0;
 
     Move promotion = Move((t & LastRanks) != 0) << 14;  // kind PromoQueen onto the last rank
-    for (Bitboard b = mine[Pawn] & pawnCaptureSpan(t, us ^ 1); b;)
+    for (Bitboard b = mine[Pawn] & pawnAttacks(us ^ 1, t); b;)
         list[n++] = makeMoveWord(popLowest(b), target) | promotion;
     for (Bitboard b = mine[Knight] & KnightAttacks[target]; b;)
         list[n++] = makeMoveWord(popLowest(b), target);
@@ -259,7 +259,7 @@ int genEnPassant(const Position& pos, Move* list) {
     int us = sideToMove(pos);
     int e = bitscan(pos.ep);
     int n = 0;
-    for (Bitboard b = pos.pieces[us][Pawn] & pawnCaptureSpan(pos.ep, us ^ 1); b;)
+    for (Bitboard b = pos.pieces[us][Pawn] & pawnAttacks(us ^ 1, pos.ep); b;)
         list[n++] = makeMoveWord(popLowest(b), e, EnPassant);
     return n;
 }

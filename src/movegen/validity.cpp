@@ -1,6 +1,6 @@
 #include "movegen/validity.h"
 
-#include "movegen/attacks.h"
+#include "board/attacks.h"
 #include "movegen/generate.h"
 
 int moveIsValid(const Position& pos, Move move) {
@@ -25,7 +25,7 @@ int moveIsValid(const Position& pos, Move move) {
         bool reaches;
         int wanted;  // the kind a generator gives this pawn move
         if (t & enemy) {
-            reaches = (pawnCaptureSpan(f, us) & t) != 0;
+            reaches = (pawnAttacks(us, f) & t) != 0;
             wanted = Ordinary;
         } else if (ahead & occ) {
             return 0;

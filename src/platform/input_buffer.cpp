@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/platform.h"
+
 namespace {
 
 // More than the longest line plus its "\r\n", so deciding where a line ends never needs more
@@ -9,6 +11,7 @@ namespace {
 char InputBuffer[1 << 16];
 int InputStart;  // first unread byte
 int InputEnd;    // one past the last buffered byte
+bool AtEnd;      // no more bytes will come
 
 }  // namespace
 
@@ -52,4 +55,27 @@ void takeBufferedLine(char* buf, int limit) {
     std::memcpy(buf, start, size_t(length));
     buf[length] = 0;
     InputStart += consumed;
+}
+
+void markInputEnd() { AtEnd = true; }
+
+bool inputAtEnd() { return AtEnd; }
+
+int readInputLine(char* buf, int size) {
+    if (size < 2) {
+        if (size == 1) buf[0] = 0;
+        return 0;
+    }
+    const int limit = size - 1 < MaxInputLine ? size - 1 : MaxInputLine;
+    for (;;) {
+        if (bufferedLineReady(limit) || (AtEnd && bufferHoldsBytes())) {
+            takeBufferedLine(buf, limit);
+            return 1;
+        }
+        if (AtEnd) {
+            buf[0] = 0;
+            return 0;
+        }
+        fillInputBuffer();
+    }
 }

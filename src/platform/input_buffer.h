@@ -21,3 +21,13 @@ void bufferAdded(int count);
 // the buffer. A line longer than limit is cut after limit characters; the rest is the next line.
 // A line end is "\n" or "\r\n".
 void takeBufferedLine(char* buf, int limit);
+
+// The end of standard input, marked by the system side when a read reports it (or when the
+// input cannot be read at all): no more bytes will come.
+void markInputEnd();
+bool inputAtEnd();
+
+// The system side of readInputLine, defined by each system's file: one read into the buffer of
+// whatever standard input gives, waiting only when nothing is there yet; marks the end of input
+// when the read reports it.
+void fillInputBuffer();

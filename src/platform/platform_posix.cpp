@@ -17,12 +17,8 @@
 #include "platform/input_buffer.h"
 #include "platform/platform.h"
 
-namespace {
-
-int InputAtEnd;  // read(2) reported the end of standard input (or it cannot be read at all)
-
 // One read(2) into the free end of the buffer. Blocks only when nothing is waiting.
-void fillBuffer() {
+void fillInputBuffer() {
     int room = 0;
     char* space = bufferFreeSpace(room);
     if (room <= 0) return;
@@ -30,11 +26,9 @@ void fillBuffer() {
     if (got > 0) {
         bufferAdded(int(got));
     } else if (got == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
-        InputAtEnd = 1;  // end of input, or an input that cannot be read: no more lines come
+        markInputEnd();  // end of input, or an input that cannot be read: no more lines come
     }
 }
-
-}  // namespace
 
 double readClock(int mode) {
     timespec now;
@@ -49,37 +43,18 @@ void sleepOneMs() {
 }
 
 int inputPending() {
-    if (InputAtEnd || bufferedLineReady(MaxInputLine)) return 1;
+    if (inputAtEnd() || bufferedLineReady(MaxInputLine)) return 1;
     // A zero timeout makes poll a pure test; it answers for pipes, files and terminals alike.
     pollfd input = {0, POLLIN, 0};
     if (poll(&input, 1, 0) <= 0) return 0;
     if (input.revents & POLLNVAL) {
-        InputAtEnd = 1;  // standard input is not open at all
+        markInputEnd();  // standard input is not open at all
         return 1;
     }
     // Something is there (data, or the writer has gone): take it in without waiting for more,
     // and answer for whole lines only, so that reading never stops half-way through one.
-    fillBuffer();
-    return InputAtEnd || bufferedLineReady(MaxInputLine);
-}
-
-int readInputLine(char* buf, int size) {
-    if (size < 2) {
-        if (size == 1) buf[0] = 0;
-        return 0;
-    }
-    const int limit = size - 1 < MaxInputLine ? size - 1 : MaxInputLine;
-    for (;;) {
-        if (bufferedLineReady(limit) || (InputAtEnd && bufferHoldsBytes())) {
-            takeBufferedLine(buf, limit);
-            return 1;
-        }
-        if (InputAtEnd) {
-            buf[0] = 0;
-            return 0;
-        }
-        fillBuffer();
-    }
+    fillInputBuffer();
+    return inputAtEnd() || bufferedLineReady(MaxInputLine);
 }
 
 void* allocateAligned(size_t alignment, uint64_t bytes) {

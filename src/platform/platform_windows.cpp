@@ -26,7 +26,6 @@ enum InputKind { InputNotKnown, InputPipe, InputConsole, InputFile };
 
 InputKind Kind = InputNotKnown;
 HANDLE Input;
-int InputAtEnd;      // the end of standard input was reached (or it cannot be read at all)
 DWORD BytesWaiting;  // bytes in the pipe at the last query; set to 0 before every query
 
 // Console events looked at per test; a queue longer than this counts as holding a line.
@@ -43,14 +42,14 @@ void identifyInput() {
     Input = GetStdHandle(STD_INPUT_HANDLE);
     Kind = InputFile;
     if (Input == nullptr || Input == INVALID_HANDLE_VALUE) {
-        InputAtEnd = 1;  // no standard input at all
+        markInputEnd();  // no standard input at all
         return;
     }
     DWORD mode = 0;
     const DWORD type = GetFileType(Input);
     if (type == FILE_TYPE_PIPE) Kind = InputPipe;
     else if (type == FILE_TYPE_CHAR && GetConsoleMode(Input, &mode)) Kind = InputConsole;
-    else if (type == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR) InputAtEnd = 1;  // unusable
+    else if (type == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR) markInputEnd();  // unusable
 }
 
 // One ReadFile of at most limit bytes into the free end of the buffer. Blocks only when
@@ -63,7 +62,7 @@ void fillBuffer(DWORD limit) {
     const DWORD wanted = DWORD(room) < limit ? DWORD(room) : limit;
     DWORD got = 0;
     if (!ReadFile(Input, space, wanted, &got, nullptr)) {
-        InputAtEnd = 1;
+        markInputEnd();
         return;
     }
     if (Kind == InputConsole) {
@@ -71,7 +70,7 @@ void fillBuffer(DWORD limit) {
         ConsoleLineOpen = got == wanted && space[got - 1] != '\n';
     }
     if (got > 0) bufferAdded(int(got));
-    else if (Kind != InputPipe) InputAtEnd = 1;
+    else if (Kind != InputPipe) markInputEnd();
 }
 
 // The character a console event gives: that of a key press, else 0.
@@ -117,14 +116,14 @@ void sleepOneMs() { Sleep(1); }
 
 int inputPending() {
     if (Kind == InputNotKnown) identifyInput();
-    if (InputAtEnd || bufferedLineReady(MaxInputLine)) return 1;
+    if (inputAtEnd() || bufferedLineReady(MaxInputLine)) return 1;
     switch (Kind) {
     case InputPipe:
         BytesWaiting = 0;
         if (!PeekNamedPipe(Input, nullptr, 0, nullptr, &BytesWaiting, nullptr)) {
             // The writer has gone: the end of input. Any other failure answers "nothing waits".
-            if (GetLastError() == ERROR_BROKEN_PIPE) InputAtEnd = 1;
-            return InputAtEnd;
+            if (GetLastError() == ERROR_BROKEN_PIPE) markInputEnd();
+            return inputAtEnd();
         }
         if (BytesWaiting == 0) return 0;
         // Take in what is there, no more (so the read cannot wait), and answer for whole lines
@@ -137,27 +136,15 @@ int inputPending() {
         break;
     default: return 1;
     }
-    return InputAtEnd || bufferedLineReady(MaxInputLine);
+    return inputAtEnd() || bufferedLineReady(MaxInputLine);
 }
 
-int readInputLine(char* buf, int size) {
-    if (size < 2) {
-        if (size == 1) buf[0] = 0;
-        return 0;
+void fillInputBuffer() {
+    if (Kind == InputNotKnown) {
+        identifyInput();
+        if (inputAtEnd()) return;
     }
-    if (Kind == InputNotKnown) identifyInput();
-    const int limit = size - 1 < MaxInputLine ? size - 1 : MaxInputLine;
-    for (;;) {
-        if (bufferedLineReady(limit) || (InputAtEnd && bufferHoldsBytes())) {
-            takeBufferedLine(buf, limit);
-            return 1;
-        }
-        if (InputAtEnd) {
-            buf[0] = 0;
-            return 0;
-        }
-        fillBuffer(Kind == InputConsole ? ConsoleReadRoom : MAXDWORD);
-    }
+    fillBuffer(Kind == InputConsole ? ConsoleReadRoom : MAXDWORD);
 }
 
 void* allocateAligned(size_t alignment, uint64_t bytes) {

@@ -1,57 +1,79 @@
 #include "search/node.h"
 
+#include <cmath>
+
+#include "board/attacks.h"
 #include "frame/cmdline.h"
 #include "platform/platform.h"
-#include "search/think.h"
-#include "uci/uci.h"
+
+double ReductionTable[ReductionEntries];
+
+void initReductionTable() {
+    ReductionTable[0] = 0;
+    for (int i = 1; i < ReductionEntries; i++) ReductionTable[i] = 3.0 * std::log10(double(i));
+}
 
 bool pollStops() {
-    ++PollCounter;
-    if ((PollCounter & 0xFFFF) == 0) {
-        if (PollInput) uciPoll();
-        // A GUI that has gone away cannot send "stop": end searches that would wait for one.
-        if (InputEnded && (SearchIsInfinite || PonderFlag)) {
-            StopFlag = 1;
-            PonderFlag = 0;
-        }
-        if (StopFlag && !PonderFlag) return true;
-        if (!PonderFlag && readClock(ClockMode) >= TimeLimit) {
-            StopFlag = 1;
+    SearchState& s = Search;
+    ++s.PollCounter;
+    if ((s.PollCounter & (PollInterval - 1)) == 0) {
+        // The command loop may set StopFlag ("stop") or clear PonderFlag ("ponderhit"). While
+        // pondering neither a stop nor the clock ends a node here; the nodes still unwind on
+        // StopFlag after every child search.
+        if (InputHook) InputHook();
+        if (s.StopFlag && !s.PonderFlag) return true;
+        if (!s.PonderFlag && readClock(ClockMode) >= s.TimeLimit) {
+            s.StopFlag = 1;
             return true;
         }
-    } else if (FineTimeCheck && (PollCounter & 0x3FF) == 0 && !PonderFlag
-               && readClock(ClockMode) >= TimeLimit) {
-        StopFlag = 1;
+    } else if (s.FineTimeCheck && (s.PollCounter & (FineTimeInterval - 1)) == 0 && !s.PonderFlag
+               && readClock(ClockMode) >= s.TimeLimit) {
+        s.StopFlag = 1;
         return true;
     }
     return false;
 }
 
 Bitboard passedPushBoard(const Position& pos) {
-    const int us = pos.ctm & 1;
-    Bitboard enemy = pos.pieces[us ^ 1][Pawn];
-    if (us == White) {
-        Bitboard span = (enemy >> 8) | ((enemy >> 7) & NotFileA) | ((enemy >> 9) & NotFileH);
-        span |= span >> 8;
-        span |= span >> 16;
-        span |= span >> 32;
-        return 0xFFFFFFFF00000000ULL & ~span;
-    }
-    Bitboard span = (enemy << 8) | ((enemy << 9) & NotFileA) | ((enemy << 7) & NotFileH);
-    span |= span << 8;
-    span |= span << 16;
-    span |= span << 32;
-    return 0x00000000FFFFFFFFULL & ~span;
+    const int us = sideToMove(pos), them = us ^ 1;
+    const Bitboard enemy = pos.pieces[them][Pawn];
+    // Every square an enemy pawn stands in front of or could capture on, down to its side's edge.
+    const Bitboard reach = pawnStep(enemy, them) | pawnAttacks(them, enemy);
+    if (us == White) return 0xFFFFFFFF00000000ULL & ~southFill(reach);
+    return 0x00000000FFFFFFFFULL & ~northFill(reach);
 }
 
-void updateHistory(int side, const QuietMove* quiets, int count, int cutIndex, int depth) {
-    const uint64_t inc = uint64_t(depth / 2);
-    for (int i = 0; i < count; i++) {
-        const QuietMove& q = quiets[i];
-        uint64_t& good = HistoryGood[side][q.kind][q.from][q.to];
-        uint64_t& bad = HistoryBad[side][q.kind][q.from][q.to];
-        (i == cutIndex ? good : bad) += inc;
-        if (good + bad > 150) {
+namespace {
+
+// The cut-off move becomes the first killer of the ply; the old first killer moves to second.
+inline void shiftKillers(KillerTable& killers, int ply, Move move) {
+    if (killers.first[ply] == move) return;
+    killers.second[ply] = killers.first[ply];
+    killers.first[ply] = move;
+}
+
+}  // namespace
+
+void recordFailHigh(const Position& pos, Move m, bool tactical, int ply, QuietMoves& quiets) {
+    if (!tactical) {
+        shiftKillers(Search.QuietKillers, ply, m);
+        quiets.cut = true;
+        const QuietMove* last = quiets.count > 0 ? &quiets.list[quiets.count - 1] : nullptr;
+        if (last && last->from == moveFrom(m) && last->to == moveTo(m)) quiets.cutIndex = quiets.count - 1;
+    } else if (pos.incheck && !isTactical(pos, m)) {
+        shiftKillers(Search.EvasionKillers, ply, m);
+    }
+}
+
+void updateHistory(int side, const QuietMoves& quiets, int depth) {
+    HistoryTable& h = Search.History;
+    const uint64_t inc = uint64_t(depth / OnePly);
+    for (int i = 0; i < quiets.count; i++) {
+        const QuietMove& q = quiets.list[i];
+        uint64_t& good = h.HistoryGood[side][q.kind][q.from][q.to];
+        uint64_t& bad = h.HistoryBad[side][q.kind][q.from][q.to];
+        (i == quiets.cutIndex ? good : bad) += inc;
+        if (good + bad > HistoryLimit) {
             good >>= 1;
             bad >>= 1;
         }

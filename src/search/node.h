@@ -1,28 +1,55 @@
-// Rules shared by every search node: the input and clock poll, repetition, mate-score storage,
-// killers, history and the passed-push board.
+// Rules every search node shares: depth units and the score scale, the input and clock poll,
+// the make-and-test step, repetition, mate scores in the table, killers, history and the line
+// a node hands up.
 #pragma once
 
+#include "board/check.h"
 #include "board/move.h"
 #include "board/position.h"
+#include "movegen/makemove.h"
 #include "search/state.h"
 
-// Mate region and the scores around it.
+// Depth is counted in half-plies; extensions add one half-ply. A node with depth 1 or less is a
+// quiescence node.
+constexpr int OnePly = 2;
+constexpr int HorizonDepth = 1;
+
+// Scores are centipawns from the side to move's view. ply - MateScore is being mated at distance
+// ply, MateScore - ply mating.
 constexpr int MateScore = 32000;
-constexpr int Infinite = 32001;
+constexpr int Infinite = 32001;      // beyond any reachable score: the root window
 constexpr int MateBound = 31799;     // |score| above: stored with the ply adjustment
 constexpr int MateReported = 31800;  // |score| above: treated and reported as a mate
 
-// Counts the node and, every 65536 nodes, lets the command loop read input and checks the clock.
-// True when the node must return 0 at once.
+// Input and clock are polled every PollInterval nodes; a search against the clock also reads the
+// clock every FineTimeInterval nodes, since polls can be tens of milliseconds apart.
+constexpr uint32_t PollInterval = 1 << 16;
+constexpr uint32_t FineTimeInterval = 1 << 10;
+
+// Counts the node for the poll and, at the poll interval, lets the command loop read input and
+// checks the clock. True when the node must return 0 at once.
 bool pollStops();
 
-// True when child repeats a position 2, 4, 6, ... records back (at most 40), walking prev while
-// each record was reached by a real move.
+// Makes move into child and tests it: false when it leaves the mover's own king attacked (the
+// child is then unusable). A legal move counts as a node; the child gets its check flag and
+// starts out unreduced.
+inline bool makeSearchMove(const Position& pos, Position& child, Move move) {
+    if (!makeLegalMove(pos, child, move)) return false;
+    Search.NodeCount++;
+    child.incheck = kingAttacked(child, sideToMove(child));
+    child.reduced = 0;
+    return true;
+}
+
+// A move repeats a position when the same key stands 2, 4, 6, ... records back; the walk ends at
+// a record reached by a null move, or the game's first record, and goes back this far at most.
+constexpr int RepetitionLookBack = 40;
+
 inline bool isRepetition(const Position& child) {
     const Position* p = &child;
-    for (int d = 1; d <= 40; d++) {
+    for (int d = 1; d <= RepetitionLookBack; d++) {
         p = p->prev;
-        if (!p || p->last == 0) return false;
+        if (!p || p->last == NullMove) return false;
         if (!(d & 1) && p->key == child.key) return true;
     }
     return false;
@@ -36,25 +63,53 @@ inline int scoreFromTable(int score, int ply) {
     return score > MateBound ? score - ply : score < -MateBound ? score + ply : score;
 }
 
+// True when the move takes an enemy piece, captures en passant or promotes to a queen: the
+// moves that are never pruned, reduced or remembered as killers.
+inline bool isTactical(const Position& pos, Move m) {
+    const int kind = moveKind(m);
+    return kind == EnPassant || kind == PromoQueen || (pos.pieces[sideToMove(pos) ^ 1][0] & bit(moveTo(m)));
+}
+
 // Squares where a pawn of the side to move arrives passed: on the far half of the board, not in
 // front of an enemy pawn and not on a square an enemy pawn could capture on while advancing.
 Bitboard passedPushBoard(const Position& pos);
 
-// The cut-off move becomes the first killer; the old first killer moves to second place.
-inline void shiftKillers(Move* first, Move* second, int ply, Move move) {
-    if (first[ply] == move) return;
-    second[ply] = first[ply];
-    first[ply] = move;
+// Late-move reductions: ReductionTable[i] = 3 * log10(i) (entry 0 = 0) for the i-th late move,
+// later moves reading the last entry. Filled at start-up.
+constexpr int ReductionEntries = 256;
+extern double ReductionTable[ReductionEntries];
+void initReductionTable();
+
+inline double lateMoveReduction(int lateCount) {
+    return ReductionTable[lateCount < ReductionEntries - 1 ? lateCount : ReductionEntries - 1];
 }
 
-// A quiet move tried in a node, for the history update after a cut-off.
+// The quiet moves a node has tried, in order, and what a fail high by one of them leaves for the
+// history update once the node is done.
 struct QuietMove {
     int kind, from, to;
 };
+struct QuietMoves {
+    QuietMove list[MaxMoves];
+    int count = 0;
+    int cutIndex = -1;  // entry of the cut-off move; -1 when it is not the last one listed
+    bool cut = false;   // a quiet move failed high
+};
 
-// Rewards the cut-off move and penalises the other quiet moves tried, halving an entry whose
-// counts pass 150.
-void updateHistory(int side, const QuietMove* quiets, int count, int cutIndex, int depth);
+inline void addQuiet(QuietMoves& quiets, int kind, Move m) {
+    quiets.list[quiets.count++] = {kind, moveFrom(m), moveTo(m)};
+}
+
+// The bookkeeping of a fail high by move m: a quiet move becomes the first quiet killer of the
+// ply and leaves the history update to the node's end; a quiet evasion (in check, not tactical)
+// becomes the first evasion killer. tactical is the node's own classification of m.
+void recordFailHigh(const Position& pos, Move m, bool tactical, int ply, QuietMoves& quiets);
+
+// After a quiet fail high: the cut-off move's HistoryGood counter and the other quiet moves'
+// HistoryBad counters grow by the depth in whole plies; an entry whose counts pass HistoryLimit
+// is halved.
+constexpr uint64_t HistoryLimit = 150;
+void updateHistory(int side, const QuietMoves& quiets, int depth);
 
 // Fills pv with move followed by the child's line (at most MaxPv - 1 moves, 0-terminated).
 inline void copyPv(Move* pv, Move move, const Move* childPv) {
@@ -62,10 +117,4 @@ inline void copyPv(Move* pv, Move move, const Move* childPv) {
     int i = 0;
     for (; i < MaxPv - 2 && childPv[i]; i++) pv[i + 1] = childPv[i];
     pv[i + 1] = 0;
-}
-
-// True when the move takes an enemy piece, captures en passant or promotes to a queen.
-inline bool isTactical(const Position& pos, Move m) {
-    const int kind = int(m >> 12);
-    return kind == 2 || kind == 4 || (pos.pieces[(pos.ctm & 1) ^ 1][0] & bit(int(m & 63)));
 }

@@ -2,23 +2,43 @@
 // first move is known, extends forcing moves, tests the hash move for singularity, and searches
 // later moves with a zero window first.
 #include "eval/evaluate.h"
-#include "movegen/check.h"
-#include "movegen/makemove.h"
 #include "movegen/picker.h"
+#include "movegen/see.h"
 #include "search/node.h"
 #include "search/search.h"
-#include "search/see.h"
 #include "search/tactics.h"
 #include "search/tt.h"
 
+namespace {
+
+// Internal iterative deepening: without a stored move, a node deeper than IidDepth first searches
+// itself IidReduction shallower to find one.
+constexpr int IidDepth = 9;
+constexpr int IidReduction = 4;
+
+// Singular extension: from SingularDepth the hash move is extended by a half-ply when no other
+// move reaches SingularMargin below the stored score in a search SingularReduction shallower.
+constexpr int SingularDepth = 10;
+constexpr int SingularMargin = 80;
+constexpr int SingularReduction = 8;
+
+// Late quiet moves are searched shallower, by the table's value: above ReductionDepth, from the
+// fifth late move, unless the move threatens something at depth ThreatTestDepth or less.
+constexpr int ReductionDepth = 5;
+constexpr int ReductionFromLateMove = 4;
+constexpr int ThreatTestDepth = 9;
+
+}  // namespace
+
 int pvSearch(const Position& pos, int alpha, int beta, int depth, int ply, Move* pv) {
-    // Step 1. Poll; quiescence at the horizon.
+    // Step 1. Poll for input and the clock; at the horizon the quiescence search takes over.
     if (pollStops()) return 0;
     if (ply >= MaxPly) return evaluate(pos);
-    const Move killer1 = QuietKiller1[ply], killer2 = QuietKiller2[ply];
-    if (depth <= 1) return qsearch(pos, alpha, beta, 0, ply, pv);
+    const Move killer1 = Search.QuietKillers.first[ply], killer2 = Search.QuietKillers.second[ply];
+    if (depth <= HorizonDepth) return qsearch(pos, alpha, beta, 0, ply, pv);
 
-    // Step 2. Table probe: only the move and the stored score are taken.
+    // Step 2. Table probe: only the stored move and score are taken, never a cut-off, so that the
+    // principal variation is always searched out.
     pv[0] = 0;
     Move hashMove = 0;
     int tableScore = 0;
@@ -27,45 +47,43 @@ int pvSearch(const Position& pos, int alpha, int beta, int depth, int ply, Move*
         tableScore = e->score;
     }
 
-    // Step 3. Internal iterative deepening.
+    // Step 3. Internal iterative deepening finds a first move where the table has none.
     Move childPv[MaxPv];
-    if (!hashMove && depth > 9) {
-        pvSearch(pos, alpha, beta, depth - 4, ply, childPv);
-        if (StopFlag) return 0;
+    if (!hashMove && depth > IidDepth) {
+        pvSearch(pos, alpha, beta, depth - IidReduction, ply, childPv);
+        if (Search.StopFlag) return 0;
         hashMove = childPv[0];
     }
 
-    // Step 4. Move source.
-    const int us = pos.ctm & 1, them = us ^ 1;
+    // Step 4. Moves: every evasion in check, otherwise every move with the hash move, captures
+    // and killers first.
+    const int us = sideToMove(pos), them = us ^ 1;
     MovePicker picker;
-    if (pos.incheck) pickerInit(pos, picker, PickEvasions, hashMove, EvasionKiller1[ply], EvasionKiller2[ply]);
-    else pickerInit(pos, picker, PickAll, hashMove, killer1, killer2);
+    if (pos.incheck)
+        pickerInit(pos, picker, PickEvasions, hashMove, Search.EvasionKillers.first[ply],
+                   Search.EvasionKillers.second[ply], Search.History);
+    else pickerInit(pos, picker, PickAll, hashMove, killer1, killer2, Search.History);
     const Bitboard passedPush = passedPushBoard(pos);
     const int alphaIn = alpha;
-    int best = -Infinite, moveCount = 0, lateCount = 0, quietCount = 0, cutIndex = -1;
-    bool quietCut = false;
-    QuietMove quiets[MaxMoves];
+    int best = -Infinite, moveCount = 0, lateCount = 0;
+    QuietMoves quiets;
     Position child;
 
-    // Step 5. Move loop.
+    // Step 5. The move loop.
     while (const Move m = pickerNext(picker)) {
-        // Step 5.1. Make the move.
-        makeMove(pos, child, m);
-        child.reduced = 0;
-        if (kingAttacked(child, us)) {
-            NodeCount--;
-            continue;
-        }
-        child.incheck = kingAttacked(child, them);
+        // Step 5.1. Make the move; an illegal one is dropped.
+        if (!makeSearchMove(pos, child, m)) continue;
         moveCount++;
 
         int s = 0;
-        const bool captureFlag = isTactical(pos, m);
-        const bool tactical = captureFlag || pos.incheck;
-        if (!isRepetition(child)) {  // Step 5.2. A repeated position scores 0 unsearched.
-            // Step 5.3. Classify and extend.
+        const bool tactical = pos.incheck || isTactical(pos, m);
+        // Step 5.2. A move that repeats a position scores 0 without a search.
+        if (!isRepetition(child)) {
+            // Step 5.3. Classify and extend: a check by a half-ply; a passed-pawn push, or else a
+            // capture of a piece that does not lose material, by another; failing both, a singular
+            // hash move. Extended moves and evasions are protected from reduction.
             bool protectedMove = pos.incheck;
-            if (!tactical) quiets[quietCount++] = {child.moved, moveFrom(m), moveTo(m)};
+            if (!tactical) addQuiet(quiets, child.moved, m);
             int extension = 0;
             if (child.incheck) {
                 protectedMove = true;
@@ -78,45 +96,47 @@ int pvSearch(const Position& pos, int alpha, int beta, int depth, int ply, Move*
                        && see(pos, m, 0) >= 0) {
                 extension++;
                 protectedMove = true;
-            } else if (extension == 0 && m == hashMove && depth >= 10) {
-                const int bound = tableScore - 80;
-                const int v = zwSearch(pos, bound, depth - 8, ply, childPv, m);
-                if (StopFlag) return 0;
+            } else if (extension == 0 && m == hashMove && depth >= SingularDepth) {
+                const int bound = tableScore - SingularMargin;
+                const int v = zwSearch(pos, bound, depth - SingularReduction, ply, childPv, m);
+                if (Search.StopFlag) return 0;
                 extension = v <= bound ? 1 : 0;
             }
 
-            // Step 5.4. Late-move count.
+            // Step 5.4. Count the late moves: quiet, unprotected, not a killer.
             if (m != killer1 && m != killer2 && !tactical && !protectedMove) lateCount++;
 
-            // Steps 5.5 and 5.6. Search.
-            const int newDepth = depth - 2 + extension;
+            // Step 5.5. The first move gets the full window. Every later one is tried with a zero
+            // window around alpha (late quiet moves reduced first, a reduced fail low being done)
+            // and searched again with the full window only when it lands inside it.
+            const int newDepth = depth - OnePly + extension;
             if (moveCount == 1) {
                 s = -pvSearch(child, -beta, -alpha, newDepth, ply + 1, childPv);
-                if (StopFlag) return 0;
+                if (Search.StopFlag) return 0;
             } else {
-                if (!protectedMove && !tactical && depth > 5 && lateCount > 4
-                    && (depth > 9 || !moveThreatens(child))) {
-                    int reduction = int(ReductionTable[lateCount < 255 ? lateCount : 255]);
+                if (!protectedMove && !tactical && depth > ReductionDepth && lateCount > ReductionFromLateMove
+                    && (depth > ThreatTestDepth || !moveThreatens(child))) {
+                    int reduction = int(lateMoveReduction(lateCount));
                     child.redcount[us] = uint8_t(child.redcount[us] + reduction);
                     if (child.redcount[us] < child.redcount[them]) reduction = 1;
                     child.reduced = 1;
                     s = -zwSearch(child, -alpha, newDepth - reduction, ply + 1, childPv, 0);
                     child.reduced = 0;
-                    if (StopFlag) return 0;
-                    if (s <= alpha) continue;  // finished; a reduced fail-low does not raise best
+                    if (Search.StopFlag) return 0;
+                    if (s <= alpha) continue;
                 }
                 s = -zwSearch(child, -alpha, newDepth, ply + 1, childPv, 0);
-                if (StopFlag) return 0;
+                if (Search.StopFlag) return 0;
                 if (alpha < s && s < beta) {
                     s = -pvSearch(child, -beta, -alpha, newDepth, ply + 1, childPv);
-                    if (StopFlag) return 0;
+                    if (Search.StopFlag) return 0;
                 }
             }
         } else {
             childPv[0] = 0;
         }
 
-        // Step 5.7. Raise alpha and best; a fail high ends the loop.
+        // Step 5.6. Raise alpha and best; a fail high updates the killers and ends the loop.
         if (s > best) {
             if (s > alpha) {
                 copyPv(pv, m, childPv);
@@ -124,31 +144,23 @@ int pvSearch(const Position& pos, int alpha, int beta, int depth, int ply, Move*
             }
             best = s;
             if (s >= beta) {
-                if (!tactical) {
-                    shiftKillers(QuietKiller1, QuietKiller2, ply, m);
-                    quietCut = true;
-                    if (quietCount > 0 && quiets[quietCount - 1].from == moveFrom(m)
-                        && quiets[quietCount - 1].to == moveTo(m))
-                        cutIndex = quietCount - 1;
-                } else if (pos.incheck && !captureFlag) {
-                    shiftKillers(EvasionKiller1, EvasionKiller2, ply, m);
-                }
+                recordFailHigh(pos, m, tactical, ply, quiets);
                 break;
             }
         }
     }
 
-    // Step 6. Mate and stalemate.
-    if (StopFlag) return 0;
+    // Step 6. No legal move: mate in check, stalemate otherwise.
+    if (Search.StopFlag) return 0;
     if (moveCount == 0) best = pos.incheck ? ply - MateScore : 0;
 
-    // Step 7. History after a cut-off by a quiet move.
-    if (quietCut) updateHistory(us, quiets, quietCount, cutIndex, depth);
+    // Step 7. A quiet fail high rewards its move's history and charges the quiet moves before it.
+    if (quiets.cut) updateHistory(us, quiets, depth);
 
-    // Step 8. Store: exact inside the window, bounds outside.
+    // Step 8. Store: an exact score inside the window, a bound outside it.
     const int stored = scoreToTable(best, ply);
-    if (best <= alphaIn) store(TT, pos.key, depth, stored, 1, 0);
-    else if (best >= beta) store(TT, pos.key, depth, stored, 2, pv[0]);
-    else store(TT, pos.key, depth, stored, 3, pv[0]);
+    if (best <= alphaIn) store(TT, pos.key, depth, stored, BoundUpper, 0);
+    else if (best >= beta) store(TT, pos.key, depth, stored, BoundLower, pv[0]);
+    else store(TT, pos.key, depth, stored, BoundExact, pv[0]);
     return best;
 }

@@ -8,39 +8,25 @@
 #include "board/move.h"
 #include "frame/cmdline.h"
 #include "frame/output.h"
-#include "movegen/check.h"
-#include "movegen/makemove.h"
 #include "movegen/picker.h"
 #include "platform/platform.h"
 #include "search/node.h"
 #include "search/search.h"
-#include "search/think.h"
-
-RootMove RootList[255];
-int RootCount;
-int BestMoveChanges;
-Move EasyMove;
-Move ReportedPv[64];
 
 namespace {
 
-Position RootChild;
+// A new best move is reported with its full line from this iteration on.
+constexpr int ReportBestIteration = 5;
 
-uint64_t nodesPerSecond(double elapsed) {
-    return elapsed > 0 ? uint64_t(double(NodeCount) / elapsed) : 0;
-}
+// Beyond this iteration, once a search has run this long, each root move is announced.
+constexpr int CurrMoveIteration = 5;
+constexpr double CurrMoveDelay = 0.25;
 
-// The full info line of a new best move.
-void reportBest(int iteration, int score, const Move* pv) {
-    double elapsed = readClock(ClockMode) - SearchStart;
-    if (elapsed < 0) elapsed = 0;
-    char score_[32], line[MaxPv * 6 + 1];
-    scoreText(score, score_);
-    std::memcpy(ReportedPv, pv, sizeof ReportedPv);
-    pvToText(pv, line);
-    sendLine("info depth %d time %d nodes %" PRIu64 " score %s nps %" PRIu64 " pv %s\n", iteration,
-             int(elapsed * 1000), NodeCount, score_, nodesPerSecond(elapsed), line);
-}
+// A move whose iteration-1 score beats the next best by more than this is an easy move.
+constexpr int EasyMoveMargin = 150;
+
+// The root's extensions: a check by a whole ply, a passed-pawn push by a half-ply.
+constexpr int RootCheckExtension = 2;
 
 }  // namespace
 
@@ -53,50 +39,57 @@ void scoreText(int score, char* text) {
     }
 }
 
-int rootSearch(Position& pos, int depth, int alpha, int beta, Move* pv) {
-    // Step 1. The root starts the reduction bookkeeping.
-    pos.reduction = 0;
-    pos.redcount[0] = pos.redcount[1] = 0;
+double searchElapsed() {
+    const double elapsed = readClock(ClockMode) - Search.StartTime;
+    return elapsed < 0 ? 0 : elapsed;
+}
 
-    // Step 2. Reporting, poll.
-    const int iteration = depth / 2;
-    const bool reportMoves = iteration > 5 && Quiet == 0 && readClock(ClockMode) - SearchStart > 0.25;
+void reportLine(int iteration, int score, const Move* pv, double elapsed, char* text) {
+    char scoreWords[32];
+    scoreText(score, scoreWords);
+    std::memcpy(Search.ReportedPv, pv, sizeof Search.ReportedPv);
+    pvToText(pv, text);
+    const uint64_t nodes = Search.NodeCount;
+    const uint64_t nps = elapsed > 0 ? uint64_t(double(nodes) / elapsed) : 0;
+    sendLine("info depth %d time %d nodes %" PRIu64 " score %s nps %" PRIu64 " pv %s\n", iteration,
+             int(elapsed * 1000), nodes, scoreWords, nps, text);
+}
+
+int rootSearch(Position& pos, int depth, int alpha, int beta, Move* pv) {
+    SearchState& s = Search;
+
+    // Step 1. The root starts the reduction bookkeeping of every line.
+    pos.redcount[White] = pos.redcount[Black] = 0;
+
+    // Step 2. Announce the iteration and poll.
+    const int iteration = depth / OnePly;
+    const bool reportMoves =
+        iteration > CurrMoveIteration && Quiet == 0 && readClock(ClockMode) - s.StartTime > CurrMoveDelay;
     sendLine("info depth %d\n", iteration);
-    BestMoveChanges = 0;
+    s.BestMoveChanges = 0;
     if (pollStops()) return 0;
     pv[0] = 0;
 
-    const int us = pos.ctm & 1, them = us ^ 1;
-
-    // Step 3. Iteration 1 builds the list of legal moves in picker order.
+    // Step 3. Iteration 1 lists the legal moves in picker order; the node count starts after it.
+    Position child;
     if (iteration == 1) {
         MovePicker picker;
-        pickerInit(pos, picker, PickAll, 0, 0, 0);
-        RootCount = 0;
-        while (const Move m = pickerNext(picker)) {
-            makeMove(pos, RootChild, m);
-            if (kingAttacked(RootChild, us)) {
-                NodeCount--;
-                continue;
-            }
-            if (RootCount < 255) RootList[RootCount++] = {m, 0};
-        }
-        NodeCount = 0;
+        pickerInit(pos, picker, PickAll, 0, 0, 0, s.History);
+        s.RootCount = 0;
+        while (const Move m = pickerNext(picker))
+            if (makeLegalMove(pos, child, m) && s.RootCount < MaxRootMoves) s.RootList[s.RootCount++] = {m, 0};
+        s.NodeCount = 0;
     }
 
-    // Steps 4 and 5. Search the list.
+    // Step 4. Search the list: the first move (and every move at iteration 1) with the full window,
+    // the others with a zero window, searched again in full when they land inside the window.
     const Bitboard passedPush = passedPushBoard(pos);
     int best = -Infinite, legal = 0;
     Move childPv[MaxPv];
-    for (int i = 0; i < RootCount; i++) {
-        if (StopFlag) return 0;
-        const Move m = RootList[i].move;
-        makeMove(pos, RootChild, m);
-        if (kingAttacked(RootChild, us)) {
-            NodeCount--;
-            continue;
-        }
-        RootChild.incheck = kingAttacked(RootChild, them);
+    for (int i = 0; i < s.RootCount; i++) {
+        if (s.StopFlag) return 0;
+        const Move m = s.RootList[i].move;
+        if (!makeSearchMove(pos, child, m)) continue;
         legal++;
         if (reportMoves) {
             char text[6];
@@ -104,55 +97,62 @@ int rootSearch(Position& pos, int depth, int alpha, int beta, Move* pv) {
             sendLine("info currmove %s currmovenumber %d\n", text, legal);
         }
 
-        int s = 0;
+        int score = 0;
         childPv[0] = 0;
-        if (!isRepetition(RootChild)) {
-            const int extension = RootChild.incheck ? 2
-                                  : (RootChild.moved == Pawn && (passedPush & bit(moveTo(m)))) ? 1 : 0;
-            const int newDepth = depth - 2 + extension;
+        if (!isRepetition(child)) {
+            const bool passed = child.moved == Pawn && (passedPush & bit(moveTo(m)));
+            const int extension = child.incheck ? RootCheckExtension : passed ? 1 : 0;
+            const int newDepth = depth - OnePly + extension;
             if (iteration == 1) {
-                s = -pvSearch(RootChild, -Infinite, Infinite, newDepth, 1, childPv);
-                RootList[i].score = s;
+                score = -pvSearch(child, -Infinite, Infinite, newDepth, 1, childPv);
+                s.RootList[i].score = score;
             } else if (legal == 1) {
-                s = -pvSearch(RootChild, -beta, -alpha, newDepth, 1, childPv);
+                score = -pvSearch(child, -beta, -alpha, newDepth, 1, childPv);
             } else {
-                s = -zwSearch(RootChild, -alpha, newDepth, 1, childPv, 0);
-                if (!StopFlag && alpha < s && s < beta)
-                    s = -pvSearch(RootChild, -beta, -alpha, newDepth, 1, childPv);
+                score = -zwSearch(child, -alpha, newDepth, 1, childPv, 0);
+                if (!s.StopFlag && alpha < score && score < beta)
+                    score = -pvSearch(child, -beta, -alpha, newDepth, 1, childPv);
             }
-            if (StopFlag) return 0;
+            if (s.StopFlag) return 0;
         }
 
-        if (s > best) {
+        // Step 5. A new best move is reported and raises alpha.
+        if (score > best) {
             copyPv(pv, m, childPv);
-            BestMoveChanges++;
-            if (iteration >= 5) reportBest(iteration, s, pv);
-            best = s;
-            if (s >= beta) break;
-            if (s > alpha) alpha = s;
+            s.BestMoveChanges++;
+            if (iteration >= ReportBestIteration) {
+                char text[MaxPv * 6 + 1];
+                reportLine(iteration, score, pv, searchElapsed(), text);
+            }
+            best = score;
+            if (score >= beta) break;
+            if (score > alpha) alpha = score;
         }
     }
 
-    // Steps 7 to 10.
-    if (StopFlag) return 0;
+    // Step 6. No legal move: mate in check, stalemate otherwise.
+    if (s.StopFlag) return 0;
     if (legal == 0) return pos.incheck ? -MateScore : 0;
+
+    // Step 7. Order the list for the next iteration. After iteration 1 by score (equal scores keep
+    // their generation order): a single legal move, or one far better than the rest, is an easy
+    // move. After the others the best move moves to the front.
     if (iteration == 1) {
-        // Stable: equal scores keep their generation order.
-        for (int i = 1; i < RootCount; i++) {
-            const RootMove r = RootList[i];
+        for (int i = 1; i < s.RootCount; i++) {
+            const RootMove r = s.RootList[i];
             int j = i;
-            for (; j > 0 && RootList[j - 1].score < r.score; j--) RootList[j] = RootList[j - 1];
-            RootList[j] = r;
+            for (; j > 0 && s.RootList[j - 1].score < r.score; j--) s.RootList[j] = s.RootList[j - 1];
+            s.RootList[j] = r;
         }
-        // A single legal move, or one far better than the rest, is an easy move.
-        EasyMove = (RootCount == 1 || RootList[0].score - 150 > RootList[1].score) ? RootList[0].move : 0;
+        const bool easy = s.RootCount == 1 || s.RootList[0].score - EasyMoveMargin > s.RootList[1].score;
+        s.EasyMove = easy ? s.RootList[0].move : 0;
     } else {
         int i = 0;
-        while (i < RootCount && RootList[i].move != pv[0]) i++;
-        if (i < RootCount) {
-            const RootMove r = RootList[i];
-            for (; i > 0; i--) RootList[i] = RootList[i - 1];
-            RootList[0] = r;
+        while (i < s.RootCount && s.RootList[i].move != pv[0]) i++;
+        if (i < s.RootCount) {
+            const RootMove r = s.RootList[i];
+            for (; i > 0; i--) s.RootList[i] = s.RootList[i - 1];
+            s.RootList[0] = r;
         }
     }
     return best;

@@ -3,24 +3,19 @@
 
 #include "board/position.h"
 
-struct RootMove {
-    Move move;
-    int score;
-};
-
-// The root list is built at iteration 1 (ordered by the full-window scores found there) and kept
-// until the next search's first iteration; the best move of each iteration moves to its front.
-extern RootMove RootList[255];
-extern int RootCount;
-extern int BestMoveChanges;  // new best moves in the current iteration
-extern Move EasyMove;        // set after iteration 1, cleared once another move is best
-
-// Searches every root move at depth half-plies (2k + 1 for iteration k). Returns the score of the
-// best move (0 when stopped, -32000 when mated, 0 when stalemated) with its line in pv.
+// Searches every root move at depth half-plies (2k + 1 for iteration k). The list of legal moves
+// (Search.RootList) is built at iteration 1 and ordered by the full-window scores found there;
+// the best move of each later iteration moves to its front. Returns the score of the best move
+// (0 when stopped, -32000 when mated, 0 when stalemated) with its line in pv.
 int rootSearch(Position& pos, int depth, int alpha, int beta, Move* pv);
 
-// "cp N" or "mate N" for a score, as the info lines write it.
+// "cp N" or "mate N" for a score, as the info lines write it (text needs 32 characters).
 void scoreText(int score, char* text);
 
-// The last principal variation reported to the GUI; bestmove and ponder come from it.
-extern Move ReportedPv[64];
+// Seconds since the search started, never negative.
+double searchElapsed();
+
+// Sends the full info line of a result (depth, time, nodes, score, speed and line) and makes pv
+// the reported line, from which bestmove and ponder come. The line's text goes to text (room for
+// MaxPv * 6 + 1 characters).
+void reportLine(int iteration, int score, const Move* pv, double elapsed, char* text);

@@ -1,25 +1,58 @@
-// Search state shared by the searches, the picker, make-move and the command loop.
+// The state the nodes of a search, its driver and the command loop share: counters and flags,
+// the clock, the move-ordering memory and the root's move list. One record, one reset.
 #pragma once
 
 #include <cstdint>
 
 #include "board/types.h"
+#include "movegen/history.h"
 
-extern uint64_t NodeCount;    // moves made (reported as nodes)
-extern uint32_t PollCounter;  // input and clock are polled when its low 16 bits wrap to 0
-extern int StopFlag;          // set by "stop" or the time limit; every level unwinds
-extern int PonderFlag;        // set by "go ponder", cleared by "ponderhit"
-extern double TimeLimit;      // absolute clock value at which a search gives up
-extern int PollInput;         // 1: every poll lets the command loop read input (0 in the tools)
+struct RootMove {
+    Move move;
+    int score;
+};
 
-// Killer moves by ply: two quiet killers and two evasion killers.
-extern Move QuietKiller1[MaxPly], QuietKiller2[MaxPly];
-extern Move EvasionKiller1[MaxPly], EvasionKiller2[MaxPly];
+constexpr int MaxRootMoves = 255;  // room of the root list; no position has more legal moves
 
-// History counters by [side][moving kind][from][to]; the picker orders quiet moves by them.
-extern uint64_t HistoryGood[2][8][64][64];
-extern uint64_t HistoryBad[2][8][64][64];
+// Two killer moves per ply, the newer one first.
+struct KillerTable {
+    Move first[MaxPly];
+    Move second[MaxPly];
+};
 
-// ReductionTable[i] = 3 * log10(i) (entry 0 = 0): late-move reduction of the i-th move.
-extern double ReductionTable[256];
-void initReductionTable();
+struct SearchState {
+    // Counting and stopping.
+    uint64_t NodeCount;    // legal moves made (null moves and delta-pruned captures included)
+    uint32_t PollCounter;  // never reset: input and clock are polled when its low 16 bits wrap
+    int StopFlag;          // set by "stop" or the time limit; every level unwinds
+    int PonderFlag;        // set by "go ponder", cleared by "ponderhit"
+    int Infinite;          // the running search is "go infinite"
+    int FineTimeCheck;     // the running search is against the clock: read it every 1024 nodes
+    double StartTime;      // clock reading at the start of the search
+    double TimeLimit;      // absolute clock value at which a poll stops the search
+
+    // Move-ordering memory: killers live for one search, history across searches.
+    KillerTable QuietKillers;
+    KillerTable EvasionKillers;
+    HistoryTable History;
+    int ClearAtNextSearch;  // the table and the history are emptied before the next search
+
+    // The root list, built at iteration 1 (ordered by the full-window scores found there) and kept
+    // until the next search's first iteration; the best move of each iteration moves to its front.
+    RootMove RootList[MaxRootMoves];
+    int RootCount;
+    int BestMoveChanges;     // new best moves in the current iteration
+    Move EasyMove;           // set after iteration 1, cleared once another move is best
+    Move ReportedPv[MaxPv];  // the last line reported to the GUI; bestmove and ponder come from it
+};
+
+extern SearchState Search;
+
+// Puts the whole record back as it is at start-up: nothing counted, no flag set, killers and
+// history empty, and the table and history to be emptied before the next search.
+void resetSearchState();
+
+// The command loop, called at every input poll of a search and while a ponder or infinite search
+// waits for its "stop". Null (as in the tools): nobody can send a command, and such a search does
+// not wait.
+extern void (*InputHook)();

@@ -1,31 +1,16 @@
 #include "search/tactics.h"
 
 #include "board/move.h"
-#include "movegen/attacks.h"
-#include "search/see.h"
+#include "board/attacks.h"
+#include "movegen/see.h"
 
 namespace {
-
-// The two squares a pawn of `colour` on sq captures on.
-inline Bitboard pawnCaptureSquares(int colour, int sq) {
-    Bitboard b = bit(sq);
-    return colour == White ? ((b << 7) & NotFileH) | ((b << 9) & NotFileA)
-                           : ((b >> 9) & NotFileH) | ((b >> 7) & NotFileA);
-}
-
-// Kind of colour's piece on sq, testing the king first and the pawn last; NoPiece when none.
-inline int kindOnKingFirst(const Position& pos, int colour, int sq) {
-    Bitboard b = bit(sq);
-    for (int k = King; k >= Pawn; k--)
-        if (pos.pieces[colour][k] & b) return k;
-    return NoPiece;
-}
 
 // Whether a piece of `kind` and `colour` on sq attacks target, sliders blocked by occ.
 inline int attacksFrom(int kind, int colour, int sq, int target, Bitboard occ) {
     Bitboard t = bit(target);
     switch (kind) {
-    case Pawn: return (pawnCaptureSquares(colour, sq) & t) != 0;
+    case Pawn: return (pawnAttacks(colour, bit(sq)) & t) != 0;
     case Knight: return (KnightAttacks[sq] & t) != 0;
     case King: return (KingAttacks[sq] & t) != 0;
     case Bishop: return (DiagonalLines[sq] & t) != 0 && (Between[sq][target] & occ) == 0;
@@ -59,7 +44,7 @@ inline int winsCapture(const Position& pos, int from, Bitboard victims) {
 
 int givesCheck(const Position& pos, Move move) {
     const int us = sideToMove(pos);
-    const int kind = kindOnKingFirst(pos, us, moveFrom(move));
+    const int kind = kindOn(pos, us, moveFrom(move));
     return attacksFrom(kind, us, moveTo(move), kingSquare(pos, us ^ 1), occupancy(pos));
 }
 
@@ -67,12 +52,13 @@ int threatExchange(const Position& pos, Move move, int sideFlag) {
     return exchangeValue(pos, move, sideFlag, ThreatValue);
 }
 
+// What an enemy pawn one step from promotion counts as, whatever else is attacked.
+constexpr int PromotionThreat = 15;
+
 int threatLevel(const Position& pos) {
     const int us = sideToMove(pos);
     const int them = us ^ 1;
-    constexpr Bitboard Rank2 = 0x000000000000FF00ULL;
-    constexpr Bitboard Rank7 = 0x00FF000000000000ULL;
-    if (pos.pieces[them][Pawn] & (them == White ? Rank7 : Rank2)) return 15;
+    if (pos.pieces[them][Pawn] & (them == White ? Rank7Bits : Rank2Bits)) return PromotionThreat;
 
     // Kinds from the queen down, each with the loss beyond which the smaller kinds are skipped.
     constexpr int Order[5] = {Queen, Rook, Bishop, Knight, Pawn};
@@ -99,7 +85,7 @@ int moveThreatens(const Position& pos) {
 
     switch (kindOn(pos, mover, t)) {
     case Pawn:
-        return (pawnCaptureSquares(mover, t) & (v[0] & ~v[Pawn])) ? 2 : 0;
+        return (pawnAttacks(mover, bit(t)) & (v[0] & ~v[Pawn])) ? 2 : 0;
     case Knight:
         if (KnightAttacks[t] & (v[Queen] | v[Rook])) return 2;
         return winsCapture(pos, t, KnightAttacks[t] & (v[Bishop] | v[Pawn]));
@@ -132,5 +118,5 @@ int threatConnected(const Position& pos, int side, Move last, Move threat) {
 }
 
 int pieceAttacks(const Position& pos, int side, int square, int target) {
-    return attacksFrom(kindOnKingFirst(pos, side, square), side, square, target, occupancy(pos));
+    return attacksFrom(kindOn(pos, side, square), side, square, target, occupancy(pos));
 }

@@ -6,117 +6,120 @@
 
 #include "board/display.h"
 #include "board/move.h"
+#include "board/psq.h"
 #include "eval/pawn_table.h"
 #include "frame/cmdline.h"
 #include "frame/log.h"
 #include "frame/output.h"
-#include "movegen/makemove.h"
 #include "platform/platform.h"
 #include "search/node.h"
 #include "search/root.h"
 #include "search/state.h"
 #include "search/tt.h"
-#include "uci/options.h"
-#include "uci/uci.h"
 
-double SearchStart;
-int SearchIsInfinite;
-int FineTimeCheck;
-int ClearAtNextSearch = 1;
+namespace {
+
+// Iteration k searches 2k + 1 half-plies.
+constexpr int FirstIterationDepth = OnePly + 1;
+
+// When to stop between iterations, as shares of the target time: an easy move (after iteration
+// EasyMoveIteration) once EasyMoveShare of it is used; a best move that did not change during the
+// iteration past StableShare; one that changed past UnstableShare.
+constexpr int EasyMoveIteration = 6;
+constexpr double EasyMoveShare = 0.064;
+constexpr double StableShare = 0.65;
+constexpr double UnstableShare = 2.5;
+
+}  // namespace
 
 int think(Position& pos, double target, int limit, double hardLimit) {
-    // Steps 1 to 4. Per-search state.
+    SearchState& s = Search;
+
+    // Step 1. Per-search state: no stop, no killers, nothing reported yet. The root's running sums
+    // are recomputed, since a personality may have changed the square values since the position
+    // was set. The first search after start-up (or after the table was turned on) also empties
+    // the table and the history; every search starts a new table generation.
     bool timeUp = false;
-    StopFlag = 0;
-    std::memset(QuietKiller1, 0, sizeof QuietKiller1);
-    std::memset(QuietKiller2, 0, sizeof QuietKiller2);
-    std::memset(EvasionKiller1, 0, sizeof EvasionKiller1);
-    std::memset(EvasionKiller2, 0, sizeof EvasionKiller2);
-    if (ClearAtNextSearch) {
-        std::memset(HistoryGood, 0, sizeof HistoryGood);
-        std::memset(HistoryBad, 0, sizeof HistoryBad);
-    }
+    s.StopFlag = 0;
+    s.QuietKillers = {};
+    s.EvasionKillers = {};
+    if (s.ClearAtNextSearch) clearHistory(s.History);
     computePsqPhase(pos);
-    if (Hash != 0) {
-        if (ClearAtNextSearch) {
+    if (tablePresent(TT)) {
+        if (s.ClearAtNextSearch) {
             clear(TT);
-            ClearAtNextSearch = 0;
+            s.ClearAtNextSearch = 0;
         }
         nextAge(TT);
     }
-    std::memset(ReportedPv, 0, sizeof ReportedPv);
-    std::strcpy(BestMoveText, "0000");
-    RootCount = 0;
+    std::memset(s.ReportedPv, 0, sizeof s.ReportedPv);
+    s.RootCount = 0;
 
-    // Step 5. Clock and checkpoints.
-    SearchStart = readClock(ClockMode);
-    TimeLimit = SearchStart + hardLimit;
-    const double easyTime = SearchStart + 0.064 * target;
-    const double firstSoft = SearchStart + 0.65 * target;
-    const double secondSoft = SearchStart + 2.5 * target;
-    SearchIsInfinite = limit == InfiniteIterations;
+    // Step 2. The clock and the checkpoints.
+    s.StartTime = readClock(ClockMode);
+    s.TimeLimit = s.StartTime + hardLimit;
+    const double easyTime = s.StartTime + EasyMoveShare * target;
+    const double stableTime = s.StartTime + StableShare * target;
+    const double unstableTime = s.StartTime + UnstableShare * target;
+    s.Infinite = limit == InfiniteIterations;
 
-    // Step 6. Log header.
+    // Step 3. The log's header: the board and the iteration table's head.
     showBoard(pos);
     writeLog("DEPTH      TIME         NODES      KNPS    SCORE   PRINCIPAL VARIATION\n");
     writeLog("-----  --------  ------------  --------  -------   -------------------------------------------------\n");
 
-    // Step 7. Iterations.
+    // Step 4. Iterations, each reported in the log and to the GUI, until the time, a mate or the
+    // iteration limit ends them. A ponder search goes on past its time until "ponderhit".
     Move pv[MaxPv];
-    char line[MaxPv * 6 + 1], score_[32];
+    char line[MaxPv * 6 + 1];
     int score = 0;
-    for (int depth = 3, iteration = 1;; depth += 2, iteration++) {
+    for (int depth = FirstIterationDepth, iteration = 1;; depth += OnePly, iteration++) {
         score = rootSearch(pos, depth, -Infinite, Infinite, pv);
-        if (pv[0] != EasyMove) EasyMove = 0;
-        if (StopFlag) break;
+        if (pv[0] != s.EasyMove) s.EasyMove = 0;
+        if (s.StopFlag) break;
 
-        double elapsed = readClock(ClockMode) - SearchStart;
-        if (elapsed < 0) elapsed = 0;
-        std::memcpy(ReportedPv, pv, sizeof ReportedPv);
-        pvToText(pv, line);
-        writeLog("%5d  %8.1f  %12" PRIu64 "  %8.1f  %7.2f   %s\n", iteration, elapsed, NodeCount,
-                 double(NodeCount) * 0.001 / (elapsed + 0.01), score * 0.01, line);
-        scoreText(score, score_);
-        sendLine("info depth %d time %d nodes %" PRIu64 " score %s nps %" PRIu64 " pv %s\n", iteration,
-                 int(elapsed * 1000), NodeCount, score_,
-                 elapsed > 0 ? uint64_t(double(NodeCount) / elapsed) : uint64_t(0), line);
+        const double elapsed = searchElapsed();
+        reportLine(iteration, score, pv, elapsed, line);
+        writeLog("%5d  %8.1f  %12" PRIu64 "  %8.1f  %7.2f   %s\n", iteration, elapsed, s.NodeCount,
+                 double(s.NodeCount) * 0.001 / (elapsed + 0.01), score * 0.01, line);
 
         if (!timeUp) {
             const double now = readClock(ClockMode);
-            if ((iteration > 6 && EasyMove && now >= easyTime) || (now > firstSoft && BestMoveChanges == 1)
-                || (now > secondSoft && BestMoveChanges > 1))
+            if ((iteration > EasyMoveIteration && s.EasyMove && now >= easyTime)
+                || (now > stableTime && s.BestMoveChanges == 1) || (now > unstableTime && s.BestMoveChanges > 1))
                 timeUp = true;
         }
-        if (!PonderFlag && timeUp) break;
+        if (!s.PonderFlag && timeUp) break;
         if (std::abs(score) > MateBound) break;
         if (iteration >= limit) break;
     }
 
-    // Step 8. Total time.
-    double total = readClock(ClockMode) - SearchStart;
+    // Step 5. The total time in the log.
+    double total = readClock(ClockMode) - s.StartTime;
     if (total < 0) total = 0;
     writeLog("Total move time %8.1f\n", total);
 
-    // Step 9. A ponder or infinite search holds its bestmove until "stop" (or "ponderhit").
-    if (PonderFlag || SearchIsInfinite) {
-        while (!StopFlag && !(limit != InfiniteIterations && !PonderFlag) && !InputEnded) {
-            uciPoll();
+    // Step 6. A ponder or infinite search holds its bestmove until "stop" (or, pondering,
+    // "ponderhit"). With nobody to send them it does not wait.
+    if (InputHook) {
+        while (!s.StopFlag && (s.Infinite || s.PonderFlag)) {
+            InputHook();
             sleepOneMs();
         }
     }
 
-    // Step 10. Pawn-table statistics.
+    // Step 7. Pawn-table statistics in the log.
     if (LogFile) {
         writeLog("\nEtable statistics: %12" PRIu64 " hits  %12" PRIu64 " probes   Rate = %8.3f percent\n", PawnHits,
                  PawnProbes, PawnProbes ? 100.0 * double(PawnHits) / double(PawnProbes) : 0.0);
     }
 
-    // Step 11. bestmove, with the reply expected from the same reported line.
-    // A search stopped before its first iteration completed still answers with a legal move.
+    // Step 8. bestmove, with the reply expected from the same reported line. A search stopped
+    // before its first iteration completed still answers with a legal move.
     char best[6] = "0000", ponder[6] = "";
-    if (ReportedPv[0]) moveText(ReportedPv[0], best);
-    else if (RootCount > 0) moveText(RootList[0].move, best);
-    if (ReportedPv[0] && ReportedPv[1]) moveText(ReportedPv[1], ponder);
+    if (s.ReportedPv[0]) moveText(s.ReportedPv[0], best);
+    else if (s.RootCount > 0) moveText(s.RootList[0].move, best);
+    if (s.ReportedPv[0] && s.ReportedPv[1]) moveText(s.ReportedPv[1], ponder);
     if (ponder[0]) {
         sendLine("bestmove %s ponder %s\n", best, ponder);
         writeLog("bestmove %s ponder %s\n", best, ponder);
@@ -124,7 +127,7 @@ int think(Position& pos, double target, int limit, double hardLimit) {
         writeLog("bestmove %s\n", best);
         sendLine("bestmove %s\n", best);
     }
-    SearchIsInfinite = 0;
-    FineTimeCheck = 0;
+    s.Infinite = 0;
+    s.FineTimeCheck = 0;
     return score;
 }

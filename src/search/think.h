@@ -9,12 +9,8 @@ constexpr int InfiniteIterations = 100;  // "go infinite": never send bestmove b
 constexpr int TimedIterations = 99;      // a search limited by time
 constexpr double NoTimeLimit = 31622400.0;
 
-extern double SearchStart;     // clock reading at the start of the search
-extern int SearchIsInfinite;   // the running search is "go infinite"
-extern int FineTimeCheck;      // the running search is against the clock: read it every 1024 nodes
-extern int ClearAtNextSearch;  // table and history are cleared before the next search
-
 // Searches pos with target time target seconds and at most limit iterations, prints the info
 // lines and bestmove, and returns the score of the last completed iteration. hardLimit is the time
-// after which any poll stops the search (4 x target, or the movetime itself).
+// after which any poll stops the search (4 x target, or the movetime itself). Search.PonderFlag
+// and Search.FineTimeCheck are the caller's to set before.
 int think(Position& pos, double target, int limit, double hardLimit);

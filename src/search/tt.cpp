@@ -53,7 +53,7 @@ HashEntry* probe(TransTable& table, uint64_t key) {
     return nullptr;
 }
 
-void store(TransTable& table, uint64_t key, int depth, int score, int bound, Move move) {
+void store(TransTable& table, uint64_t key, int depth, int score, Bound bound, Move move) {
     if (score < -HashScoreLimit || score > HashScoreLimit || !table.buckets) return;
     HashBucket& bucket = table.buckets[uint32_t(key) & table.indexMask];
     const uint16_t move16 = uint16_t(move);

@@ -11,8 +11,15 @@
 //   score  16 bits  search score; mate scores count plies from this node, not from the root
 //   move   16 bits  low 16 bits of the move word (to, from, kind); 0 = no move
 //   depth  16 bits  remaining depth in half-plies; quiescence stores 0 or -2
-//   bound   8 bits  1 = upper bound, 2 = lower bound, 3 = exact
+//   bound   8 bits  a Bound: upper, lower or exact
 //   age     8 bits  table age when the slot was written
+// What a stored score says about the true score; an exact score is both bounds at once.
+enum Bound : int {
+    BoundUpper = 1,  // the search failed low: the true score is at most this
+    BoundLower = 2,  // the search failed high: the true score is at least this
+    BoundExact = BoundUpper | BoundLower,
+};
+
 struct HashEntry {
     uint64_t key;
     int16_t  score;
@@ -37,6 +44,8 @@ struct TransTable {
 };
 
 extern TransTable TT;  // the engine's one table; starts absent
+
+inline bool tablePresent(const TransTable& table) { return table.buckets != nullptr; }
 
 constexpr int HashMaxMegabytes = 4096;  // largest size the Hash option admits
 constexpr int HashScoreLimit   = 32500; // scores beyond +-this are never stored
@@ -65,4 +74,4 @@ HashEntry* probe(TransTable& table, uint64_t key);
 // Records a search result. Scores outside +-HashScoreLimit are not stored. A slot that is
 // empty or already holds the key is taken first (a 0 move keeps the slot's old move);
 // otherwise the slot of an older search, or the shallowest one, is overwritten.
-void store(TransTable& table, uint64_t key, int depth, int score, int bound, Move move);
+void store(TransTable& table, uint64_t key, int depth, int score, Bound bound, Move move);

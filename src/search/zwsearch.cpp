@@ -3,8 +3,6 @@
 #include <cstdlib>
 
 #include "eval/evaluate.h"
-#include "movegen/check.h"
-#include "movegen/makemove.h"
 #include "movegen/picker.h"
 #include "search/node.h"
 #include "search/search.h"
@@ -13,110 +11,167 @@
 
 namespace {
 
-// Futility margins by depth; a futility node searches only captures and checks.
+// Futility margins by depth. A node at depth FutilityNodeDepth or less whose evaluation is this
+// far below beta searches only captures and checks; a quiet move there whose evaluation plus
+// MoveFutilityShare of the margin stays below beta is not searched at all.
 constexpr int FutilityMargin[14] = {300, 300, 100, 112, 200, 212, 231, 244, 262, 275, 325, 337, 362, 375};
+constexpr int FutilityNodeDepth = 5;
+constexpr double MoveFutilityShare = 0.75;
+
+// Static pruning, for a side out of check whose evaluation already reaches beta: up to depth
+// StaticPruningDepth a lead above StaticMargin returns beta; below NullMoveDepth a lead that
+// survives ThreatWeight per unit of threat level (and ThreatOffset more from ThreatOffsetDepth)
+// returns beta too.
+constexpr int StaticPruningDepth = 6;
+constexpr int StaticMargin = 120;
+constexpr int ThreatWeight = 20;
+constexpr int ThreatOffsetDepth = 4;
+constexpr int ThreatOffset = 16;
+
+// Null move: from NullMoveDepth the side to move passes, and a search of the opponent's reply
+// NullMoveReduction shallower (DeepNullMoveReduction above DeepNullMoveDepth) that still fails
+// high proves the node good enough. From NullVerifyDepth that is verified by a normal search
+// NullVerifyReduction shallower. After a failed null move at a reduced node shallower than
+// NullThreatDepth, a threat tied to the move that led here sends the move back for a full-depth
+// search (no node has both below NullMoveDepth and from it, so this test never fires today).
+constexpr int NullMoveDepth = 6;
+constexpr int NullMoveReduction = 8;
+constexpr int DeepNullMoveDepth = 15;
+constexpr int DeepNullMoveReduction = 10;
+constexpr int NullVerifyDepth = 12;
+constexpr int NullVerifyReduction = 10;
+constexpr int NullThreatDepth = 6;
+
+// Quiet moves that are not protected (checks, passed-pawn pushes, evasions) may be pruned below
+// PruningDepth: by their number at depth 5 and less, or by futility.
+constexpr int PruningDepth = 12;
+
+// From this move on (captures counted) quiet moves are skipped: 7 at depth 3 and less, 11 at
+// depth 4 and 5, none deeper.
+inline int moveCountLimit(int depth) {
+    if (depth <= 3) return 7;
+    if (depth <= 5) return 11;
+    return MaxMoves + 1;
+}
+
+// Late quiet moves are searched shallower: above ReductionDepth, from the second late move, by
+// ReductionBase plus the table's value, unless the move threatens something at depth
+// ThreatTestDepth or less.
+constexpr int ReductionDepth = 5;
+constexpr int ReductionBase = 2;
+constexpr int ThreatTestDepth = 9;
 
 }  // namespace
 
 int zwSearch(const Position& pos, int beta, int depth, int ply, Move* pv, Move excluded) {
-    // Step 1. Poll.
+    // Step 1. Poll for input and the clock; read the quiet killers of this ply.
     if (pollStops()) return 0;
     if (ply >= MaxPly) return evaluate(pos);
-    const Move killer1 = QuietKiller1[ply], killer2 = QuietKiller2[ply];
+    const Move killer1 = Search.QuietKillers.first[ply], killer2 = Search.QuietKillers.second[ply];
 
-    // Step 2. Quiescence at the horizon.
-    if (depth <= 1) return qsearch(pos, beta - 1, beta, 0, ply, pv);
+    // Step 2. At the horizon the quiescence search takes over.
+    if (depth <= HorizonDepth) return qsearch(pos, beta - 1, beta, 0, ply, pv);
 
-    // Step 3. Table probe and cut-off.
+    // Step 3. Table probe: a stored bound at least as deep that decides the window returns at
+    // once; otherwise the stored move is the first to try. The singular-extension test (a move
+    // excluded) neither reads nor writes the table: its result is not this node's.
     pv[0] = 0;
     Move hashMove = 0;
     if (!excluded) {
         if (const HashEntry* e = probe(TT, pos.key)) {
             if (e->depth >= depth) {
                 const int s = scoreFromTable(e->score, ply);
-                if ((e->bound & 2) && s >= beta) return s;
-                if ((e->bound & 1) && s < beta) return s;
+                if ((e->bound & BoundLower) && s >= beta) return s;
+                if ((e->bound & BoundUpper) && s < beta) return s;
             }
             hashMove = e->move;
         }
     }
 
-    // Step 4. Static evaluation, computed once for every pruning decision.
+    // Step 4. The static evaluation, computed once for every pruning decision below.
     const int eval = evaluate(pos);
-    const int us = pos.ctm & 1, them = us ^ 1;
+    const int us = sideToMove(pos), them = us ^ 1;
     Move childPv[MaxPv];
     Position child;
 
-    // Step 5. Static and null-move pruning.
+    // Step 5. Pruning before any move, for a side out of check that already stands at beta or
+    // better, with a bishop, rook or queen on the board (pawn endings are full of zugzwang) and no
+    // mate in the window.
     if (!pos.incheck && std::abs(beta) <= MateReported && eval >= beta && pos.phase > 0) {
-        bool nullMove = depth >= 6;
-        if (depth <= 6) {
-            if (eval > beta + 120) return beta;
-            if (depth < 6) {
+        // Step 5.1. Static pruning: a shallow node far enough ahead, or ahead by more than what is
+        // attacked, is taken as good enough without a search.
+        const bool nullMove = depth >= NullMoveDepth;
+        if (depth <= StaticPruningDepth) {
+            if (eval > beta + StaticMargin) return beta;
+            if (depth < NullMoveDepth) {
                 const int threat = threatLevel(pos);
-                if (eval - 20 * threat >= beta + (depth >= 4 ? 16 : 0)) return beta;
+                if (eval - ThreatWeight * threat >= beta + (depth >= ThreatOffsetDepth ? ThreatOffset : 0))
+                    return beta;
             }
         }
+
+        // Step 5.2. Null move: if passing still holds beta against a shallower search, a real move
+        // will too. A mate score in the answer proves nothing either way.
         if (nullMove) {
             makeMove(pos, child, NullMove);
+            Search.NodeCount++;
             child.reduced = 0;
-            const int s = -zwSearch(child, 1 - beta, depth > 15 ? depth - 10 : depth - 8, ply + 1, childPv, 0);
-            if (StopFlag) return 0;
+            const int nullDepth = depth - (depth > DeepNullMoveDepth ? DeepNullMoveReduction : NullMoveReduction);
+            const int s = -zwSearch(child, 1 - beta, nullDepth, ply + 1, childPv, 0);
+            if (Search.StopFlag) return 0;
             if (std::abs(s) <= MateReported) {
                 if (s >= beta) {
-                    if (depth <= 11) return beta;
-                    const int v = zwSearch(pos, beta, depth - 10, ply, childPv, 0);
-                    if (StopFlag) return 0;
+                    if (depth < NullVerifyDepth) return beta;
+                    const int v = zwSearch(pos, beta, depth - NullVerifyReduction, ply, childPv, 0);
+                    if (Search.StopFlag) return 0;
                     if (v >= beta) return beta;
-                } else if (depth < 6 && pos.reduced && threatConnected(pos, them, pos.last, childPv[0])) {
+                } else if (depth < NullThreatDepth && pos.reduced && threatConnected(pos, them, pos.last, childPv[0])) {
                     return beta - 1;
                 }
             }
         }
     }
 
-    // Step 6. Move source.
+    // Step 6. Moves. In check: every evasion. A shallow node far below beta (a futility node)
+    // searches only captures and checks, starts from its evaluation and is never scored as mate.
+    // Otherwise: every move, the hash move, captures and killers first.
     MovePicker picker;
     int best, moveCount;
     if (pos.incheck) {
-        pickerInit(pos, picker, PickEvasions, hashMove, EvasionKiller1[ply], EvasionKiller2[ply]);
+        pickerInit(pos, picker, PickEvasions, hashMove, Search.EvasionKillers.first[ply],
+                   Search.EvasionKillers.second[ply], Search.History);
         best = -Infinite;
         moveCount = 0;
-    } else if (depth <= 5 && eval + FutilityMargin[depth] < beta) {
-        pickerInit(pos, picker, PickCapturesChecks, hashMove, killer1, killer2);
+    } else if (depth <= FutilityNodeDepth && eval + FutilityMargin[depth] < beta) {
+        pickerInit(pos, picker, PickCapturesChecks, hashMove, killer1, killer2, Search.History);
         best = eval;
-        moveCount = 1;  // a futility node is never scored as mate
+        moveCount = 1;
     } else {
-        pickerInit(pos, picker, PickAll, hashMove, killer1, killer2);
+        pickerInit(pos, picker, PickAll, hashMove, killer1, killer2, Search.History);
         best = -Infinite;
         moveCount = 0;
     }
     const Bitboard passedPush = passedPushBoard(pos);
 
-    // Step 7. Move loop.
-    QuietMove quiets[MaxMoves];
-    int quietCount = 0, lateCount = 0, cutIndex = -1;
-    bool quietCut = false;
+    // Step 7. The move loop.
+    QuietMoves quiets;
+    int lateCount = 0;
     bool futilityKnown = false;
     int futilityValue = 0;
     Move cutMove = 0;
     while (const Move m = pickerNext(picker)) {
-        // Step 7.1. Make the move.
+        // Step 7.1. Make the move; an illegal one is dropped.
         if (m == excluded) continue;
-        makeMove(pos, child, m);
-        child.reduced = 0;
-        if (kingAttacked(child, us)) {
-            NodeCount--;
-            continue;
-        }
-        child.incheck = kingAttacked(child, them);
+        if (!makeSearchMove(pos, child, m)) continue;
         moveCount++;
 
         int s = 0;
         const bool tactical = pos.incheck || isTactical(pos, m);
-        if (!isRepetition(child)) {  // Step 7.2. A repeated position scores 0 unsearched.
-            // Step 7.3. Classify.
-            if (!tactical) quiets[quietCount++] = {child.moved, moveFrom(m), moveTo(m)};
+        // Step 7.2. A move that repeats a position scores 0 without a search.
+        if (!isRepetition(child)) {
+            // Step 7.3. Classify: quiet moves are listed for the history; a check (extended by a
+            // half-ply), an evasion and a passed-pawn push are protected from pruning and reduction.
+            if (!tactical) addQuiet(quiets, child.moved, m);
             int extension = 0;
             bool protectedMove = pos.incheck;
             if (child.incheck) {
@@ -126,11 +181,12 @@ int zwSearch(const Position& pos, int beta, int depth, int ply, Move* pv, Move e
                 protectedMove = true;
             }
 
-            // Step 7.4. Move-count and futility pruning of quiet moves.
-            if (depth < 12 && !protectedMove && !tactical && m != hashMove) {
-                if ((depth <= 3 && moveCount >= 7) || (depth >= 4 && depth <= 5 && moveCount >= 11)) continue;
+            // Step 7.4. Move-count and futility pruning of quiet moves; a pruned move still raises
+            // best to the futility value, so that the node's bound stays honest.
+            if (depth < PruningDepth && !protectedMove && !tactical && m != hashMove) {
+                if (moveCount >= moveCountLimit(depth)) continue;
                 if (!futilityKnown) {
-                    futilityValue = int(eval + 0.75 * FutilityMargin[depth]);
+                    futilityValue = int(eval + MoveFutilityShare * FutilityMargin[depth]);
                     futilityKnown = true;
                 }
                 if (futilityValue < beta) {
@@ -139,63 +195,57 @@ int zwSearch(const Position& pos, int beta, int depth, int ply, Move* pv, Move e
                 }
             }
 
-            // Step 7.5. Late-move reduction.
-            const int newDepth = depth - 2 + extension;
+            // Step 7.5. Late-move reduction. The mover's reductions along the line add up in the
+            // child; a side already reduced less than its opponent is reduced by a half-ply only.
+            const int newDepth = depth - OnePly + extension;
             int reduction = 0;
             if (m != killer1 && m != killer2 && !tactical && !protectedMove) {
                 lateCount++;
-                if (depth > 5 && lateCount > 1 && (depth > 9 || !moveThreatens(child))) {
-                    reduction = int(2 + ReductionTable[lateCount < 255 ? lateCount : 255]);
+                if (depth > ReductionDepth && lateCount > 1 && (depth > ThreatTestDepth || !moveThreatens(child))) {
+                    reduction = int(ReductionBase + lateMoveReduction(lateCount));
                     child.redcount[us] = uint8_t(child.redcount[us] + reduction);
                     if (child.redcount[us] < child.redcount[them]) reduction = 1;
                 }
             }
 
-            // Step 7.6. Search, re-searching a reduced move that fails high.
+            // Step 7.6. Search; a reduced move that fails high is searched again at full depth, one
+            // that fails low is done and does not raise best.
             if (reduction) {
                 child.reduced = 1;
                 s = -zwSearch(child, 1 - beta, newDepth - reduction, ply + 1, childPv, 0);
                 child.reduced = 0;
-                if (StopFlag) return 0;
-                if (s < beta) continue;  // finished; a reduced fail-low does not raise best
+                if (Search.StopFlag) return 0;
+                if (s < beta) continue;
             }
             s = -zwSearch(child, 1 - beta, newDepth, ply + 1, childPv, 0);
-            if (StopFlag) return 0;
+            if (Search.StopFlag) return 0;
         } else {
             childPv[0] = 0;
         }
 
-        // Step 7.7. Raise best; a fail high ends the loop.
+        // Step 7.7. Raise best; a fail high updates the killers and ends the loop.
         if (s > best) {
             best = s;
             if (s >= beta) {
                 copyPv(pv, m, childPv);
                 cutMove = m;
-                if (!tactical) {
-                    shiftKillers(QuietKiller1, QuietKiller2, ply, m);
-                    quietCut = true;
-                    if (quietCount > 0 && quiets[quietCount - 1].from == moveFrom(m)
-                        && quiets[quietCount - 1].to == moveTo(m))
-                        cutIndex = quietCount - 1;
-                } else if (pos.incheck && !isTactical(pos, m)) {
-                    shiftKillers(EvasionKiller1, EvasionKiller2, ply, m);
-                }
+                recordFailHigh(pos, m, tactical, ply, quiets);
                 break;
             }
         }
     }
 
-    // Step 8. Mate and stalemate.
-    if (StopFlag) return 0;
+    // Step 8. No legal move: mate in check, stalemate otherwise.
+    if (Search.StopFlag) return 0;
     if (moveCount == 0) best = pos.incheck ? ply - MateScore : 0;
 
-    // Step 9. History after a cut-off by a quiet move.
-    if (quietCut) updateHistory(us, quiets, quietCount, cutIndex, depth);
+    // Step 9. A quiet fail high rewards its move's history and charges the quiet moves before it.
+    if (quiets.cut) updateHistory(us, quiets, depth);
 
-    // Step 10. Store.
+    // Step 10. Store the result: an upper bound, or a lower bound with the move that proved it.
     if (!excluded) {
-        if (best < beta) store(TT, pos.key, depth, scoreToTable(best, ply), 1, 0);
-        else store(TT, pos.key, depth, scoreToTable(best, ply), 2, cutMove);
+        if (best < beta) store(TT, pos.key, depth, scoreToTable(best, ply), BoundUpper, 0);
+        else store(TT, pos.key, depth, scoreToTable(best, ply), BoundLower, cutMove);
     }
     return best;
 }

@@ -11,36 +11,65 @@
 #include "uci/go.h"
 #include "uci/uci.h"
 
+namespace {
+
+// A movetime is the GUI's deadline for bestmove: the search stops MovetimeMargin before it, or at
+// ShortMovetimeShare of it when it is ShortMovetime or less.
+constexpr double MovetimeMargin = 0.01;
+constexpr double ShortMovetime = 0.1;
+constexpr double ShortMovetimeShare = 0.9;
+
+// The goal of a move against the clock. With moves to go: the time left shared over them and
+// MovesToGoReserve more. Without: with an increment a share of the time above it over
+// IncrementGameMoves, plus IncrementShare of the increment; without one SuddenDeathShare of the
+// time left. Never more than GoalCapShare of the time left, never less than MinimumGoal.
+constexpr int MovesToGoReserve = 5;
+constexpr double NoIncrement = 0.00001;
+constexpr int IncrementGameMoves = 30;
+constexpr double IncrementShare = 0.9;
+constexpr double SuddenDeathShare = 0.025;
+constexpr double GoalCapShare = 0.2;
+constexpr double MinimumGoal = 0.005;
+
+// Any poll stops a search past HardLimitFactor times its goal, but one search never takes more
+// than HardLimitShare of what is left (less HardLimitSlack), never reaches into the last
+// ReplyReserve, which the reply needs to reach the GUI, and gets at least MinimumHardLimit: with
+// less than that left the engine answers at once and lets the increment refill the clock.
+constexpr double HardLimitFactor = 4;
+constexpr double HardLimitShare = 0.5;
+constexpr double HardLimitSlack = 0.005;
+constexpr double ReplyReserve = 0.03;
+constexpr double MinimumHardLimit = 0.001;
+
+}  // namespace
+
 GoLimits goLimits(const GoParameters& go, int sideToMove) {
     const double ownTime = sideToMove == White ? go.wtime : go.btime;
     const double ownInc = sideToMove == White ? go.winc : go.binc;
     if (go.infinite) return {NoTimeLimit, InfiniteIterations, NoTimeLimit};
     if (go.depth > 0) return {NoTimeLimit, go.depth, NoTimeLimit};
     if (go.movetime != 0) {
-        // The movetime is the GUI's deadline for bestmove: stop a little before it.
         const double t = go.movetime * 0.001;
         writeLog("Time Left: %8.1f\n", t);
-        return {t, TimedIterations, t > 0.1 ? t - 0.01 : t * 0.9};
+        return {t, TimedIterations, t > ShortMovetime ? t - MovetimeMargin : t * ShortMovetimeShare};
     }
     double goal;
     if (go.movestogo != 0 || go.depth < 0) {
-        goal = ownTime / ((go.movestogo > 0 ? go.movestogo : 0) + 5);
+        goal = ownTime / ((go.movestogo > 0 ? go.movestogo : 0) + MovesToGoReserve);
         writeLog("We have %8.1f seconds to make %d moves = %8.1f goal\n", ownTime, go.movestogo, goal);
     } else {
         double d = ownTime - ownInc;
         if (d < 0) d = 0;
-        goal = ownInc > 0.00001 ? d / 30 + 0.9 * ownInc : d * 0.025 + 0.9 * ownInc;
-        if (goal > 0.2 * ownTime) goal = 0.2 * ownTime;
+        goal = ownInc > NoIncrement ? d / IncrementGameMoves + IncrementShare * ownInc
+                                    : d * SuddenDeathShare + IncrementShare * ownInc;
+        if (goal > GoalCapShare * ownTime) goal = GoalCapShare * ownTime;
     }
-    if (goal < 0.005) goal = 0.005;
-    // Four times the goal may be most of a short clock: one search never takes more than half of
-    // what is left, and never reaches into the last 30 ms, which the reply needs to reach the
-    // GUI; with less than that left the engine answers at once and lets the increment refill it.
-    double hard = 4 * goal;
+    if (goal < MinimumGoal) goal = MinimumGoal;
+    double hard = HardLimitFactor * goal;
     if (ownTime > 0) {
-        double cap = ownTime * 0.5 - 0.005;
-        if (cap > ownTime - 0.03) cap = ownTime - 0.03;
-        if (cap < 0.001) cap = 0.001;
+        double cap = ownTime * HardLimitShare - HardLimitSlack;
+        if (cap > ownTime - ReplyReserve) cap = ownTime - ReplyReserve;
+        if (cap < MinimumHardLimit) cap = MinimumHardLimit;
         if (hard > cap) hard = cap;
     }
     return {goal, TimedIterations, hard};
@@ -79,7 +108,7 @@ GoParameters parseGo(int count, char** words) {
 
 void commandGo(int count, char** words) {
     const GoParameters go = parseGo(count, words);
-    PonderFlag = go.ponder;
+    Search.PonderFlag = go.ponder;
 
     // A search before any position searches the start position.
     Position& pos = GameHistory[GamePly];
@@ -91,7 +120,7 @@ void commandGo(int count, char** words) {
     const GoLimits limits = goLimits(go, root.ctm & 1);
     // A search against the clock also reads it between the input polls: at 65536 nodes they can be
     // tens of milliseconds apart, too coarse for a short clock or a movetime.
-    FineTimeCheck = limits.iterations == TimedIterations;
+    Search.FineTimeCheck = limits.iterations == TimedIterations;
     Searching = 1;
     think(root, limits.target, limits.iterations, limits.hardLimit);
     Searching = 0;

@@ -1,9 +1,9 @@
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
 #include "frame/log.h"
 #include "frame/output.h"
+#include "frame/text.h"
 #include "search/tt.h"
 #include "uci/commands.h"
 #include "uci/options.h"
@@ -27,10 +27,6 @@ void appendWord(char* text, int room, const char* word) {
     if (used < last) text[used++] = ' ';
     for (; *word && used < last; word++) text[used++] = *word;
     text[used] = '\0';
-}
-
-void lowerCase(char* text) {
-    for (; *text; text++) *text = char(std::tolower(static_cast<unsigned char>(*text)));
 }
 
 // The text after the blank that precedes the first collected word.

@@ -5,9 +5,11 @@
 #include <cstring>
 
 #include "eval/params.h"
-#include "eval/score_pair.h"
+#include "board/score_pair.h"
 #include "frame/output.h"
+#include "frame/text.h"
 #include "platform/platform.h"
+#include "search/tt.h"
 
 namespace {
 
@@ -16,30 +18,6 @@ constexpr int LineRoom = 1023;  // a line gives at most 1022 characters; the res
 // The parameter a personality name sets, in the order the names are compared; rook7th comes a
 // second time at the end, so a rook7th line counts twice.
 int nameTarget(int entry) { return entry < EvalParamCount ? entry : int(P_rook7th); }
-
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
-bool sameIgnoringCase(const char* a, const char* b) {
-    while (*a && lowerAscii(*a) == lowerAscii(*b)) a++, b++;
-    return *a == 0 && *b == 0;
-}
-
-// Splits line in place into at most max words; returns how many words it holds (up to max + 1,
-// so that a line with too many words is recognised).
-int splitWords(char* line, char** words, int max) {
-    int count = 0;
-    char* p = line;
-    while (true) {
-        while (*p && isBlank(*p)) p++;
-        if (!*p) return count;
-        if (count == max) return count + 1;
-        words[count++] = p;
-        while (*p && !isBlank(*p)) p++;
-        if (*p) *p++ = '\0';
-    }
-}
 
 // A lane value written in decimal: optional sign, then digits up to the first other character
 // (none gives 0). Only the low 31 bits are kept by the pair, so large values wrap.
@@ -50,8 +28,9 @@ int laneFromText(const char* text) {
 // Applies one line to the scratch parameters; returns how many names it matched.
 int applyLine(char* line, ScorePair* scratch) {
     if (line[0] == '#') return 0;
-    char* words[3];
-    if (splitWords(line, words, 3) != 3 || words[0][0] == '#') return 0;
+    // A fourth word is split off only to tell a line of three words from a longer one.
+    char* words[5];
+    if (splitWords(line, words, 4) != 3 || words[0][0] == '#') return 0;
     const ScorePair value = makePair(laneFromText(words[1]), laneFromText(words[2]));
     int matches = 0;
     for (int entry = 0; entry < PersonalityNameCount; entry++) {
@@ -96,4 +75,5 @@ void loadPersonality(const char* path) {
     std::memcpy(EvalParams, scratch, sizeof scratch);
     sendLine("info string %d parameters changed out of %d total\n", changed, PersonalityNameCount);
     initEvalTables();
+    clear(TT);  // its scores were searched with the old parameters
 }

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "board/fen.h"
-#include "board/textmove.h"
+#include "movegen/textmove.h"
 #include "frame/error.h"
 #include "frame/log.h"
 #include "frame/output.h"

@@ -10,6 +10,7 @@
 #include "frame/error.h"
 #include "frame/log.h"
 #include "frame/output.h"
+#include "frame/text.h"
 #include "frame/version.h"
 #include "platform/platform.h"
 #include "search/state.h"
@@ -47,27 +48,6 @@ struct CommandSlot {
 CommandSlot Slots[2];
 
 CommandSlot& currentSlot() { return Slots[Searching ? 1 : 0]; }
-
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-}  // namespace
-
-int splitWords(char* text, char** words) {
-    int count = 0;
-    char* p = text;
-    while (count < MaxCommandWords) {
-        while (isBlank(*p)) p++;
-        if (!*p) break;
-        words[count++] = p;
-        while (*p && !isBlank(*p)) p++;
-        if (!*p) break;
-        *p++ = 0;
-    }
-    words[count] = nullptr;
-    return count;
-}
-
-namespace {
 
 void replyUci() {
     sendLine("id name %s %s\n", "Ostrel32", VersionText);
@@ -128,10 +108,21 @@ void dispatch(int count, char** words, const char* copy) {
     case UciPosition: commandPosition(count, words); break;
     case UciGo: commandGo(count, words); break;
     case UciSetOption: commandSetOption(count, words, copy); break;
-    case UciStop: StopFlag = 1; break;
-    case UciPonderHit: PonderFlag = 0; break;
+    case UciStop: Search.StopFlag = 1; break;
+    case UciPonderHit: Search.PonderFlag = 0; break;
     case UciQuit: endProcess(0);
     case UciNewGame: break;
+    }
+}
+
+// The input has ended. Idle, the engine ends with it. A GUI that has gone away cannot send
+// "stop": a search that would wait for one stops now, and the process ends after its bestmove.
+void inputHasEnded() {
+    InputEnded = 1;
+    if (!Searching) endProcess(0);
+    if (Search.Infinite || Search.PonderFlag) {
+        Search.StopFlag = 1;
+        Search.PonderFlag = 0;
     }
 }
 
@@ -139,14 +130,13 @@ void dispatch(int count, char** words, const char* copy) {
 
 void uciPoll() {
     if (InputEnded) {
-        if (!Searching) endProcess(0);
+        inputHasEnded();
         return;
     }
     if (!inputPending()) return;
     char* line = currentSlot().line;
     if (!readInputLine(line, int(sizeof Slots[0].line))) {
-        InputEnded = 1;
-        if (!Searching) endProcess(0);
+        inputHasEnded();
         return;
     }
     uciHandleLine(line);
@@ -157,7 +147,7 @@ void uciHandleLine(char* line) {
     writeLog("uci -> %s\n", line);
     std::strncpy(slot.copy, line, sizeof slot.copy - 1);
     slot.copy[sizeof slot.copy - 1] = 0;
-    const int count = splitWords(line, slot.words);
+    const int count = splitWords(line, slot.words, MaxCommandWords);
     if (count == 0) return;
     writeLog("cmd = %s\n", slot.words[0]);
     dispatch(count, slot.words, slot.copy);

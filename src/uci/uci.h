@@ -5,10 +5,6 @@
 constexpr int GameHistorySize = 1024;
 constexpr int MaxCommandWords = 4095;
 
-// Splits text in place at blanks, tabs and line ends into at most MaxCommandWords words (the rest
-// of a longer line is dropped); words needs MaxCommandWords + 1 entries, words[count] is null.
-int splitWords(char* text, char** words);
-
 // The game as set by "position": record 0 from a FEN, record i + 1 made from record i by the i-th
 // move, chained by prev. "go" searches GameHistory[GamePly].
 extern Position GameHistory[GameHistorySize];
@@ -20,7 +16,7 @@ extern int Searching;     // 1 while a search runs: only stop, ponderhit, isread
 extern int InputEnded;
 
 // Handles at most one waiting input line; returns at once when no whole line is waiting. Called
-// once a millisecond by the idle loop and every 65536 nodes by the search.
+// once a millisecond by the idle loop and, as the search's input hook, at every poll of a search.
 void uciPoll();
 
 // Carries out one command line (the line's characters are split in place).

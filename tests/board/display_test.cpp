@@ -5,7 +5,7 @@
 
 #include "board/display.h"
 #include "board/fen.h"
-#include "board/textmove.h"
+#include "movegen/textmove.h"
 #include "frame/log.h"
 
 namespace {

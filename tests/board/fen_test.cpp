@@ -8,19 +8,20 @@
 #include "board/fen.h"
 #include "board/move.h"
 #include "board/zobrist.h"
-#include "movegen/check.h"
+#include "board/check.h"
+#include "board/invariants.h"
 #include "movegen/generate.h"
 
 namespace {
 
-// The fields readFen must leave alone carry these marks.
+// A record whose every field readFen does not compute from the text carries a mark: an accepted
+// text must clear them all, a refused one must leave them all.
 Position markedRecord() {
     Position pos{};
     pos.psq = 0x1234567812345678ULL;
     pos.phase = 77;
     pos.moved = 5;
     pos.captured = 3;
-    pos.reduction = 1.5;
     pos.reduced = 1;
     pos.redcount[0] = 7;
     pos.redcount[1] = 9;
@@ -32,7 +33,6 @@ void expectMarksKept(const Position& pos, const std::string& where) {
     EXPECT_EQ(pos.phase, 77) << where;
     EXPECT_EQ(pos.moved, 5) << where;
     EXPECT_EQ(pos.captured, 3) << where;
-    EXPECT_EQ(pos.reduction, 1.5) << where;
     EXPECT_EQ(pos.reduced, 1) << where;
     EXPECT_EQ(pos.redcount[0], 7) << where;
     EXPECT_EQ(pos.redcount[1], 9) << where;
@@ -72,6 +72,13 @@ void expectSound(const Position& pos, const std::string& where) {
     EXPECT_EQ(inCheck(pos, (pos.ctm & 1) ^ 1), 0) << where;
     EXPECT_EQ(pos.prev, nullptr) << where;
     EXPECT_LE(popcount(pos.ep), 1) << where;
+    // A complete record: psq and phase computed, the fields of a move and of the search clear.
+    EXPECT_EQ(positionFault(pos), nullptr) << where;
+    EXPECT_EQ(pos.moved, 0) << where;
+    EXPECT_EQ(pos.captured, 0) << where;
+    EXPECT_EQ(pos.reduced, 0) << where;
+    EXPECT_EQ(pos.redcount[0], 0) << where;
+    EXPECT_EQ(pos.redcount[1], 0) << where;
     // The generators write into lists of MaxMoves entries; give them more room to see the count.
     Move list[4 * MaxMoves];
     EXPECT_LE(genAllMoves(pos, list), MaxMoves) << where;
@@ -93,7 +100,7 @@ TEST(FenRead, StartPositionRecord) {
     ASSERT_EQ(readFen(empty, ""), 0);
     ASSERT_EQ(readFen(full, StartFen), 0);
     expectSameRecord(empty, full, "empty text vs start FEN");
-    expectMarksKept(empty, "start position");
+    expectSound(empty, "start position");
     EXPECT_EQ(full.ctm, 0);
     EXPECT_EQ(full.rights, 0x6E0000000000006EULL);
     EXPECT_EQ(full.ep, 0u);
@@ -281,7 +288,6 @@ TEST(FenRead, RefusedPositions) {
     for (const Case& c : cases) {
         // A refused text leaves the record as it was.
         Position pos = markedRecord();
-        ASSERT_EQ(readFen(pos, StartFen), 0);
         const Position before = pos;
         EXPECT_EQ(readFen(pos, c.fen), int(c.error)) << c.fen;
         expectSameRecord(pos, before, c.fen);
@@ -345,8 +351,8 @@ TEST(FenRead, LongTextsAndLargeCounts) {
     for (const std::string& text : texts) {
         Position pos = markedRecord();
         const int error = readFen(pos, text.c_str());
-        expectMarksKept(pos, text);
         if (error == 0) expectSound(pos, text);
+        else expectMarksKept(pos, text);
     }
     // Placement letters past h1 never land on the board: "4K39Q" keeps its queen off.
     Position pos{};
@@ -393,10 +399,11 @@ TEST(FenRead, MutatedTextsAreRefusedOrSound) {
                                  eps[random() % 8];
         Position pos = markedRecord();
         const int error = readFen(pos, text.c_str());
-        expectMarksKept(pos, text);
         if (error == 0) {
             accepted++;
             expectSound(pos, text);
+        } else {
+            expectMarksKept(pos, text);
         }
         if (HasFailure()) break;
     }

@@ -22,12 +22,10 @@ TEST(MoveText, PrincipalVariation) {
     Move pv[] = {makeMoveWord(E2, E4), makeMoveWord(E7, E5), 0};
     pvToText(pv, text);
     EXPECT_STREQ(text, "e2e4 e7e5 ");
-    EXPECT_STREQ(BestMoveText, "e2e4");
 
     Move empty[] = {0};
     pvToText(empty, text);
     EXPECT_STREQ(text, "");
-    EXPECT_STREQ(BestMoveText, "0000");
 }
 
 TEST(MoveText, LongestLineFitsItsBuffer) {

@@ -1,6 +1,5 @@
-// Helpers shared by the evaluation tests: parameter sets that leave only chosen terms alive,
-// the colour mirror of a position, and a corpus of positions from the perft trees and from
-// random games.
+// Helpers shared by the evaluation tests: parameter sets that leave only chosen terms alive and
+// a corpus of positions from the perft trees, random games and random endings.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,15 +8,13 @@
 #include <random>
 #include <vector>
 
-#include "board/fen.h"
+#include "board/attacks.h"
+#include "board/check.h"
+#include "board/psq.h"
+#include "board/score_pair.h"
 #include "board/zobrist.h"
 #include "eval/params.h"
-#include "eval/score_pair.h"
-#include "movegen/attacks.h"
-#include "movegen/check.h"
-#include "movegen/generate.h"
-#include "movegen/makemove.h"
-#include "support/test_positions.h"
+#include "support/positions.h"
 
 // For the lifetime of the object every parameter is 0 except the listed ones, which keep their
 // built-in defaults; the tables are rebuilt both ways. Positions must be read (or their psq
@@ -40,29 +37,10 @@ public:
     OnlyParams& operator=(const OnlyParams&) = delete;
 };
 
-// The position with the board turned upside down (square ^ 56), the colours swapped and the
-// other side to move; keys, psq and phase recomputed.
-inline Position mirrorPosition(const Position& pos) {
-    Position m = pos;
-    for (int c = White; c <= Black; c++)
-        for (int k = Occupied; k <= King; k++)
-            m.pieces[c ^ 1][k] = __builtin_bswap64(pos.pieces[c][k]);
-    m.ctm = pos.ctm ^ 1;
-    m.rights = __builtin_bswap64(pos.rights);
-    m.ep = __builtin_bswap64(pos.ep);
-    m.last = 0;
-    m.prev = nullptr;
-    m.key = computeKey(m);
-    m.pawnkey = computePawnKey(m);
-    computePsqPhase(m);
-    return m;
-}
-
 // A standalone copy of a position reached in a tree walk or a game (no parent link).
 inline Position detached(const Position& pos) {
     Position p = pos;
     p.prev = nullptr;
-    computePsqPhase(p);
     return p;
 }
 
@@ -73,19 +51,13 @@ inline std::vector<Position> mirrorCorpus() {
     std::mt19937 rng(20240611u);
     for (const PerftCase& c : classicPerftCases()) {
         const Position root = fenPosition(c.fen);
-        walkTree(root, 2, [&](const Position& p) { out.push_back(detached(p)); });
+        walkTree(root, 2, [&](const Position& p, int) { out.push_back(detached(p)); });
         for (int game = 0; game < 4; game++) {
             Position line[301];
             line[0] = root;
             for (int ply = 0; ply < 300; ply++) {
-                Move list[MaxMoves], legal[MaxMoves];
-                const int count = genAllMoves(line[ply], list);
-                int n = 0;
-                Position child;
-                for (int i = 0; i < count; i++) {
-                    makeMove(line[ply], child, list[i]);
-                    if (!kingAttacked(child, line[ply].ctm & 1)) legal[n++] = list[i];
-                }
+                Move legal[MaxMoves];
+                const int n = genLegalMoves(line[ply], legal);
                 if (n == 0) break;
                 makeMove(line[ply], line[ply + 1], legal[rng() % n]);
                 line[ply + 1].incheck = kingAttacked(line[ply + 1], line[ply + 1].ctm & 1);

@@ -6,7 +6,7 @@
 #include "eval/kpk.h"
 #include "eval/pawns.h"
 #include "eval/pieces.h"
-#include "search/see.h"
+#include "movegen/see.h"
 
 namespace {
 
@@ -257,7 +257,7 @@ TEST(Evaluate, ColourMirrorScoresTheSame) {
     corpus.insert(corpus.end(), endings.begin(), endings.end());
     int excused = 0, failures = 0;
     for (const Position& pos : corpus) {
-        const Position m = mirrorPosition(pos);
+        const Position m = mirrored(pos);
         const int a = evaluate(pos), b = evaluate(m);
         if (a == b) continue;
         const bool exchangeDiffers =

@@ -6,9 +6,10 @@
 #include <random>
 
 #include "eval/eval_cache.h"
+#include "board/psq.h"
 #include "eval/params.h"
 #include "eval/pawn_table.h"
-#include "eval/score_pair.h"
+#include "board/score_pair.h"
 #include "search/tt.h"
 
 namespace {
@@ -274,21 +275,10 @@ TEST_F(DefaultParams, ExtremeParametersBuildSafely) {
     }
 }
 
-TEST_F(DefaultParams, InitEmptiesTheCaches) {
-    TransTable saved = TT;
-    TT = allocate(1);
-    clear(TT);
-    nextAge(TT);
-    store(TT, 0x1234567890ABCDEFULL, 4, 10, 3, 0x123);
-    ASSERT_NE(probe(TT, 0x1234567890ABCDEFULL), nullptr);
+TEST_F(DefaultParams, InitEmptiesTheEvaluationCaches) {
     PawnTable[777].key = 42;
     EvalCache[99].key = 43;
-
     initEvalTables();
-    EXPECT_EQ(probe(TT, 0x1234567890ABCDEFULL), nullptr);
-    EXPECT_EQ(TT.age, 0u);
     EXPECT_EQ(PawnTable[777].key, 0u);
     EXPECT_EQ(EvalCache[99].key, 0u);
-    release(TT);
-    TT = saved;
 }

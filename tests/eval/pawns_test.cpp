@@ -144,7 +144,7 @@ TEST(PawnStructure, MirroredPositionNegatesTheScore) {
     const std::vector<Position> endings = randomEndings(2000);
     corpus.insert(corpus.end(), endings.begin(), endings.end());
     for (const Position& pos : corpus) {
-        const Position m = mirrorPosition(pos);
+        const Position m = mirrored(pos);
         clearPawnTable();
         PawnEntry* e1 = nullptr;
         PawnEntry* e2 = nullptr;

@@ -20,7 +20,7 @@ uint64_t countPaths(const Position& pos, int depth) {
 
 TEST(GenAllMoves, PublishedPathCounts) {
     struct Case { const char* fen; int depth; uint64_t paths; } cases[] = {
-        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 4, 197281},
+        {StartFen, 4, 197281},
         {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 3, 97862},
         {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", 5, 674624},
         {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 4, 422333},
@@ -33,7 +33,7 @@ TEST(GenAllMoves, PublishedPathCounts) {
 TEST(GenAllMoves, ListsInTheFixedOrder) {
     struct Case { const char* fen; const char* moves; } cases[] = {
         // Single steps, knights, then the double steps last.
-        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        {StartFen,
          "a2a3 b2b3 c2c3 d2d3 e2e3 f2f3 g2g3 h2h3 b1a3 b1c3 g1f3 g1h3 "
          "a2a4 b2b4 c2c4 d2d4 e2e4 f2f4 g2g4 h2h4"},
         // Step promotions first, the capturing ones among the pawn captures, then the king.
@@ -100,10 +100,10 @@ TEST(GenCastling, LostForGoodOnceRookOrKingHasMoved) {
     };
     for (const Case& c : cases) {
         Position p0 = fenPosition("4k3/8/8/8/8/8/8/R3K2R w KQ -");
-        Position p1 = childOf(p0, word(c.away));
-        Position p2 = childOf(p1, word("e8d8"));
-        Position p3 = childOf(p2, word(c.back));
-        Position p4 = childOf(p3, word("d8e8"));
+        Position p1 = childOf(p0, moveOf(c.away));
+        Position p2 = childOf(p1, moveOf("e8d8"));
+        Position p3 = childOf(p2, moveOf(c.back));
+        Position p4 = childOf(p3, moveOf("d8e8"));
         EXPECT_EQ(p4.pieces[White][0], p0.pieces[White][0]);
         EXPECT_EQ(movesText(generate(genCastling, p4, White)), c.moves) << c.away;
     }
@@ -126,9 +126,9 @@ TEST(Generators, AgreeWithEachOtherOverTrees) {
         {genRookMoves, genRookQuiets},     {genQueenMoves, genQueenQuiets},
         {genKingMoves, genKingQuiets},
     };
-    for (const TreeCase& tree : ClassicTrees) {
+    for (const PerftCase& tree : classicPerftCases()) {
         int nodes = 0;
-        walkTree(fenPosition(tree.fen), tree.depth - 1, genAllMoves, [&](const Position& pos, int) {
+        walkTree(fenPosition(tree.fen), tree.walkDepth - 1, [&](const Position& pos, int) {
             nodes++;
             Bitboard occ = occupancy(pos);
             for (int colour = White; colour <= Black; colour++) {
@@ -152,8 +152,8 @@ TEST(Generators, AgreeWithEachOtherOverTrees) {
 // Pawn pushes, double pushes and push promotions: every step is empty-square only and every pawn
 // move lands where a pawn of that colour can go.
 TEST(Generators, PawnStepsOnlyOntoEmptySquares) {
-    for (const TreeCase& tree : ClassicTrees) {
-        walkTree(fenPosition(tree.fen), tree.depth - 1, genAllMoves, [&](const Position& pos, int) {
+    for (const PerftCase& tree : classicPerftCases()) {
+        walkTree(fenPosition(tree.fen), tree.walkDepth - 1, [&](const Position& pos, int) {
             Bitboard occ = occupancy(pos);
             for (int colour = White; colour <= Black; colour++) {
                 int step = colour == White ? 8 : -8;

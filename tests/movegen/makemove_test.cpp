@@ -3,8 +3,8 @@
 #include "board/move.h"
 #include "board/zobrist.h"
 #include "movegen/makemove.h"
-#include "search/state.h"
-#include "support/test_positions.h"
+#include "board/invariants.h"
+#include "support/positions.h"
 
 namespace {
 
@@ -14,21 +14,13 @@ Position play(const Position& parent, Move move) {
     return child;
 }
 
-void expectConsistent(const Position& pos) {
-    Position scratch = pos;
-    computePsqPhase(scratch);
-    EXPECT_EQ(pos.key, computeKey(pos));
-    EXPECT_EQ(pos.pawnkey, computePawnKey(pos));
-    EXPECT_EQ(pos.psq, scratch.psq);
-    EXPECT_EQ(pos.phase, scratch.phase);
-}
+void expectConsistent(const Position& pos) { EXPECT_EQ(inconsistency(pos), nullptr); }
 
-constexpr const char* Start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 }  // namespace
 
 TEST(MakeMove, DoublePushSetsEnPassantOnlyBesideAnEnemyPawn) {
-    const Position start = fenPosition(Start);
+    const Position start = fenPosition(StartFen);
     const Position e4 = play(start, makeMoveWord(E2, E4, DoublePush));
     EXPECT_EQ(e4.ep, 0u);
     EXPECT_EQ(e4.ctm, 1);
@@ -91,9 +83,7 @@ TEST(MakeMove, PromotionsChangeThePhase) {
 TEST(MakeMove, NullMove) {
     const Position pos = fenPosition("4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1");
     ASSERT_NE(pos.ep, 0u);
-    const uint64_t nodes = NodeCount;
     const Position child = play(pos, NullMove);
-    EXPECT_EQ(NodeCount, nodes + 1);
     EXPECT_EQ(child.ctm, pos.ctm + 1);
     EXPECT_EQ(child.ep, 0u);
     EXPECT_EQ(child.incheck, 0);
@@ -118,7 +108,7 @@ TEST(MakeMove, RightsOnlyGainBits) {
 // Knights out and back restore the key; so do the kings, because the castling term only changes
 // once both squares of a king-rook pair are marked.
 TEST(Keys, ToursReturnToTheStartKey) {
-    const Position start = fenPosition(Start);
+    const Position start = fenPosition(StartFen);
     const Position* p = &start;
     Position line[4];
     const Move knights[4] = {makeMoveWord(G1, F3), makeMoveWord(G8, F6), makeMoveWord(F3, G1), makeMoveWord(F6, G8)};
@@ -134,5 +124,20 @@ TEST(Keys, ToursReturnToTheStartKey) {
 }
 
 TEST(MakeMove, StartPositionPhase) {
-    EXPECT_EQ(fenPosition(Start).phase, 24);
+    EXPECT_EQ(fenPosition(StartFen).phase, 24);
+}
+
+// The checking configuration compares every make-move with its from-scratch values and has its
+// asserts live; a release build compiles both out.
+TEST(MakeMove, CheckingConfigurationCatchesABrokenRecord) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "checks are compiled out of this configuration";
+#else
+    Position pos = fenPosition(StartFen);
+    pos.pawnkey ^= 1;
+    Position child;
+    EXPECT_EXIT(makeMove(pos, child, makeMoveWord(G1, F3)), ::testing::ExitedWithCode(2), "pawn key differs");
+    volatile Bitboard empty = 0;
+    EXPECT_DEATH(bitscan(empty), "b != 0");
+#endif
 }

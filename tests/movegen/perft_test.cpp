@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "board/zobrist.h"
+#include "board/check.h"
+#include "board/invariants.h"
 #include "movegen/perft.h"
-#include "support/test_positions.h"
+#include "support/positions.h"
 
 namespace {
 
@@ -29,25 +30,11 @@ TEST(MakeMove, IncrementalStateMatchesFromScratchOverPerftTrees) {
     for (const PerftCase& c : classicPerftCases()) {
         const Position root = fenPosition(c.fen);
         uint64_t visited = 0;
-        walkTree(root, 3, [&](const Position& pos) {
+        walkTree(root, 3, [&](const Position& pos, int) {
             visited++;
-            Position scratch = pos;
-            computePsqPhase(scratch);
-            ASSERT_EQ(pos.key, computeKey(pos)) << c.name;
-            ASSERT_EQ(pos.pawnkey, computePawnKey(pos)) << c.name;
-            ASSERT_EQ(pos.psq, scratch.psq) << c.name;
-            ASSERT_EQ(pos.phase, scratch.phase) << c.name;
-            Bitboard all = 0;
-            for (int colour = White; colour <= Black; colour++) {
-                Bitboard union_ = 0;
-                for (int k = Pawn; k <= King; k++) {
-                    ASSERT_EQ(all & pos.pieces[colour][k], 0u) << c.name;
-                    all |= pos.pieces[colour][k];
-                    union_ |= pos.pieces[colour][k];
-                }
-                ASSERT_EQ(union_, pos.pieces[colour][0]) << c.name;
+            ASSERT_EQ(positionFault(pos), nullptr) << c.name;
+            for (int colour = White; colour <= Black; colour++)
                 ASSERT_EQ(inCheck(pos, colour), kingAttacked(pos, colour)) << c.name;
-            }
         });
         EXPECT_GT(visited, c.counts[1]) << c.name;
     }

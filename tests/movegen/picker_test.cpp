@@ -7,13 +7,13 @@
 #include <set>
 
 #include "board/move.h"
-#include "board/textmove.h"
-#include "movegen/check.h"
+#include "movegen/textmove.h"
+#include "board/check.h"
 #include "movegen/generate.h"
 #include "movegen/makemove.h"
 #include "movegen/picker.h"
 #include "search/state.h"
-#include "support/test_positions.h"
+#include "support/positions.h"
 
 namespace {
 
@@ -31,9 +31,12 @@ Move named(const Position& pos, const char* text) {
     return 0;
 }
 
+// Quiet moves in the order they are generated: every history counter 0.
+const HistoryTable NoHistory{};
+
 std::vector<Move> pickAll(const Position& pos, int mode, Move hash, Move k1, Move k2) {
     MovePicker picker;
-    pickerInit(pos, picker, mode, hash, k1, k2);
+    pickerInit(pos, picker, mode, hash, k1, k2, NoHistory);
     std::vector<Move> out;
     while (Move m = pickerNext(picker)) {
         out.push_back(m);
@@ -46,8 +49,7 @@ std::string text(const std::vector<Move>& moves) { return movesText(moves.data()
 
 bool legal(const Position& pos, Move m) {
     Position child;
-    makeMove(pos, child, m);
-    return !kingAttacked(child, pos.ctm & 1);
+    return makeLegalMove(pos, child, m);
 }
 
 struct Sequence {
@@ -63,8 +65,6 @@ struct Sequence {
 }  // namespace
 
 TEST(Picker, StageOrderExamples) {
-    std::memset(HistoryGood, 0, sizeof HistoryGood);
-    std::memset(HistoryBad, 0, sizeof HistoryBad);
     const char* italian = "r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 0 1";
     const char* exd4 = "r1bqkbnr/pppp1ppp/2n5/4p3/3PP3/5N2/PPP2PPP/RNBQKB1R b KQkq - 0 1";
     const Sequence cases[] = {
@@ -113,7 +113,7 @@ TEST(Picker, EnPassantHashMoveWaitsForTheCaptures) {
 TEST(Picker, FullModeReturnsEveryLegalMoveOnce) {
     std::mt19937 rng(7);
     for (const PerftCase& c : classicPerftCases()) {
-        walkTree(fenPosition(c.fen), 2, [&](const Position& pos) {
+        walkTree(fenPosition(c.fen), 2, [&](const Position& pos, int) {
             Move list[MaxMoves];
             const int n = genAllMoves(pos, list);
             std::multiset<Move> expected;
@@ -152,7 +152,7 @@ TEST(Picker, FullModeReturnsEveryLegalMoveOnce) {
 TEST(Picker, EvasionModeReturnsEveryLegalEvasion) {
     int checks = 0;
     for (const PerftCase& c : classicPerftCases()) {
-        walkTree(fenPosition(c.fen), 3, [&](const Position& pos) {
+        walkTree(fenPosition(c.fen), 3, [&](const Position& pos, int) {
             if (!pos.incheck) return;
             checks++;
             Move list[MaxMoves];

@@ -20,7 +20,7 @@ Position withPiece(Position pos, int colour, int kind, const char* square) {
 
 TEST(GenCaptures, ExactOrder) {
     struct Case { const char* fen; const char* moves; } cases[] = {
-        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", ""},
+        {StartFen, ""},
         // Pawns towards the a-file then the h-file, promotions as =Q only, step promotions,
         // knights, bishop-or-queen diagonals, rook-or-queen lines (ascending squares), king.
         {"4k2r/6P1/8/1p1n4/2P1P3/3Q1b2/7N/1R3nK1 w - -",
@@ -39,7 +39,7 @@ TEST(GenCapturesChecks, ExactLists) {
     Position empty = fenPosition("4k3/8/8/8/8/8/8/R3K3 w - -");
     Position knightAndKing = fenPosition("4k3/8/8/1N6/8/8/8/6K1 w - -");
     struct Case { const char* name; Position pos; const char* moves; } cases[] = {
-        {"start", fenPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"), ""},
+        {"start", fenPosition(StartFen), ""},
         // Queen lines of e8, line by line; d1 reaches no others.
         {"queen", fenPosition("4k3/8/8/8/8/8/8/3QK3 w - -"), "d1e2 d1h5 d1a4 d1d7 d1d8"},
         // The pawn on c8 between a8 and e8 is not looked at.
@@ -164,9 +164,9 @@ bool mustBeInCapturesChecks(const Position& pos, Move m) {
 // Over whole trees, every node: the generators only produce pseudo-legal moves of the all-moves
 // list (no castling, no under-promotion), and their legal moves are what their stage promises.
 TEST(TacticalGenerators, StagesHoldWhatTheyPromiseOverTrees) {
-    for (const TreeCase& tree : ClassicTrees) {
+    for (const PerftCase& tree : classicPerftCases()) {
         int checks = 0, nodes = 0;
-        walkTree(fenPosition(tree.fen), tree.depth, genAllMoves, [&](const Position& pos, int) {
+        walkTree(fenPosition(tree.fen), tree.walkDepth, [&](const Position& pos, int) {
             nodes++;
             int us = sideToMove(pos);
             std::vector<Move> all = generate(genAllMoves, pos);
@@ -233,8 +233,8 @@ TEST(TacticalGenerators, StagesHoldWhatTheyPromiseOverTrees) {
 // A mirrored position gives the mirrored moves in every stage.
 TEST(TacticalGenerators, ColourMirror) {
     Generator gens[] = {genCaptures, genCapturesChecks, genEvasions};
-    for (const TreeCase& tree : ClassicTrees) {
-        walkTree(fenPosition(tree.fen), tree.depth - 1, genAllMoves, [&](const Position& pos, int) {
+    for (const PerftCase& tree : classicPerftCases()) {
+        walkTree(fenPosition(tree.fen), tree.walkDepth - 1, [&](const Position& pos, int) {
             Position mirror = mirrored(pos);
             for (Generator gen : gens) {
                 if (gen == genEvasions && !pos.incheck) continue;

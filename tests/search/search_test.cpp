@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "board/fen.h"
-#include "board/textmove.h"
+#include "movegen/textmove.h"
 #include "eval/evaluate.h"
 #include "search/node.h"
 #include "search/root.h"
@@ -11,7 +11,7 @@
 #include "search/state.h"
 #include "search/think.h"
 #include "search/tt.h"
-#include "support/test_positions.h"
+#include "support/positions.h"
 
 namespace {
 
@@ -21,14 +21,8 @@ protected:
     void SetUp() override {
         if (!TT.buckets) TT = allocate(1);
         clear(TT);
-        std::memset(QuietKiller1, 0, sizeof QuietKiller1);
-        std::memset(QuietKiller2, 0, sizeof QuietKiller2);
-        std::memset(EvasionKiller1, 0, sizeof EvasionKiller1);
-        std::memset(EvasionKiller2, 0, sizeof EvasionKiller2);
-        std::memset(HistoryGood, 0, sizeof HistoryGood);
-        std::memset(HistoryBad, 0, sizeof HistoryBad);
-        StopFlag = PonderFlag = 0;
-        TimeLimit = 1e300;
+        resetSearchState();
+        Search.TimeLimit = 1e300;
     }
 };
 
@@ -40,22 +34,21 @@ struct Line {
         records[0] = fenPosition(fen);
         for (const char* m : moves) {
             EXPECT_TRUE(playTextMove(records[ply], records[ply + 1], m)) << m;
-            computePsqPhase(records[++ply]);
+            ply++;
         }
     }
     const Position& last() const { return records[ply]; }
 };
 
-constexpr const char* Start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 }  // namespace
 
 TEST_F(SearchTest, RepetitionNeverMatchesTheGameRoot) {
-    const Line once(Start, {"g1f3", "g8f6", "f3g1", "f6g8"});
+    const Line once(StartFen, {"g1f3", "g8f6", "f3g1", "f6g8"});
     EXPECT_EQ(once.last().key, once.records[0].key);
     EXPECT_FALSE(isRepetition(once.last()));  // the FEN root ends the walk
 
-    const Line twice(Start, {"e2e4", "g8f6", "g1f3", "f6g8", "f3g1"});
+    const Line twice(StartFen, {"e2e4", "g8f6", "g1f3", "f6g8", "f3g1"});
     EXPECT_TRUE(isRepetition(twice.last()));  // equals the record after e2e4, four links back
     EXPECT_FALSE(isRepetition(twice.records[4]));
 }
@@ -86,7 +79,7 @@ TEST_F(SearchTest, QuietPositionStandsOnItsEvaluationAndStoresAnUpperBound) {
     EXPECT_EQ(qsearch(pos, beta - 1, beta, -2, 1, pv), eval + 4);
     const HashEntry* e = probe(TT, pos.key);
     ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->bound, 1);
+    EXPECT_EQ(e->bound, BoundUpper);
     EXPECT_EQ(e->depth, -2);
     EXPECT_EQ(e->move, 0);
     EXPECT_EQ(e->score, eval + 4);
@@ -96,9 +89,9 @@ TEST_F(SearchTest, StaticPruningReturnsBetaWithoutSearching) {
     // White is a rook up: far above a beta of 0 at depth 4, no threat.
     const Position pos = fenPosition("4k3/8/8/8/8/8/PPP5/1K5R w - - 0 1");
     Move pv[MaxPv];
-    const uint64_t before = NodeCount;
+    const uint64_t before = Search.NodeCount;
     EXPECT_EQ(zwSearch(pos, 0, 4, 1, pv, 0), 0);
-    EXPECT_EQ(NodeCount, before);
+    EXPECT_EQ(Search.NodeCount, before);
 }
 
 TEST_F(SearchTest, ThreatsSuspendStaticPruning) {
@@ -107,20 +100,71 @@ TEST_F(SearchTest, ThreatsSuspendStaticPruning) {
     const Position hanging = fenPosition("4k3/8/8/2p5/3Q4/8/8/4K3 w - - 0 1");
     Move pv[MaxPv];
     const int eval = evaluate(hanging);
-    const uint64_t before = NodeCount;
+    const uint64_t before = Search.NodeCount;
     zwSearch(hanging, eval - 100, 3, 1, pv, 0);
-    EXPECT_GT(NodeCount, before);
+    EXPECT_GT(Search.NodeCount, before);
 }
 
 TEST_F(SearchTest, HistoryCountersHalvePastTheirLimit) {
-    const QuietMove quiets[2] = {{Knight, G1, F3}, {Pawn, E2, E4}};
-    HistoryGood[White][Knight][G1][F3] = 140;
-    HistoryBad[White][Knight][G1][F3] = 8;
-    updateHistory(White, quiets, 2, 0, 6);  // +3: 143 + 8 = 151 > 150
-    EXPECT_EQ(HistoryGood[White][Knight][G1][F3], 71u);
-    EXPECT_EQ(HistoryBad[White][Knight][G1][F3], 4u);
-    EXPECT_EQ(HistoryBad[White][Pawn][E2][E4], 3u);
-    EXPECT_EQ(HistoryGood[White][Pawn][E2][E4], 0u);
+    QuietMoves quiets;
+    addQuiet(quiets, Knight, makeMoveWord(G1, F3));
+    addQuiet(quiets, Pawn, makeMoveWord(E2, E4));
+    quiets.cutIndex = 0;
+    HistoryTable& h = Search.History;
+    h.HistoryGood[White][Knight][G1][F3] = 140;
+    h.HistoryBad[White][Knight][G1][F3] = 8;
+    updateHistory(White, quiets, 6);  // +3: 143 + 8 = 151 > 150
+    EXPECT_EQ(h.HistoryGood[White][Knight][G1][F3], 71u);
+    EXPECT_EQ(h.HistoryBad[White][Knight][G1][F3], 4u);
+    EXPECT_EQ(h.HistoryBad[White][Pawn][E2][E4], 3u);
+    EXPECT_EQ(h.HistoryGood[White][Pawn][E2][E4], 0u);
+}
+
+// The fail-high bookkeeping: a quiet cut-off becomes the first quiet killer (the old first one
+// moving to second) and marks itself for the history when it was the last quiet move listed; a
+// quiet evasion becomes an evasion killer; a capture is remembered nowhere.
+TEST_F(SearchTest, FailHighUpdatesTheKillers) {
+    const Position pos = fenPosition("4k3/8/8/3p4/8/8/8/R3K2R w - - 0 1");
+    const Move first = makeMoveWord(A1, A2), second = makeMoveWord(H1, H2);
+    QuietMoves quiets;
+    addQuiet(quiets, Rook, first);
+    recordFailHigh(pos, first, false, 3, quiets);
+    EXPECT_TRUE(quiets.cut);
+    EXPECT_EQ(quiets.cutIndex, 0);
+    QuietMoves later;
+    addQuiet(later, Rook, first);
+    recordFailHigh(pos, second, false, 3, later);  // a repeated move is never listed
+    EXPECT_EQ(later.cutIndex, -1);
+    EXPECT_EQ(Search.QuietKillers.first[3], second);
+    EXPECT_EQ(Search.QuietKillers.second[3], first);
+    recordFailHigh(pos, second, false, 3, later);  // already first: nothing moves
+    EXPECT_EQ(Search.QuietKillers.second[3], first);
+
+    // Not in check, a capture is nobody's killer; in check, a quiet evasion is an evasion killer
+    // and a capturing one is not.
+    const Position calm = fenPosition("4k3/8/8/8/8/8/3r4/4K3 w - - 0 1");
+    QuietMoves none;
+    recordFailHigh(calm, makeMoveWord(E1, D2), true, 5, none);
+    const Position checked = fenPosition("4k3/8/8/8/8/8/8/3rK3 w - - 0 1");
+    recordFailHigh(checked, makeMoveWord(E1, D1), true, 5, none);
+    EXPECT_EQ(Search.EvasionKillers.first[5], 0u);
+    recordFailHigh(checked, makeMoveWord(E1, F2), true, 5, none);
+    EXPECT_EQ(Search.EvasionKillers.first[5], makeMoveWord(E1, F2));
+    EXPECT_EQ(Search.QuietKillers.first[5], 0u);
+    EXPECT_FALSE(none.cut);
+}
+
+// A legal move counts as a node and carries its check flag; an illegal one counts nothing.
+TEST_F(SearchTest, MakeStepCountsLegalMovesOnly) {
+    const Position pos = fenPosition("4k3/8/8/8/8/8/3r4/4K2R w - - 0 1");
+    Position child;
+    const uint64_t before = Search.NodeCount;
+    EXPECT_FALSE(makeSearchMove(pos, child, makeMoveWord(E1, E2)));
+    EXPECT_EQ(Search.NodeCount, before);
+    EXPECT_TRUE(makeSearchMove(pos, child, makeMoveWord(H1, H8)));
+    EXPECT_EQ(Search.NodeCount, before + 1);
+    EXPECT_EQ(child.incheck, 1);
+    EXPECT_EQ(child.reduced, 0);
 }
 
 TEST_F(SearchTest, MateScoresAreStoredRelativeToTheirNode) {

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <random>
 
-#include "movegen/attacks.h"
-#include "search/position_setup.h"
-#include "search/see.h"
+#include "board/attacks.h"
+#include "support/positions.h"
+#include "movegen/see.h"
 #include "search/tactics.h"
 
 namespace {
@@ -39,7 +39,7 @@ TEST_F(Tactics, GivesCheck) {
         {"no piece of the mover on the origin", "4k3/8/8/8/4n3/8/8/K7 w - - 0 1", "e4f6", 0},
     };
     for (const Case& c : cases) {
-        Position pos = loadFen(c.fen);
+        Position pos = fenPosition(c.fen);
         Move move = moveOf(c.move);
         EXPECT_EQ(givesCheck(pos, move), c.expected) << c.what;
         EXPECT_EQ(givesCheck(mirrored(pos), mirrorMove(move)), c.expected) << c.what << " (mirrored)";
@@ -49,7 +49,7 @@ TEST_F(Tactics, GivesCheck) {
 // The rook on e4 stands between its own target square e2 and the king: a position the FEN reader
 // refuses (black would be in check with white to move), so the king is put on e8 by hand.
 TEST_F(Tactics, GivesCheckCountsTheOriginAsABlocker) {
-    Position pos = loadFen("7k/8/8/8/4R3/8/8/K7 w - - 0 1");
+    Position pos = fenPosition("7k/8/8/8/4R3/8/8/K7 w - - 0 1");
     pos.pieces[Black][King] = bit(E8);
     pos.pieces[Black][Occupied] = bit(E8);
     EXPECT_EQ(givesCheck(pos, moveOf("e4e2")), 0);
@@ -64,7 +64,7 @@ TEST_F(Tactics, ThreatLevel) {
         int expected;
     };
     static const Case cases[] = {
-        {"nothing attacked", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0},
+        {"nothing attacked", StartFen, 0},
         {"undefended knight attacked by a pawn", "4k3/8/8/4p3/3N4/8/8/4K3 w - - 0 1", 6},
         {"knight for knight counts 6 against 3", "4k3/8/4n3/8/3N4/2P5/8/4K3 w - - 0 1", 3},
         {"hanging queen", "4k3/8/8/4p3/3Q4/8/8/4K3 w - - 0 1", 17},
@@ -82,7 +82,7 @@ TEST_F(Tactics, ThreatLevel) {
         {"black to move, hanging rook", "4k3/8/8/3r4/4P3/8/8/4K3 b - - 0 1", 9},
     };
     for (const Case& c : cases) {
-        Position pos = loadFen(c.fen);
+        Position pos = fenPosition(c.fen);
         EXPECT_EQ(threatLevel(pos), c.expected) << c.what;
         EXPECT_EQ(threatLevel(mirrored(pos)), c.expected) << c.what << " (mirrored)";
     }
@@ -119,7 +119,7 @@ TEST_F(Tactics, MoveThreatens) {
         {"king move", "4k3/8/8/8/8/8/3r4/4K3 b - - 0 1", "f1e1", 0},
     };
     for (const Case& c : cases) {
-        Position pos = loadFen(c.fen);
+        Position pos = fenPosition(c.fen);
         pos.last = moveOf(c.last);
         EXPECT_EQ(moveThreatens(pos), c.expected) << c.what;
         EXPECT_EQ(moveThreatens(mirrored(pos)), c.expected) << c.what << " (mirrored)";
@@ -127,11 +127,11 @@ TEST_F(Tactics, MoveThreatens) {
 }
 
 TEST_F(Tactics, MoveThreatensNeedsALastMoveAndAPlyPast0) {
-    Position pos = loadFen("4k3/8/8/3n4/4P3/8/8/4K3 b - - 0 1");
+    Position pos = fenPosition("4k3/8/8/3n4/4P3/8/8/4K3 b - - 0 1");
     pos.last = 0;
     EXPECT_EQ(moveThreatens(pos), 0);
     // Black's pawn attacks a white knight, but a counter of 0 means no move has been made.
-    Position white = loadFen("4k3/8/8/4p3/3N4/8/8/4K3 w - - 0 1");
+    Position white = fenPosition("4k3/8/8/4p3/3N4/8/8/4K3 w - - 0 1");
     white.last = moveOf("e6e5");
     EXPECT_EQ(white.ctm, 0);
     EXPECT_EQ(moveThreatens(white), 0);
@@ -168,8 +168,8 @@ TEST_F(Tactics, ThreatConnected) {
          "g1f3", "a1a7", 0},
     };
     for (const Case& c : cases) {
-        Position before = loadFen(c.before);
-        Position after = loadFen(c.after);
+        Position before = fenPosition(c.before);
+        Position after = fenPosition(c.after);
         after.prev = &before;
         after.last = moveOf(c.last);
         Move threat = c.threat[0] ? moveOf(c.threat) : 0;

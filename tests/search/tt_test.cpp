@@ -84,7 +84,7 @@ TEST(TransTableSize, AllocationIsLogged) {
     setrlimit(RLIMIT_AS, &limit);
     TransTable t = allocate(4096);
     const bool absent = t.buckets == nullptr && t.bucketCount == 0;
-    store(t, 5, 2, 10, 3, 1);
+    store(t, 5, 2, 10, BoundExact, 1);
     clear(t);
     const bool quiet = probe(t, 5) == nullptr;
     std::fprintf(stderr, "absent %d quiet %d\n", absent, quiet);
@@ -106,13 +106,13 @@ TEST(TransTableSize, FailedAllocationLeavesTableAbsent) {
 TEST_F(TransTableTest, StoreThenProbe) {
     EXPECT_EQ(probe(table, 0x0123456789ABCDEFULL), nullptr);
     nextAge(table);
-    store(table, 0x0123456789ABCDEFULL, 12, -345, 2, 0x7ABCD);
+    store(table, 0x0123456789ABCDEFULL, 12, -345, BoundLower, 0x7ABCD);
     HashEntry* e = probe(table, 0x0123456789ABCDEFULL);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->key, 0x0123456789ABCDEFULL);
     EXPECT_EQ(e->depth, 12);
     EXPECT_EQ(e->score, -345);
-    EXPECT_EQ(e->bound, 2);
+    EXPECT_EQ(e->bound, BoundLower);
     EXPECT_EQ(e->move, 0xABCD);  // only the low 16 bits of the move word
     EXPECT_EQ(e->age, 1);
     EXPECT_EQ(probe(table, 0x0123456789ABCDEEULL), nullptr);
@@ -126,7 +126,7 @@ TEST_F(TransTableTest, ScoreRange) {
     int i = 0;
     for (const Case& c : cases) {
         const uint64_t key = 0x1000 + uint64_t(i++);
-        store(table, key, 4, c.score, 3, 0x111);
+        store(table, key, 4, c.score, BoundExact, 0x111);
         HashEntry* e = probe(table, key);
         EXPECT_EQ(e != nullptr, c.stored) << c.score;
         if (e) {
@@ -136,25 +136,25 @@ TEST_F(TransTableTest, ScoreRange) {
 }
 
 TEST_F(TransTableTest, SameKeyKeepsOneSlotAndMoveWhenNewMoveIsNone) {
-    store(table, sameBucket(0), 10, 50, 1, 0x0D0C);
-    store(table, sameBucket(0), 2, -20, 2, 0);
+    store(table, sameBucket(0), 10, 50, BoundUpper, 0x0D0C);
+    store(table, sameBucket(0), 2, -20, BoundLower, 0);
     HashBucket& b = bucketOf(sameBucket(0));
     EXPECT_EQ(b.slot[1].key, 0u);
     HashEntry* e = probe(table, sameBucket(0));
     ASSERT_EQ(e, &b.slot[0]);
     EXPECT_EQ(e->depth, 2);  // overwritten although shallower
     EXPECT_EQ(e->score, -20);
-    EXPECT_EQ(e->bound, 2);
+    EXPECT_EQ(e->bound, BoundLower);
     EXPECT_EQ(e->move, 0x0D0C);
-    store(table, sameBucket(0), 3, 7, 3, 0x0E0E);
+    store(table, sameBucket(0), 3, 7, BoundExact, 0x0E0E);
     EXPECT_EQ(e->move, 0x0E0E);
 }
 
 TEST_F(TransTableTest, SlotsFillFromTheFirst) {
-    for (int i = 0; i < 4; i++) store(table, sameBucket(i), 1, i, 3, 0);
+    for (int i = 0; i < 4; i++) store(table, sameBucket(i), 1, i, BoundExact, 0);
     for (int i = 0; i < 4; i++) EXPECT_EQ(slotOf(sameBucket(i)), i);
     // A key of another bucket does not disturb this one.
-    store(table, BucketKey + 1, 1, 0, 3, 0);
+    store(table, BucketKey + 1, 1, 0, BoundExact, 0);
     for (int i = 0; i < 4; i++) EXPECT_EQ(slotOf(sameBucket(i)), i);
     EXPECT_NE(probe(table, BucketKey + 1), nullptr);
 }
@@ -181,10 +181,10 @@ TEST_F(TransTableTest, ReplacementRule) {
         clear(table);
         for (int i = 0; i < 4; i++) {
             table.age = c.older[i] ? 6 : 7;
-            store(table, sameBucket(i), c.depth[i], 100 + i, 1, 0x200 + i);
+            store(table, sameBucket(i), c.depth[i], 100 + i, BoundUpper, 0x200 + i);
         }
         table.age = 7;
-        store(table, sameBucket(9), 1, -1, 2, 0);
+        store(table, sameBucket(9), 1, -1, BoundLower, 0);
         EXPECT_EQ(slotOf(sameBucket(9)), c.replaced) << c.what;
         for (int i = 0; i < 4; i++)
             EXPECT_EQ(probe(table, sameBucket(i)) == nullptr, i == c.replaced) << c.what << " " << i;
@@ -192,7 +192,7 @@ TEST_F(TransTableTest, ReplacementRule) {
         EXPECT_EQ(e.move, 0) << c.what;  // written even when it is no move
         EXPECT_EQ(e.depth, 1);
         EXPECT_EQ(e.score, -1);
-        EXPECT_EQ(e.bound, 2);
+        EXPECT_EQ(e.bound, BoundLower);
         EXPECT_EQ(e.age, 7);
     }
 }
@@ -200,7 +200,7 @@ TEST_F(TransTableTest, ReplacementRule) {
 TEST_F(TransTableTest, AgeWrapsAndClearEmpties) {
     for (int i = 0; i < 300; i++) nextAge(table);
     EXPECT_EQ(table.age, 300u % 256);
-    for (int i = 0; i < 100; i++) store(table, 0x9E3779B97F4A7C15ULL * uint64_t(i + 1), 4, i, 3, 1);
+    for (int i = 0; i < 100; i++) store(table, 0x9E3779B97F4A7C15ULL * uint64_t(i + 1), 4, i, BoundExact, 1);
     clear(table);
     EXPECT_EQ(table.age, 0u);
     for (int i = 0; i < 100; i++) EXPECT_EQ(probe(table, 0x9E3779B97F4A7C15ULL * uint64_t(i + 1)), nullptr);
@@ -208,7 +208,7 @@ TEST_F(TransTableTest, AgeWrapsAndClearEmpties) {
 
 TEST(TransTableAbsent, ProbesMissAndStoresAreDropped) {
     TransTable none{};
-    store(none, 77, 4, 1, 3, 5);
+    store(none, 77, 4, 1, BoundExact, 5);
     EXPECT_EQ(probe(none, 77), nullptr);
     clear(none);
     release(none);
@@ -216,10 +216,10 @@ TEST(TransTableAbsent, ProbesMissAndStoresAreDropped) {
     TransTable t = allocate(1);
     ASSERT_NE(t.buckets, nullptr);
     clear(t);
-    store(t, 77, 4, 1, 3, 5);
+    store(t, 77, 4, 1, BoundExact, 5);
     release(t);
     EXPECT_EQ(probe(t, 77), nullptr);
-    store(t, 78, 4, 1, 3, 5);
+    store(t, 78, 4, 1, BoundExact, 5);
     EXPECT_EQ(probe(t, 78), nullptr);
     clear(t);
 }

@@ -1,21 +1,13 @@
-// Every test process starts with the tables the engine fills at start-up.
+// Every test process starts as the engine does: the start-up tables filled, the search reset.
 #include <gtest/gtest.h>
 
-#include "board/zobrist.h"
-#include "eval/params.h"
-#include "movegen/attacks.h"
-#include "search/state.h"
+#include "search/startup.h"
 
 namespace {
 
 class EngineTables : public ::testing::Environment {
 public:
-    void SetUp() override {
-        initReductionTable();
-        initAttacks();
-        initKeys();
-        initEvalTables();
-    }
+    void SetUp() override { initEngine(); }
 };
 
 const auto* const Registered = ::testing::AddGlobalTestEnvironment(new EngineTables);

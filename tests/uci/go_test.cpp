@@ -5,9 +5,9 @@
 #include <sstream>
 
 #include "board/fen.h"
-#include "board/textmove.h"
+#include "movegen/textmove.h"
 #include "support/engine_process.h"
-#include "support/test_positions.h"
+#include "support/positions.h"
 #include "uci/go.h"
 
 namespace {

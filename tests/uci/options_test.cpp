@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "eval/params.h"
-#include "eval/score_pair.h"
+#include "board/score_pair.h"
 #include "search/tt.h"
 #include "support/engine_process.h"
 #include "uci/commands.h"

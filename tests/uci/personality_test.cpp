@@ -12,7 +12,8 @@
 #include "eval/eval_cache.h"
 #include "eval/params.h"
 #include "eval/pawn_table.h"
-#include "eval/score_pair.h"
+#include "board/psq.h"
+#include "board/score_pair.h"
 #include "search/tt.h"
 #include "uci/personality.h"
 
@@ -152,7 +153,7 @@ TEST_F(PersonalityTest, LoadRebuildsTablesAndEmptiesCaches) {
     TransTable saved = TT;
     TT = allocate(1);
     clear(TT);
-    store(TT, 0xABCDEF0123456789ULL, 6, 33, 3, 0x456);
+    store(TT, 0xABCDEF0123456789ULL, 6, 33, BoundExact, 0x456);
     PawnTable[131071].key = 9;
     EvalCache[4095].key = 10;
 

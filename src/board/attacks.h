@@ -53,7 +53,11 @@ inline Bitboard rookAttacks(int sq, Bitboard occ) {
     return lineAttacks(File, sq, occ) | lineAttacks(Rank, sq, occ);
 }
 
-// Every square a pawn of the set attacks, whatever stands on it.
+// One rank towards the colour's promotion rank.
+inline Bitboard pawnStep(Bitboard b, int colour) { return colour == White ? b << 8 : b >> 8; }
+
+// Every square a pawn of the set attacks, whatever stands on it. The pawns of the other colour
+// that attack a square stand on pawnAttacks(colour, square) for a pawn of colour on it.
 inline Bitboard pawnAttacks(int colour, Bitboard pawns) {
     return colour == White ? ((pawns << 9) & NotFileA) | ((pawns << 7) & NotFileH)
                            : ((pawns >> 7) & NotFileA) | ((pawns >> 9) & NotFileH);

@@ -1,6 +1,6 @@
-#include "movegen/check.h"
+#include "board/check.h"
 
-#include "movegen/attacks.h"
+#include "board/attacks.h"
 
 Bitboard attacksOf(const Position& pos, int colour) {
     const Bitboard* own = pos.pieces[colour];

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "board/move.h"
-#include "board/textmove.h"
-#include "support/test_positions.h"
+#include "movegen/textmove.h"
+#include "support/positions.h"
 
 TEST(TextMove, PlaysWordsOfGeneratedMoves) {
-    const Position start = fenPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    const Position start = fenPosition(StartFen);
     Position child;
     ASSERT_TRUE(playTextMove(start, child, "E2E4"));
     EXPECT_EQ(child.ctm & 1, 1);
@@ -27,7 +27,7 @@ TEST(TextMove, PlaysWordsOfGeneratedMoves) {
 }
 
 TEST(TextMove, RefusesWordsThatNameNoLegalMove) {
-    const Position start = fenPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    const Position start = fenPosition(StartFen);
     Position child = {};
     const char* words[] = {"e2e5", "", "e2", "e2e4q", "xyz", "e7e5", "e2e4e2e4", "a1a1"};
     for (const char* w : words) EXPECT_FALSE(playTextMove(start, child, w)) << w;

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "board/bits.h"
-#include "movegen/attacks.h"
+#include "board/attacks.h"
 
 namespace {
 
@@ -107,7 +107,7 @@ TEST(AttackData, MultiplierFileIsTheToolsOutput) {
     ASSERT_NE(pipe, nullptr);
     const std::string printed = readAll(pipe);
     ASSERT_EQ(pclose(pipe), 0);
-    FILE* source = std::fopen(OSTREL_SOURCE_DIR "/src/movegen/line_multipliers.cpp", "r");
+    FILE* source = std::fopen(OSTREL_SOURCE_DIR "/src/board/line_multipliers.cpp", "r");
     ASSERT_NE(source, nullptr);
     const std::string stored = readAll(source);
     std::fclose(source);

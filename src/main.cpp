@@ -1,22 +1,19 @@
-// Start-up in its fixed order, then the idle loop that hands the command loop one line at a time.
+// The engine: start-up, then the idle loop that hands the command loop one line at a time.
 #include <cstdio>
 
-#include "board/zobrist.h"
-#include "eval/params.h"
 #include "frame/cmdline.h"
 #include "frame/log.h"
 #include "frame/output.h"
 #include "frame/version.h"
-#include "movegen/attacks.h"
 #include "platform/platform.h"
+#include "search/startup.h"
 #include "search/state.h"
 #include "search/tt.h"
 #include "uci/options.h"
 #include "uci/uci.h"
 
 int main(int argc, char** argv) {
-    initReductionTable();
-    initAttacks();
+    initEngine();
     std::setvbuf(stdin, nullptr, _IONBF, 0);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
 
@@ -31,10 +28,11 @@ int main(int argc, char** argv) {
         if (LogFile) std::setvbuf(LogFile, nullptr, _IONBF, 0);
     }
 
-    initKeys();
-    initEvalTables();
     sendError("Ostrel version %s\n", VersionText);
     if (Hash != 0) TT = allocate(Hash);
+
+    // The search hears "stop", "ponderhit", "isready" and "quit" through the command loop.
+    InputHook = uciPoll;
 
     // The process ends inside the command loop: "quit", the end of input, a fatal input error.
     for (;;) {

@@ -1,7 +1,7 @@
-#include "search/see.h"
+#include "movegen/see.h"
 
 #include "board/move.h"
-#include "movegen/attacks.h"
+#include "board/attacks.h"
 
 const int32_t SeeValue[8]    = {0, 1, 3, 3, 5, 9, 999, 0};
 const int32_t ThreatValue[8] = {0, 2, 6, 6, 9, 17, 999, 0};
@@ -35,8 +35,8 @@ int exchangeValue(const Position& pos, Move move, int sideFlag, const int32_t* f
                        | (OrthogonalLines[to] & (w[Rook] | b[Rook] | queens))
                        | (KnightAttacks[to] & (w[Knight] | b[Knight]))
                        | (KingAttacks[to] & (w[King] | b[King]))
-                       | ((((target >> 7) & NotFileA) | ((target >> 9) & NotFileH)) & w[Pawn])
-                       | ((((target << 9) & NotFileA) | ((target << 7) & NotFileH)) & b[Pawn]);
+                       | (pawnAttacks(Black, target) & w[Pawn])
+                       | (pawnAttacks(White, target) & b[Pawn]);
     Bitboard attackers[2];
     attackers[us] = all & pos.pieces[us][Occupied] & ~bit(from);
     attackers[them] = all & pos.pieces[them][Occupied] & ~target;

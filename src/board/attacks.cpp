@@ -1,4 +1,4 @@
-#include "movegen/attacks.h"
+#include "board/attacks.h"
 
 #include "board/bits.h"
 #include "frame/error.h"

@@ -1,6 +1,17 @@
-// The fixed positions of the bench signature: openings, middlegames, endgames and tactics.
+// The bench: a fixed search of fixed positions whose node total is the engine's signature. The
+// same build and list always give the same total, so a change that alters it changes how the
+// engine searches.
 #pragma once
 
+#include <cstdint>
+
+constexpr int BenchDepth = 11;          // iterations per position
+constexpr int BenchHashMegabytes = 16;  // a fresh table of this size for each position
+
+// The node total at BenchDepth. A commit that changes it says why and carries "Bench: N".
+constexpr uint64_t BenchSignature = 14873219;
+
+// Openings, middlegames, endgames and tactics.
 constexpr const char* BenchPositions[] = {
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
     "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2",
@@ -34,3 +45,9 @@ constexpr const char* BenchPositions[] = {
     "r2q1rk1/ppp2ppp/3bbn2/3p4/8/1B1P4/PPP2PPP/RNBQR1K1 w - - 0 1",
 };
 constexpr int BenchPositionCount = int(sizeof BenchPositions / sizeof BenchPositions[0]);
+
+// Searches every bench position to depth iterations, each from a fresh table and history, with
+// the replies muted and no input heard, and calls report (when given) after each. Returns the
+// node total, or 0 when a position is refused (which report is not told). The bench's table
+// stays the engine's table afterwards.
+uint64_t runBench(int depth, void (*report)(int index, uint64_t nodes, int score, const char* fen) = nullptr);

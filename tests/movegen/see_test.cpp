@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <random>
 
-#include "movegen/attacks.h"
-#include "search/see.h"
+#include "board/attacks.h"
+#include "movegen/see.h"
 #include "search/tactics.h"
-#include "search/position_setup.h"
+#include "support/positions.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ struct ExchangeCase {
 void checkCases(const ExchangeCase* cases, int count, int (*evaluate)(const Position&, Move, int)) {
     for (int i = 0; i < count; i++) {
         const ExchangeCase& c = cases[i];
-        Position pos = loadFen(c.fen);
+        Position pos = fenPosition(c.fen);
         Move move = moveOf(c.move);
         EXPECT_EQ(evaluate(pos, move, c.sideFlag), c.expected) << c.what << ": " << c.fen;
         if (c.mirrorToo) {

@@ -5,8 +5,8 @@
 #include <random>
 
 #include "board/position.h"
-#include "movegen/attacks.h"
-#include "movegen/check.h"
+#include "board/attacks.h"
+#include "board/check.h"
 
 namespace {
 

@@ -1,0 +1,39 @@
+#include "board/invariants.h"
+
+#include "board/check.h"
+#include "board/psq.h"
+#include "board/zobrist.h"
+
+const char* inconsistency(const Position& pos) {
+    Bitboard seen = 0;
+    for (int colour = White; colour <= Black; colour++) {
+        Bitboard all = 0;
+        for (int kind = Pawn; kind <= King; kind++) {
+            if (pos.pieces[colour][kind] & seen) return "two pieces on one square";
+            seen |= pos.pieces[colour][kind];
+            all |= pos.pieces[colour][kind];
+        }
+        if (all != pos.pieces[colour][Occupied]) return "occupancy is not the union of the pieces";
+    }
+    if (pos.key != computeKey(pos)) return "key differs from its from-scratch value";
+    if (pos.pawnkey != computePawnKey(pos)) return "pawn key differs from its from-scratch value";
+    Position fresh = pos;
+    computePsqPhase(fresh);
+    if (fresh.psq != pos.psq) return "psq differs from its from-scratch value";
+    if (fresh.phase != pos.phase) return "phase differs from its from-scratch value";
+    return nullptr;
+}
+
+const char* positionFault(const Position& pos) {
+    if (const char* why = inconsistency(pos)) return why;
+    for (int colour = White; colour <= Black; colour++) {
+        if (popcount(pos.pieces[colour][King]) != 1) return "not one king";
+        if (pos.pieces[colour][Pawn] & (Rank1Bits | Rank8Bits)) return "pawn on a back rank";
+    }
+    const int us = sideToMove(pos);
+    if (inCheck(pos, us ^ 1)) return "the side not to move is in check";
+    if ((pos.incheck != 0) != (inCheck(pos, us) != 0)) return "check flag is wrong";
+    const Bitboard epRank = us == White ? 0x0000FF0000000000ULL : 0x0000000000FF0000ULL;
+    if (pos.ep && (popcount(pos.ep) != 1 || !(pos.ep & epRank))) return "en-passant square off its rank";
+    return nullptr;
+}

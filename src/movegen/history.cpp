@@ -1,0 +1,5 @@
+#include "movegen/history.h"
+
+#include <cstring>
+
+void clearHistory(HistoryTable& history) { std::memset(&history, 0, sizeof history); }

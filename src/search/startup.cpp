@@ -1,0 +1,15 @@
+#include "search/startup.h"
+
+#include "board/attacks.h"
+#include "board/zobrist.h"
+#include "eval/params.h"
+#include "search/node.h"
+#include "search/state.h"
+
+void initEngine() {
+    initReductionTable();
+    initAttacks();
+    initKeys();
+    initEvalTables();
+    resetSearchState();
+}

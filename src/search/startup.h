@@ -1,0 +1,7 @@
+// What every program does before it reads a position: the engine, the tools, the tests and the
+// fuzz targets all start here.
+#pragma once
+
+// Fills the start-up tables (attacks, keys, the evaluation from the current parameters, the
+// late-move reductions) and resets the search state. The tables come out the same on every call.
+void initEngine();
