@@ -32,7 +32,10 @@ constexpr int RootCheckExtension = 2;
 
 void scoreText(int score, char* text) {
     if (std::abs(score) > MateReported) {
-        const int moves = score > 0 ? (MateScore - score) / 2 + 1 : -((31999 - std::abs(score)) / 2) - 1;
+        // Plies to the mate become moves: mating in 1, 3, 5 plies is mate 1, 2, 3; being mated in
+        // 2, 4, 6 plies is mate -1, -2, -3.
+        const int plies = MateScore - std::abs(score);
+        const int moves = score > 0 ? plies / 2 + 1 : -((plies - 1) / 2) - 1;
         std::snprintf(text, 32, "mate %d", moves);
     } else {
         std::snprintf(text, 32, "cp %d", score);
