@@ -8,7 +8,7 @@ JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 # which CI uses to build with warnings as errors.
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test test-release test-asan asan clang test-clang bench match clean help
+.PHONY: all build run test test-release test-asan asan clang test-clang format format-check bench match clean help
 
 all: build
 
@@ -45,6 +45,16 @@ clang: $(CLANG_BUILD)/CMakeCache.txt
 test-clang: clang
 	cd $(CLANG_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The layout of every source file is clang-format's (.clang-format): `make format` applies it,
+# `make format-check` names each file that differs and fails when any does.
+FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h')
+
+format:
+	clang-format -i $(FORMAT_FILES)
+
+format-check:
+	clang-format --dry-run --Werror $(FORMAT_FILES)
+
 # Refereed games against itself and a weak stockfish; MATCH_ARGS e.g. "-g 20 -t 2+0.05".
 match: build
 	bench/match.sh $(MATCH_ARGS) $(BUILD)/ostrel
@@ -65,6 +75,7 @@ help:
 	@echo "make test   build Release and checking configurations, run every test in both"
 	@echo "make build  Release build only;  make asan  checking (sanitizer) build only"
 	@echo "make test-clang  the Release build with clang, and its tests"
+	@echo "make format  lay out every source file with clang-format;  make format-check  fail where one differs"
 	@echo "make match  refereed games against itself and a weak stockfish (bench/match.sh)"
 	@echo "make bench speed figures: perft, micro-benchmarks, bench signature, nps against glaurung"
 

@@ -118,6 +118,7 @@ int main() {
 
     std::printf("// Multipliers of the line lookup, printed by tools/find_multipliers; rerun the tool\n"
                 "// rather than editing by hand. Entry [kind][square]; 0 where the line mask is empty.\n"
+                "// clang-format off\n"
                 "#include \"board/attacks.h\"\n\n"
                 "alignas(64) const uint64_t LineMultiplier[4][64] = {\n");
     for (int kind = 0; kind < 4; kind++) {

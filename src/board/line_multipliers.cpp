@@ -1,5 +1,6 @@
 // Multipliers of the line lookup, printed by tools/find_multipliers; rerun the tool
 // rather than editing by hand. Entry [kind][square]; 0 where the line mask is empty.
+// clang-format off
 #include "board/attacks.h"
 
 alignas(64) const uint64_t LineMultiplier[4][64] = {

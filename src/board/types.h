@@ -8,6 +8,7 @@ using Move      = uint32_t;  // see board/move.h for the layout
 using ScorePair = uint64_t;  // two 31-bit lanes, see board/score_pair.h
 
 // Squares: a1 = 0, b1 = 1, ... h1 = 7, a2 = 8, ... h8 = 63.
+// clang-format off
 enum Square : int {
     A1, B1, C1, D1, E1, F1, G1, H1,
     A2, B2, C2, D2, E2, F2, G2, H2,
@@ -18,6 +19,7 @@ enum Square : int {
     A7, B7, C7, D7, E7, F7, G7, H7,
     A8, B8, C8, D8, E8, F8, G8, H8,
 };
+// clang-format on
 
 enum Colour : int { White = 0, Black = 1 };
 

@@ -13,6 +13,7 @@
 constexpr int EvalParamCount = 44;
 
 // Parameter indices, in the fixed order of EvalParams (the order the personality file uses).
+// clang-format off
 enum EvalParamIndex : int {
     P_pmob, P_nmob, P_bmob, P_rmob, P_ropen, P_rhalf, P_qmob, P_blockedopen, P_kppdist,
     P_ntabm, P_btabm, P_rtabm, P_qtabm, P_ktabm, P_luftp, P_ksarea, P_ksdefm, P_ksattm,
@@ -20,6 +21,7 @@ enum EvalParamIndex : int {
     P_bpair, P_rpair, P_qpair, P_pdoubled, P_predundant, P_islands, P_isoh, P_isoo,
     P_duofended, P_pbkwd, P_passed, P_ppinc, P_ptabm, P_nwp, P_bwp, P_rwp, P_hmb,
 };
+// clang-format on
 
 // A parameter's name (as written in a personality file) and its built-in default pair.
 struct EvalParamInfo {

@@ -33,6 +33,7 @@ struct TermCase {
     int mg, eg;
 };
 
+// clang-format off
 const TermCase TermCases[] = {
     {"isolated e-pawn, no enemy pawn on its file", "4k3/8/8/8/4P3/8/8/4K3 w - -", {P_isoo, P_isoh},
      -140, -170},
@@ -78,6 +79,7 @@ const TermCase TermCases[] = {
     {"storm pawns on the fifth rank against the king's files", "6k1/8/8/5PPP/8/8/8/K7 w - -",
      {P_ksattm}, 3 * 130, 0},
 };
+// clang-format on
 
 TEST(PawnStructure, SingleTermsMatchHandWorkedValues) {
     for (const TermCase& c : TermCases) {

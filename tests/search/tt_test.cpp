@@ -39,11 +39,11 @@ protected:
 
 TEST(TransTableSize, BucketCounts) {
     struct Case { int megabytes; uint32_t buckets; };
+    // 100000 megabytes count as the option's ceiling, 4096.
     const Case cases[] = {
         {1, 16384},     {3, 32768},      {16, 262144},   {24, 262144},   {32, 524288},
         {40, 524288},   {63, 1048576},   {64, 1048576},  {2048, 33554432}, {4096, 67108864},
-        {100000, 67108864},  // the option's ceiling
-        {0, 0},         {-7, 0},
+        {100000, 67108864}, {0, 0},      {-7, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(hashBucketCount(c.megabytes), c.buckets) << c.megabytes;
 }

@@ -145,22 +145,21 @@ TEST_F(SetOptionTest, PersonalityFile) {
     const std::string path = dir + "/My Files/Eval.TXT";
     writeText(path, "pval 900 1100\n");
 
+    const std::string missing = dir + "/missing.txt";
+    const std::string loaded = "info string 1 parameters changed out of 45 total\n";
+    auto named = [](const std::string& file) { return "info string personality file = |" + file + "|\n"; };
     struct Case { std::string line; std::string reply; bool loaded; };
     const Case cases[] = {
         // The path keeps its case and inner blanks; line ends are dropped.
-        {"setoption name personalityFile value " + path + "\r\n",
-         "info string 1 parameters changed out of 45 total\ninfo string personality file = |" + path + "|\n", true},
-        {"setoption name PersonalityFile value    " + path,
-         "info string 1 parameters changed out of 45 total\ninfo string personality file = |" + path + "|\n", true},
-        {"setoption name personalityFile value <empty>", "info string personality file = |<empty>|\n", false},
-        {"setoption name personalityFile value", "info string personality file = ||\n", false},
+        {"setoption name personalityFile value " + path + "\r\n", loaded + named(path), true},
+        {"setoption name PersonalityFile value    " + path, loaded + named(path), true},
+        {"setoption name personalityFile value <empty>", named("<empty>"), false},
+        {"setoption name personalityFile value", named(""), false},
         {"setoption name personalityFile", "info string personality file parse error\n", false},
-        {"setoption name personalityFile value " + dir + "/missing.txt",
-         "info string personalityFile " + dir + "/missing.txt does not exist.\n"
-         "info string personality file = |" + dir + "/missing.txt|\n", false},
+        {"setoption name personalityFile value " + missing,
+         "info string personalityFile " + missing + " does not exist.\n" + named(missing), false},
         {"setoption name personalityFile value " + dir,
-         "info string personalityFile " + dir + " cannot be read.\n"
-         "info string personality file = |" + dir + "|\n", false},
+         "info string personalityFile " + dir + " cannot be read.\n" + named(dir), false},
     };
     for (const Case& c : cases) {
         resetEvalParams();

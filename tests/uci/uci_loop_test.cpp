@@ -119,9 +119,10 @@ TEST(UciLoop, EndOfInputEndsTheEngine) {
         const char* input;
         bool readyok;
     } cases[] = {
+        // A last line without its line end still counts.
         {"", false},
         {"isready\n", true},
-        {"isready", true},  // a last line without its line end still counts
+        {"isready", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
