@@ -28,8 +28,8 @@ const char* const Roots[] = {
     "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
 };
 
-constexpr int TreeDepth = 2;      // plies below each root for the general list
-constexpr int CheckDepth = 4;     // plies searched for positions in check
+constexpr int TreeDepth = 2;   // plies below each root for the general list
+constexpr int CheckDepth = 4;  // plies searched for positions in check
 constexpr size_t ChecksPerRoot = 1000;
 
 struct PosMove {
@@ -38,13 +38,13 @@ struct PosMove {
 };
 
 struct Corpus {
-    std::vector<Position> all;     // every node of the trees, roots included
-    std::vector<Position> checks;  // nodes whose side to move is in check
-    std::vector<PosMove> moves;    // every pseudo-legal move of every node of `all`
-    std::vector<PosMove> captures; // ordinary captures (what the picker hands to the exchange test)
-    std::vector<Move> hash;        // per node of `all`: a legal move to serve as the hash move
-    std::vector<Move> killer1;     // per node: a quiet legal move, or 0
-    std::vector<Move> killer2;     // per node: a move of a neighbouring node (often unplayable)
+    std::vector<Position> all;      // every node of the trees, roots included
+    std::vector<Position> checks;   // nodes whose side to move is in check
+    std::vector<PosMove> moves;     // every pseudo-legal move of every node of `all`
+    std::vector<PosMove> captures;  // ordinary captures (what the picker hands to the exchange test)
+    std::vector<Move> hash;         // per node of `all`: a legal move to serve as the hash move
+    std::vector<Move> killer1;      // per node: a quiet legal move, or 0
+    std::vector<Move> killer2;      // per node: a move of a neighbouring node (often unplayable)
 };
 
 Position standalone(const Position& p) {

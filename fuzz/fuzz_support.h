@@ -80,8 +80,7 @@ inline void writeFuzzInput(const char* text, size_t length) {
 // Reads and drops every whole line still waiting on the engine's standard input.
 inline void drainFuzzInput() {
     static char sink[MaxInputLine + 1];
-    while (inputPending() && readInputLine(sink, int(sizeof sink))) {
-    }
+    while (inputPending() && readInputLine(sink, int(sizeof sink))) {}
 }
 
 inline char ScratchDirectory[64];

@@ -19,10 +19,10 @@ const char* const Probes[] = {
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
     "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
     "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
-    "6k1/5ppp/8/8/8/8/1P3PPP/6K1 b - -",     // pawn ending
-    "8/8/4k3/8/8/3BB3/8/4K3 w - -",          // pawnless
+    "6k1/5ppp/8/8/8/8/1P3PPP/6K1 b - -",  // pawn ending
+    "8/8/4k3/8/8/3BB3/8/4K3 w - -",       // pawnless
     "2kr3r/ppp2ppp/2n5/2b1q3/4P3/2N2N2/PPP2PPP/R2QKB1R w KQ -",
-    "8/8/8/4k3/8/8/4P3/4K3 w - -",           // king and pawn against king
+    "8/8/8/4k3/8/8/4P3/4K3 w - -",  // king and pawn against king
 };
 
 Position ProbeRecords[sizeof Probes / sizeof Probes[0]];

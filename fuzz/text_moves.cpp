@@ -18,10 +18,10 @@ namespace {
 const char* const Starts[] = {
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
     "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
-    "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - -",                          // promotions both ways
-    "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6",    // en passant
-    "r3k2r/8/8/8/8/5q2/8/R3K2R w KQkq -",                           // castling through attack
-    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",                        // pins along the rank
+    "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - -",                        // promotions both ways
+    "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6",  // en passant
+    "r3k2r/8/8/8/8/5q2/8/R3K2R w KQkq -",                         // castling through attack
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",                      // pins along the rank
     "4k3/8/8/8/8/8/8/4K2R w K -",
 };
 constexpr int StartCount = int(sizeof Starts / sizeof Starts[0]);

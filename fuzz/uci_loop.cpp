@@ -35,7 +35,7 @@
 
 namespace {
 
-constexpr int OptionNameRoom = 48;    // the engine's room for an option name and its value
+constexpr int OptionNameRoom = 48;  // the engine's room for an option name and its value
 constexpr int OptionValueRoom = 512;
 
 constexpr int SearchesPerInput = 4;
@@ -109,7 +109,8 @@ void fenceLine(char* line) {
     optionWords(count, name, value);
     if (!std::strcmp(name, " hash")) {
         const long long megabytes = std::strtoll(value, nullptr, 10);
-        if (megabytes > 2) std::snprintf(line, MaxInputLine + 1, "setoption name hash value %lld", megabytes % 3);
+        if (megabytes > 2)
+            std::snprintf(line, MaxInputLine + 1, "setoption name hash value %lld", megabytes % 3);
         return;
     }
     if (std::strcmp(name, " personalityfile") != 0) return;

@@ -42,9 +42,9 @@ struct Fixed {
 };
 // Diagonal, File and Rank at a1, d4 and h8.
 constexpr Fixed Kept[9] = {
-    {0, 0, 0x897BB6FBF7EF7FF8ULL},  {0, 27, 0x00181400616CC302ULL}, {0, 63, 0x0004041004002080ULL},
-    {2, 0, 0x524C406011804900ULL},  {2, 27, 0x4001028013281000ULL}, {2, 63, 0x0A00804111006820ULL},
-    {3, 0, 0x0204010900088200ULL},  {3, 27, 0x0602010201000000ULL}, {3, 63, 0xC8811C0001C22802ULL},
+    {0, 0, 0x897BB6FBF7EF7FF8ULL}, {0, 27, 0x00181400616CC302ULL}, {0, 63, 0x0004041004002080ULL},
+    {2, 0, 0x524C406011804900ULL}, {2, 27, 0x4001028013281000ULL}, {2, 63, 0x0A00804111006820ULL},
+    {3, 0, 0x0204010900088200ULL}, {3, 27, 0x0602010201000000ULL}, {3, 63, 0xC8811C0001C22802ULL},
 };
 
 uint64_t generatorState = 0x9E3779B97F4A7C15ULL;
@@ -112,15 +112,15 @@ int main() {
             }
         }
     }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::fprintf(stderr, "found the multipliers in %.3f s (%ld candidates tried)\n", seconds, tries);
 
-    std::printf("// Multipliers of the line lookup, printed by tools/find_multipliers; rerun the tool\n"
-                "// rather than editing by hand. Entry [kind][square]; 0 where the line mask is empty.\n"
-                "// clang-format off\n"
-                "#include \"board/attacks.h\"\n\n"
-                "alignas(64) const uint64_t LineMultiplier[4][64] = {\n");
+    std::printf(
+        "// Multipliers of the line lookup, printed by tools/find_multipliers; rerun the tool\n"
+        "// rather than editing by hand. Entry [kind][square]; 0 where the line mask is empty.\n"
+        "// clang-format off\n"
+        "#include \"board/attacks.h\"\n\n"
+        "alignas(64) const uint64_t LineMultiplier[4][64] = {\n");
     for (int kind = 0; kind < 4; kind++) {
         std::printf("    {   // %s\n", KindNames[kind]);
         for (int sq = 0; sq < 64; sq += 4) {

@@ -14,8 +14,8 @@ int main(int argc, char** argv) {
     }
     static uint8_t table[KpkBytes];
     auto start = std::chrono::steady_clock::now();
-    int wins   = buildKPK(table);
-    double ms  = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    int wins = buildKPK(table);
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 
     FILE* out = argc == 2 ? std::fopen(argv[1], "w") : stdout;
     if (!out) {

@@ -22,7 +22,7 @@ extern Bitboard Between[64][64];
 extern Bitboard DiagonalLines[64];    // both diagonals through sq, sq included
 extern Bitboard OrthogonalLines[64];  // rank and file through sq, sq included
 extern Bitboard QueenLines[64];
-extern Bitboard RelativeRank[9][2];   // [r][colour]: rank r counted from that colour's side
+extern Bitboard RelativeRank[9][2];  // [r][colour]: rank r counted from that colour's side
 // The squares of the neighbouring files (one on an edge file) strictly ahead of sq for colour.
 extern Bitboard attackSpan[2][64];
 // The file of sq and one on each side, shifted inward on the edge files: always three files.

@@ -12,9 +12,14 @@ void showBoard(const Position& pos) {
     moveText(pos.last, lastMove);
 
     // A right is still there while neither square of its king-rook pair is marked.
-    struct Right { char letter; Bitboard squares; } const rightsTable[] = {
-        {'K', bit(E1) | bit(H1)}, {'Q', bit(A1) | bit(E1)},
-        {'k', bit(E8) | bit(H8)}, {'q', bit(A8) | bit(E8)},
+    struct Right {
+        char letter;
+        Bitboard squares;
+    } const rightsTable[] = {
+        {'K', bit(E1) | bit(H1)},
+        {'Q', bit(A1) | bit(E1)},
+        {'k', bit(E8) | bit(H8)},
+        {'q', bit(A8) | bit(E8)},
     };
     char rights[5];
     int n = 0;

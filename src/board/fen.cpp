@@ -1,11 +1,11 @@
 #include "board/fen.h"
 
+#include "board/check.h"
 #include "board/move.h"
 #include "board/psq.h"
 #include "board/zobrist.h"
 #include "frame/error.h"
 #include "frame/output.h"
-#include "board/check.h"
 
 namespace {
 
@@ -26,8 +26,14 @@ inline const char* skipField(const char* c) {
 // Colour and kind of a placement letter; false for any other character.
 bool pieceLetter(char c, int& colour, int& kind) {
     for (kind = Pawn; kind <= King; kind++) {
-        if (c == WhiteLetters[kind]) { colour = White; return true; }
-        if (c == BlackLetters[kind]) { colour = Black; return true; }
+        if (c == WhiteLetters[kind]) {
+            colour = White;
+            return true;
+        }
+        if (c == BlackLetters[kind]) {
+            colour = Black;
+            return true;
+        }
     }
     return false;
 }
@@ -59,14 +65,16 @@ const char* readPlacement(Position& pos, const char* c) {
 const char* readCastling(Position& pos, const char* c) {
     for (; *c && !isBlank(*c); c++) {
         switch (*c) {
-            case 'K': pos.rights &= ~(bit(E1) | bit(H1)); break;
-            case 'Q': pos.rights &= ~(bit(A1) | bit(E1)); break;
-            case 'k': pos.rights &= ~(bit(E8) | bit(H8)); break;
-            case 'q': pos.rights &= ~(bit(A8) | bit(E8)); break;
-            default: break;
+        case 'K': pos.rights &= ~(bit(E1) | bit(H1)); break;
+        case 'Q': pos.rights &= ~(bit(A1) | bit(E1)); break;
+        case 'k': pos.rights &= ~(bit(E8) | bit(H8)); break;
+        case 'q': pos.rights &= ~(bit(A8) | bit(E8)); break;
+        default: break;
         }
     }
-    struct Home { int colour, kind, sq; } const homes[] = {
+    struct Home {
+        int colour, kind, sq;
+    } const homes[] = {
         {White, King, E1}, {White, Rook, A1}, {White, Rook, H1},
         {Black, King, E8}, {Black, Rook, A8}, {Black, Rook, H8},
     };
@@ -164,13 +172,13 @@ int readFen(Position& pos, const char* text) {
 
 const char* fenErrorText(int error) {
     switch (FenError(error)) {
-        case FenError::None: return "none";
-        case FenError::KingCount: return "not one king per side";
-        case FenError::TooManyMen: return "more than 16 men of one side";
-        case FenError::TooManyPromoted: return "more promoted pieces than missing pawns";
-        case FenError::PawnOnBackRank: return "pawn on the first or last rank";
-        case FenError::OpponentInCheck: return "side not to move in check";
-        case FenError::NoText: return "no fen text";
+    case FenError::None: return "none";
+    case FenError::KingCount: return "not one king per side";
+    case FenError::TooManyMen: return "more than 16 men of one side";
+    case FenError::TooManyPromoted: return "more promoted pieces than missing pawns";
+    case FenError::PawnOnBackRank: return "pawn on the first or last rank";
+    case FenError::OpponentInCheck: return "side not to move in check";
+    case FenError::NoText: return "no fen text";
     }
     return "unknown error";
 }

@@ -13,15 +13,21 @@
 #include "board/types.h"
 
 enum MoveKind : int {
-    Ordinary = 0, DoublePush = 1, EnPassant = 2, Castling = 3,
-    PromoQueen = 4, PromoKnight = 5, PromoRook = 6, PromoBishop = 7,
+    Ordinary = 0,
+    DoublePush = 1,
+    EnPassant = 2,
+    Castling = 3,
+    PromoQueen = 4,
+    PromoKnight = 5,
+    PromoRook = 6,
+    PromoBishop = 7,
 };
 
 constexpr Move NullMove = 0;
 constexpr Move WhiteShortCastle = 0x3106;  // e1g1
-constexpr Move WhiteLongCastle  = 0x3102;  // e1c1
+constexpr Move WhiteLongCastle = 0x3102;   // e1c1
 constexpr Move BlackShortCastle = 0x3F3E;  // e8g8
-constexpr Move BlackLongCastle  = 0x3F3A;  // e8c8
+constexpr Move BlackLongCastle = 0x3F3A;   // e8c8
 
 constexpr Move makeMoveWord(int from, int to, int kind = Ordinary) {
     return Move(to | (from << 6) | (kind << 12));

@@ -5,21 +5,21 @@
 #include "board/types.h"
 
 struct Position {
-    int32_t ctm;               // ply counter; the low bit is the side to move
-    int32_t incheck;           // 1 when the side to move is in check
-    Bitboard pieces[2][7];     // [colour][0] occupancy of the colour, [colour][kind] its pieces
-    Bitboard rights;           // castling mask: a set bit on a1/e1/h1/a8/e8/h8 means the right is gone
-    Bitboard ep;               // en-passant target square as a one-bit set, or 0
-    uint64_t key;              // full Zobrist key
-    uint64_t pawnkey;          // Zobrist key over pawns and kings
-    ScorePair psq;             // running material-and-square sum, white's view
-    int32_t phase;             // bishop 1, rook 2, queen 6 summed over both colours
-    Move last;                 // the move that produced this record; 0 for null move / FEN root
-    int32_t moved;             // kind of the piece that made `last`
-    int32_t captured;          // kind captured on the to-square by `last` (0 for en passant)
-    const Position* prev;      // record this one was made from; null for a FEN root
-    uint8_t reduced;           // 1 while reached by a reduced move
-    uint8_t redcount[2];       // reductions accumulated per colour along the line
+    int32_t ctm;            // ply counter; the low bit is the side to move
+    int32_t incheck;        // 1 when the side to move is in check
+    Bitboard pieces[2][7];  // [colour][0] occupancy of the colour, [colour][kind] its pieces
+    Bitboard rights;        // castling mask: a set bit on a1/e1/h1/a8/e8/h8 means the right is gone
+    Bitboard ep;            // en-passant target square as a one-bit set, or 0
+    uint64_t key;           // full Zobrist key
+    uint64_t pawnkey;       // Zobrist key over pawns and kings
+    ScorePair psq;          // running material-and-square sum, white's view
+    int32_t phase;          // bishop 1, rook 2, queen 6 summed over both colours
+    Move last;              // the move that produced this record; 0 for null move / FEN root
+    int32_t moved;          // kind of the piece that made `last`
+    int32_t captured;       // kind captured on the to-square by `last` (0 for en passant)
+    const Position* prev;   // record this one was made from; null for a FEN root
+    uint8_t reduced;        // 1 while reached by a reduced move
+    uint8_t redcount[2];    // reductions accumulated per colour along the line
 };
 
 inline int sideToMove(const Position& pos) { return pos.ctm & 1; }

@@ -15,9 +15,9 @@
 
 #include "board/types.h"
 
-constexpr uint64_t PairLaneBits = 0x7FFFFFFFULL;           // one lane's 31 bits
-constexpr uint64_t PairMask     = 0x7FFFFFFF7FFFFFFFULL;   // both lanes, bits 31 and 63 clear
-constexpr uint64_t PairGuards   = 0x8000000080000000ULL;   // bits 31 and 63 only
+constexpr uint64_t PairLaneBits = 0x7FFFFFFFULL;        // one lane's 31 bits
+constexpr uint64_t PairMask = 0x7FFFFFFF7FFFFFFFULL;    // both lanes, bits 31 and 63 clear
+constexpr uint64_t PairGuards = 0x8000000080000000ULL;  // bits 31 and 63 only
 
 // The pair (mg, eg); each value keeps its low 31 bits.
 constexpr ScorePair makePair(int mg, int eg) {

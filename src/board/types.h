@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-using Bitboard  = uint64_t;  // bit n set = square n belongs to the set
-using Move      = uint32_t;  // see board/move.h for the layout
+using Bitboard = uint64_t;   // bit n set = square n belongs to the set
+using Move = uint32_t;       // see board/move.h for the layout
 using ScorePair = uint64_t;  // two 31-bit lanes, see board/score_pair.h
 
 // Squares: a1 = 0, b1 = 1, ... h1 = 7, a2 = 8, ... h8 = 63.
@@ -30,9 +30,9 @@ enum Kind : int { Occupied = 0, Pawn = 1, Knight = 2, Bishop = 3, Rook = 4, Quee
 // The four line kinds through a square, in the order the generators walk them.
 enum LineKind : int { Diagonal = 0, AntiDiagonal = 1, File = 2, Rank = 3 };
 
-constexpr int MaxPly   = 128;  // killer slots, and the deepest ply a search node may reach
+constexpr int MaxPly = 128;    // killer slots, and the deepest ply a search node may reach
 constexpr int MaxMoves = 256;  // room of every move list
-constexpr int MaxPv    = 64;   // words of a principal-variation buffer, the last always 0
+constexpr int MaxPv = 64;      // words of a principal-variation buffer, the last always 0
 
 constexpr Bitboard NotFileA = 0xFEFEFEFEFEFEFEFEULL;
 constexpr Bitboard NotFileH = 0x7F7F7F7F7F7F7F7FULL;

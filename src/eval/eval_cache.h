@@ -4,13 +4,13 @@
 #include <cstdint>
 
 struct EvalCacheEntry {
-    uint64_t key;     // full position key; 0 = empty
-    int32_t  score;   // centipawns from the side to move's view
-    int32_t  unused;  // pads the entry to 16 bytes
+    uint64_t key;    // full position key; 0 = empty
+    int32_t score;   // centipawns from the side to move's view
+    int32_t unused;  // pads the entry to 16 bytes
 };
 static_assert(sizeof(EvalCacheEntry) == 16);
 
-constexpr int      EvalCacheSize = 4096;
+constexpr int EvalCacheSize = 4096;
 constexpr uint64_t EvalCacheMask = EvalCacheSize - 1;
 
 extern EvalCacheEntry EvalCache[EvalCacheSize];  // index = key & EvalCacheMask, always replaced

@@ -1,11 +1,11 @@
 #include "eval/evaluate.h"
 
+#include "board/attacks.h"
+#include "board/score_pair.h"
 #include "eval/kpk.h"
 #include "eval/params.h"
 #include "eval/pawns.h"
 #include "eval/pieces.h"
-#include "board/score_pair.h"
-#include "board/attacks.h"
 
 namespace {
 
@@ -46,8 +46,8 @@ int evaluate(const Position& pos) {
     const int black = sideToMove(pos);
 
     // Step 3. King and pawn versus king comes from the bitbase, already in centipawns.
-    if (pos.phase == 0 && !(pos.pieces[White][Knight] | pos.pieces[Black][Knight]) &&
-        pawnsWhite + pawnsBlack == 1) {
+    if (pos.phase == 0 && !(pos.pieces[White][Knight] | pos.pieces[Black][Knight])
+        && pawnsWhite + pawnsBlack == 1) {
         const int v = evalKPK(pos);
         return black ? -v : v;
     }
@@ -65,10 +65,9 @@ int evaluate(const Position& pos) {
     const Bitboard bMinors = pos.pieces[Black][Knight] | pos.pieces[Black][Bishop];
     white = pairAdd(white, pthreatTable[popcount(pos.pieces[Black][0] & wAtt)]);
     blackSum = pairAdd(blackSum, pthreatTable[popcount(pos.pieces[White][0] & bAtt)]);
-    white = pairAdd(white, outpostTable[popcount((wMinors | pos.pieces[White][Rook]) &
-                                                 ~southFill(bAtt))]);
-    blackSum = pairAdd(blackSum, outpostTable[popcount((bMinors | pos.pieces[Black][Rook]) &
-                                                       ~northFill(wAtt))]);
+    white = pairAdd(white, outpostTable[popcount((wMinors | pos.pieces[White][Rook]) & ~southFill(bAtt))]);
+    blackSum =
+        pairAdd(blackSum, outpostTable[popcount((bMinors | pos.pieces[Black][Rook]) & ~northFill(wAtt))]);
     white = pairAdd(white, pmobTable[popcount((bp >> 8) & occ)]);
     blackSum = pairAdd(blackSum, pmobTable[popcount((wp << 8) & occ)]);
     white = pairAdd(white, minorbehindTable[popcount(wMinors & (wp >> 8))]);

@@ -15,7 +15,7 @@ int probeKPK(int strongKing, int pawn, int weakKing, int flag) {
 int evalKPK(const Position& pos) {
     int whiteKing = kingSquare(pos, White);
     int blackKing = kingSquare(pos, Black);
-    int toMove    = sideToMove(pos);
+    int toMove = sideToMove(pos);
     if (pos.pieces[White][Pawn]) {
         // Turn the board upside down so that the white pawn runs towards rank 1.
         int pawn = bitscan(pos.pieces[White][Pawn]);

@@ -11,7 +11,7 @@
 // byte is its least significant bit. A set bit means the strong side wins; impossible
 // placements (two men on one square, kings adjacent, the side not to move in check) are 0.
 constexpr int KpkPositions = 24 * 64 * 64 * 2;
-constexpr int KpkBytes     = KpkPositions / 8;
+constexpr int KpkBytes = KpkPositions / 8;
 
 extern const uint8_t kpkBitbase[KpkBytes];  // committed output of tools/kpkgen
 

@@ -82,8 +82,8 @@ bool strongWins(const uint8_t* table, int pawn, int strongKing, int weakKing) {
     if (rankOf(push) == 0) return promotionWins(push, strongKing, weakKing);
     if (isWon(table, kpkIndex(strongKing, push, weakKing, 0))) return true;
     int jump = pawn - 16;
-    return rankOf(pawn) == 6 && jump != strongKing && jump != weakKing &&
-           isWon(table, kpkIndex(strongKing, jump, weakKing, 0));
+    return rankOf(pawn) == 6 && jump != strongKing && jump != weakKing
+        && isWon(table, kpkIndex(strongKing, jump, weakKing, 0));
 }
 
 // Weak side to move: every reply reaches a won position and none takes the pawn. Without a reply
@@ -118,8 +118,7 @@ int buildKPK(uint8_t* table) {
                     for (int weakKing = 0; weakKing < 64; weakKing++)
                         for (int m = 0; m < 2; m++) {
                             int index = kpkIndex(strongKing, pawn, weakKing, m);
-                            if (isWon(table, index) || !legalPlacement(pawn, strongKing, weakKing, m))
-                                continue;
+                            if (isWon(table, index) || !legalPlacement(pawn, strongKing, weakKing, m)) continue;
                             if (m ? strongWins(table, pawn, strongKing, weakKing)
                                   : weakLoses(table, pawn, strongKing, weakKing)) {
                                 table[index >> 3] |= uint8_t(1 << (index & 7));

@@ -4,26 +4,22 @@
 #include <cmath>
 
 #include "board/psq.h"
+#include "board/score_pair.h"
 #include "eval/eval_cache.h"
 #include "eval/pawn_table.h"
-#include "board/score_pair.h"
 
 const EvalParamInfo EvalParamTable[EvalParamCount] = {
-    {"pmob", 36, 115},       {"nmob", 58, 50},        {"bmob", 54, 54},
-    {"rmob", 24, 48},        {"ropen", 180, 180},     {"rhalf", 50, 70},
-    {"qmob", 18, 26},        {"blockedopen", -60, -84}, {"kppdist", 0, 30},
-    {"ntabm", 30, 12},       {"btabm", 14, 14},       {"rtabm", 16, 12},
-    {"qtabm", 14, 14},       {"ktabm", 12, 12},       {"luftp", -108, -180},
-    {"ksarea", 5, 0},        {"ksdefm", 10, 0},       {"ksattm", 10, 0},
-    {"pthreat", 72, 120},    {"outpost", 30, 30},     {"minorbehind", 36, 0},
-    {"rook7th", 65, 175},    {"pval", 800, 1050},     {"nval", 3500, 3900},
-    {"bval", 3600, 4000},    {"rval", 5000, 6200},    {"qval", 9800, 11800},
-    {"bpair", 300, 500},     {"rpair", -125, -175},   {"qpair", -80, -120},
-    {"pdoubled", -50, -80},  {"predundant", 10, 10},  {"islands", -30, -60},
-    {"isoh", -35, -35},      {"isoo", -140, -170},    {"duofended", 20, 0},
-    {"pbkwd", -35, -45},     {"passed", 14, 23},      {"ppinc", 100, 160},
-    {"ptabm", 10, 10},       {"nwp", 25, 25},         {"bwp", 20, 20},
-    {"rwp", -25, -25},       {"hmb", 90, 20},
+    {"pmob", 36, 115},      {"nmob", 58, 50},     {"bmob", 54, 54},       {"rmob", 24, 48},
+    {"ropen", 180, 180},    {"rhalf", 50, 70},    {"qmob", 18, 26},       {"blockedopen", -60, -84},
+    {"kppdist", 0, 30},     {"ntabm", 30, 12},    {"btabm", 14, 14},      {"rtabm", 16, 12},
+    {"qtabm", 14, 14},      {"ktabm", 12, 12},    {"luftp", -108, -180},  {"ksarea", 5, 0},
+    {"ksdefm", 10, 0},      {"ksattm", 10, 0},    {"pthreat", 72, 120},   {"outpost", 30, 30},
+    {"minorbehind", 36, 0}, {"rook7th", 65, 175}, {"pval", 800, 1050},    {"nval", 3500, 3900},
+    {"bval", 3600, 4000},   {"rval", 5000, 6200}, {"qval", 9800, 11800},  {"bpair", 300, 500},
+    {"rpair", -125, -175},  {"qpair", -80, -120}, {"pdoubled", -50, -80}, {"predundant", 10, 10},
+    {"islands", -30, -60},  {"isoh", -35, -35},   {"isoo", -140, -170},   {"duofended", 20, 0},
+    {"pbkwd", -35, -45},    {"passed", 14, 23},   {"ppinc", 100, 160},    {"ptabm", 10, 10},
+    {"nwp", 25, 25},        {"bwp", 20, 20},      {"rwp", -25, -25},      {"hmb", 90, 20},
 };
 
 ScorePair EvalParams[EvalParamCount];
@@ -148,11 +144,11 @@ constexpr int BaseMultiplier[5] = {P_ntabm, P_btabm, P_rtabm, P_qtabm, P_ktabm};
 // Pawn square values: file vectors for each lane and one rank vector.
 constexpr int PawnFileMg[8] = {-12, -2, 4, 10, 10, 4, -2, -12};
 constexpr int PawnFileEg[8] = {3, 1, -1, -3, -3, -1, 1, 3};
-constexpr int PawnRank[8]   = {0, -1, 0, 2, 4, 6, 6, 0};
+constexpr int PawnRank[8] = {0, -1, 0, 2, 4, 6, 6, 0};
 
 constexpr int PasserKingWeight[8] = {13, 9, 6, 4, 3, 2, 1, 0};
-constexpr int ShelterWeight[8]    = {0, 27, 22, 10, 5, 0, 0, 0};
-constexpr int StormWeight[8]      = {6, 0, 0, 6, 13, 45, 0, 0};
+constexpr int ShelterWeight[8] = {0, 27, 22, 10, 5, 0, 0, 0};
+constexpr int StormWeight[8] = {6, 0, 0, 6, 13, 45, 0, 0};
 
 // Number of maximal runs of consecutive set bits in an 8-bit file mask.
 int fileRuns(int mask) { return std::popcount(unsigned(mask & ~(mask << 1)) & 0xFFu); }
@@ -190,8 +186,7 @@ void buildPieceSquares() {
         for (int sq = 0; sq < 64; sq++) {
             const int file = fileOf(sq) < 4 ? fileOf(sq) : 7 - fileOf(sq);
             const int* base = BaseSquare[piece][rankOf(sq)][file];
-            psqTable[White][kind][sq] =
-                pairScale(makePair(base[0], base[1]), param(BaseMultiplier[piece]));
+            psqTable[White][kind][sq] = pairScale(makePair(base[0], base[1]), param(BaseMultiplier[piece]));
         }
     }
 }
@@ -199,8 +194,7 @@ void buildPieceSquares() {
 }  // namespace
 
 double mobilityCurve(int a, int b, int w) {
-    return std::trunc(w * (std::sqrt(a + 1.5) - std::sqrt(1.5)) /
-                      (std::sqrt(b + 2.0) - std::sqrt(b + 1.0)));
+    return std::trunc(w * (std::sqrt(a + 1.5) - std::sqrt(1.5)) / (std::sqrt(b + 2.0) - std::sqrt(b + 1.0)));
 }
 
 void initEvalTables() {
@@ -275,8 +269,7 @@ void initEvalTables() {
     buildPawnSquares();
     buildPieceSquares();
     for (int kind = Pawn; kind <= King; kind++)
-        for (int sq = 0; sq < 64; sq++)
-            psqTable[Black][kind][sq] = pairNeg(psqTable[White][kind][sq ^ 56]);
+        for (int sq = 0; sq < 64; sq++) psqTable[Black][kind][sq] = pairNeg(psqTable[White][kind][sq ^ 56]);
 
     pieceValue[0] = 0;
     for (int kind = Pawn; kind <= Queen; kind++) {

@@ -26,8 +26,8 @@ enum EvalParamIndex : int {
 // A parameter's name (as written in a personality file) and its built-in default pair.
 struct EvalParamInfo {
     const char* name;
-    int         mg;
-    int         eg;
+    int mg;
+    int eg;
 };
 
 extern const EvalParamInfo EvalParamTable[EvalParamCount];  // indexed by EvalParamIndex
@@ -50,8 +50,8 @@ double mobilityCurve(int a, int b, int w);
 // initEvalTables also fills psqTable (board/psq.h), the material-and-square values that
 // make-move and the FEN reader add up.
 
-extern ScorePair islandTable[256];     // by file mask of one side's pawns: islands x (runs - 1)
-extern ScorePair knightMob[16];        // by number of moves; 0 at the pivot (6, 7, 8, 14)
+extern ScorePair islandTable[256];  // by file mask of one side's pawns: islands x (runs - 1)
+extern ScorePair knightMob[16];     // by number of moves; 0 at the pivot (6, 7, 8, 14)
 extern ScorePair bishopMob[16];
 extern ScorePair rookMob[16];
 extern ScorePair queenMob[32];
@@ -69,10 +69,10 @@ extern ScorePair pbkwdTable[9];
 extern ScorePair blockedopenTable[9];
 extern ScorePair pmobTable[9];
 extern ScorePair minorbehindTable[9];
-extern ScorePair bwpTable[9];      // bwp x k
-extern ScorePair bwpNegTable[9];   // bwp x (-k)
-extern ScorePair nwpTable[9];      // nwp x (k - 5)
-extern ScorePair rwpTable[9];      // rwp x (k - 5)
+extern ScorePair bwpTable[9];     // bwp x k
+extern ScorePair bwpNegTable[9];  // bwp x (-k)
+extern ScorePair nwpTable[9];     // nwp x (k - 5)
+extern ScorePair rwpTable[9];     // rwp x (k - 5)
 
 // Multiples by a count k = 0..17.
 extern ScorePair pthreatTable[18];

@@ -10,19 +10,19 @@
 // its fifth to seventh rank, in increasing square order; a 0 ends the list early (a1 can never
 // hold such a pawn).
 struct PawnEntry {
-    uint64_t  key;              // pawnkey the entry was computed for; 0 = empty
-    ScorePair score;            // white's pawn-and-king structure minus black's
-    uint8_t   whitePassers[8];
-    uint8_t   blackPassers[8];
+    uint64_t key;     // pawnkey the entry was computed for; 0 = empty
+    ScorePair score;  // white's pawn-and-king structure minus black's
+    uint8_t whitePassers[8];
+    uint8_t blackPassers[8];
 };
 static_assert(sizeof(PawnEntry) == 32);
 
-constexpr int      PawnTableSize = 131072;  // 2^17 entries, 4 MB
+constexpr int PawnTableSize = 131072;  // 2^17 entries, 4 MB
 constexpr uint64_t PawnTableMask = PawnTableSize - 1;
 
 extern PawnEntry PawnTable[PawnTableSize];  // index = pawnkey & PawnTableMask, always replaced
-extern uint64_t  PawnProbes;                // every probe, never reset
-extern uint64_t  PawnHits;                  // probes answered from the table, never reset
+extern uint64_t PawnProbes;                 // every probe, never reset
+extern uint64_t PawnHits;                   // probes answered from the table, never reset
 
 // Empties the table (every key 0); the counters are kept.
 void clearPawnTable();

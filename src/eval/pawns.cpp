@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "eval/params.h"
-#include "board/score_pair.h"
 #include "board/attacks.h"
+#include "board/score_pair.h"
+#include "eval/params.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "eval/pieces.h"
 
-#include "eval/params.h"
-#include "board/score_pair.h"
 #include "board/attacks.h"
+#include "board/score_pair.h"
+#include "eval/params.h"
 #include "movegen/see.h"
 
 namespace {
@@ -63,8 +63,7 @@ ScorePair evalPieces(const Position& pos, int c, const PawnEntry& entry, int& si
         if (kingOnBackRank && (bit(sq) & seventh)) s = pairAdd(s, EvalParams[P_rook7th]);
         s = pairAdd(s, rwpTable[pawnCount]);
         const Bitboard file = FileABits << fileOf(sq);
-        if (!(file & ownPawns))
-            s = pairAdd(s, EvalParams[(file & enemyPawns) ? P_rhalf : P_ropen]);
+        if (!(file & ownPawns)) s = pairAdd(s, EvalParams[(file & enemyPawns) ? P_rhalf : P_ropen]);
         s = pairAdd(s, rookMob[popcount(a & mobile)]);
         if (a & zone) weight += RookWeight;
         sig += 40;

@@ -7,7 +7,7 @@
 #include "eval/pawn_table.h"
 
 // Light and dark squares (a1 is dark).
-constexpr Bitboard DarkSquares  = 0xAA55AA55AA55AA55ULL;
+constexpr Bitboard DarkSquares = 0xAA55AA55AA55AA55ULL;
 constexpr Bitboard LightSquares = ~DarkSquares;
 
 // The piece terms of colour c as a pair (in c's favour when positive). `entry` is the pawn-table

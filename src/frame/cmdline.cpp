@@ -48,7 +48,7 @@ int parseCommandLine(int argc, const char* const* argv, const CommandOption* tab
             continue;
         }
         const bool knownType = option->type == OptionType::Text || option->type == OptionType::Integer
-                               || option->type == OptionType::Float;
+                            || option->type == OptionType::Float;
         if (!knownType) {
             sendError("Error.  Do not understand command line switch.");
             return 1;

@@ -11,9 +11,9 @@ enum class OptionType { Text, Integer, Float, Flag };
 // One entry of an option table; a table ends with an entry whose name is empty.
 struct CommandOption {
     const char* name;
-    void* setting;    // char[capacity] for Text, int for Integer and Flag, double for Float
+    void* setting;  // char[capacity] for Text, int for Integer and Flag, double for Float
     OptionType type;
-    int capacity;     // Text only: size of the setting, terminator included
+    int capacity;  // Text only: size of the setting, terminator included
 };
 
 // The engine's options: log, cpu, quiet.

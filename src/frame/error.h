@@ -11,7 +11,8 @@ using SourcePlace = std::source_location;
 struct SourcePlace {
     const char* file;
     unsigned lineNumber;
-    static constexpr SourcePlace current(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
+    static constexpr SourcePlace current(const char* file = __builtin_FILE(),
+                                         unsigned line = __builtin_LINE()) {
         return {file, line};
     }
     constexpr const char* file_name() const { return file; }

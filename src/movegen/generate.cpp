@@ -1,8 +1,8 @@
 #include "movegen/generate.h"
 
-#include "frame/error.h"
 #include "board/attacks.h"
 #include "board/check.h"
+#include "frame/error.h"
 
 int genPushPromotions(const Position& pos, int colour, Move* list) {
     Bitboard empty = ~occupancy(pos);
@@ -16,12 +16,11 @@ int genCastling(const Position& pos, int colour, Move* list) {
     Bitboard occ = occupancy(pos);
     Bitboard king = pos.pieces[colour][King], rooks = pos.pieces[colour][Rook];
     // The mask implies king and rook at home; checking them as well keeps a bad mask harmless.
-    bool shortPath = !(pos.rights & (bit(base + 4) | bit(base + 7))) &&
-                     !(occ & (bit(base + 5) | bit(base + 6))) && (king & bit(base + 4)) &&
-                     (rooks & bit(base + 7));
-    bool longPath = !(pos.rights & (bit(base) | bit(base + 4))) &&
-                    !(occ & (bit(base + 1) | bit(base + 2) | bit(base + 3))) &&
-                    (king & bit(base + 4)) && (rooks & bit(base));
+    bool shortPath = !(pos.rights & (bit(base + 4) | bit(base + 7))) && !(occ & (bit(base + 5) | bit(base + 6)))
+                  && (king & bit(base + 4)) && (rooks & bit(base + 7));
+    bool longPath = !(pos.rights & (bit(base) | bit(base + 4)))
+                 && !(occ & (bit(base + 1) | bit(base + 2) | bit(base + 3))) && (king & bit(base + 4))
+                 && (rooks & bit(base));
     if (!shortPath && !longPath) return 0;  // spare the attack map in most positions
 
     Bitboard attacked = attacksOf(pos, colour ^ 1);
@@ -38,8 +37,8 @@ int genPawnCaptures(const Position& pos, int colour, Move* list) {
     Bitboard targets = pos.pieces[colour ^ 1][0] | pos.ep;
     int n = 0;
     for (int dir = 0; dir < 2; dir++)
-        n = emitPawnTargets(pawnCaptureTargets(pawns, colour, dir) & targets,
-                            pawnCaptureDelta(colour, dir), pos.ep, true, list, n);
+        n = emitPawnTargets(pawnCaptureTargets(pawns, colour, dir) & targets, pawnCaptureDelta(colour, dir),
+                            pos.ep, true, list, n);
     return n;
 }
 
@@ -75,8 +74,7 @@ static int leaperMoves(Bitboard pieces, const Bitboard* attacks, Bitboard allowe
 
 // Slider moves onto `allowed` squares over the line kinds first..last (Diagonal..Rank numbering),
 // line by line, each line's squares ascending.
-static int sliderMoves(Bitboard pieces, int first, int last, Bitboard occ, Bitboard allowed,
-                       Move* list) {
+static int sliderMoves(Bitboard pieces, int first, int last, Bitboard occ, Bitboard allowed, Move* list) {
     int n = 0;
     while (pieces) {
         int from = popLowest(pieces);
@@ -95,13 +93,11 @@ int genBishopMoves(const Position& pos, int colour, Move* list) {
 }
 
 int genRookMoves(const Position& pos, int colour, Move* list) {
-    return sliderMoves(pos.pieces[colour][Rook], File, Rank, occupancy(pos), ~pos.pieces[colour][0],
-                       list);
+    return sliderMoves(pos.pieces[colour][Rook], File, Rank, occupancy(pos), ~pos.pieces[colour][0], list);
 }
 
 int genQueenMoves(const Position& pos, int colour, Move* list) {
-    return sliderMoves(pos.pieces[colour][Queen], Diagonal, Rank, occupancy(pos),
-                       ~pos.pieces[colour][0], list);
+    return sliderMoves(pos.pieces[colour][Queen], Diagonal, Rank, occupancy(pos), ~pos.pieces[colour][0], list);
 }
 
 int genKingMoves(const Position& pos, int colour, Move* list) {

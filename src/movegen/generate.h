@@ -7,9 +7,9 @@
 // squares: the caller makes each move and drops it when the mover's king is left attacked.
 #pragma once
 
+#include "board/attacks.h"
 #include "board/move.h"
 #include "board/position.h"
-#include "board/attacks.h"
 
 // Pawns on their seventh rank stepping to an empty last-rank square: =Q, =N, =R, =B per pawn.
 int genPushPromotions(const Position& pos, int colour, Move* list);
@@ -87,8 +87,7 @@ inline int emitPromotions(Bitboard dests, int delta, bool all, Move* list, int n
 // Pawn moves of one step pattern in ascending destination order: rank-1 promotions, ordinary
 // destinations (en passant marked), rank-8 promotions. Only one of the two ranks can occur for a
 // colour, so this is plain ascending order.
-inline int emitPawnTargets(Bitboard dests, int delta, Bitboard ep, bool allPromotions, Move* list,
-                           int n) {
+inline int emitPawnTargets(Bitboard dests, int delta, Bitboard ep, bool allPromotions, Move* list, int n) {
     n = emitPromotions(dests & Rank1Bits, delta, allPromotions, list, n);
     n = emitPawnMoves(dests & ~LastRanks, delta, ep, list, n);
     return emitPromotions(dests & Rank8Bits, delta, allPromotions, list, n);

@@ -3,9 +3,9 @@
 #include "board/display.h"
 #include "board/invariants.h"
 #include "board/move.h"
-#include "board/zobrist.h"
 #include "board/psq.h"
 #include "board/score_pair.h"
+#include "board/zobrist.h"
 #include "frame/error.h"
 #include "frame/log.h"
 
@@ -118,9 +118,7 @@ inline void playMove(const Position& parent, Position& child, Move move) {
         child.phase += PhaseWeight[q];
         break;
     }
-    default:
-        updateCastleTerm(child, oldRights);
-        break;
+    default: updateCastleTerm(child, oldRights); break;
     }
 
     // Capture test.
@@ -132,8 +130,7 @@ inline void playMove(const Position& parent, Position& child, Move move) {
     int k = Pawn;
     while (k <= Queen && !(parent.pieces[them][k] & toBit)) k++;
     if (k > Queen) {
-        if (!(parent.pieces[them][King] & toBit))
-            internalError("enemy occupancy and piece boards disagree");
+        if (!(parent.pieces[them][King] & toBit)) internalError("enemy occupancy and piece boards disagree");
         writeLog("ERROR: king capture here\n");
         k = King;
     }

@@ -3,15 +3,22 @@
 #include "board/move.h"
 #include "frame/error.h"
 #include "movegen/generate.h"
+#include "movegen/see.h"
 #include "movegen/tactical.h"
 #include "movegen/validity.h"
-#include "movegen/see.h"
 
 namespace {
 
 enum Stage : int {
-    StageHash = 1, StageCaptures = 2, StageKiller1 = 3, StageKiller2 = 4, StageQuiets = 5,
-    StageEvasions = 6, StageCapturesChecks = 7, StageBad = 8, StageEnd = 9,
+    StageHash = 1,
+    StageCaptures = 2,
+    StageKiller1 = 3,
+    StageKiller2 = 4,
+    StageQuiets = 5,
+    StageEvasions = 6,
+    StageCapturesChecks = 7,
+    StageBad = 8,
+    StageEnd = 9,
 };
 
 constexpr int StageTable[4][10] = {
@@ -195,8 +202,7 @@ Move pickerNext(MovePicker& p) {
         case StageEnd:
             p.stageIndex--;  // stay at the end if called again
             return 0;
-        default:
-            break;
+        default: break;
         }
     }
 }

@@ -19,17 +19,17 @@ struct MovePicker {
     const Position* position;
     const HistoryTable* history;  // orders the quiet moves
     int mode;
-    int stageIndex;     // entries of the mode's row started so far
-    int stage;          // stage being served
-    int count;          // end index of the current list
-    int cursor;         // next entry to hand out
+    int stageIndex;  // entries of the mode's row started so far
+    int stage;       // stage being served
+    int count;       // end index of the current list
+    int cursor;      // next entry to hand out
     Move hashMove;
     Move killer1;
     Move killer2;
     Move moves[MaxMoves];  // scores in bits 16-31 while listed
     int badCount;
-    Move bad[MaxMoves];    // losing moves put aside, in the order they were put aside
-    Move tried[4];         // hash move and killers already handed out or found unplayable
+    Move bad[MaxMoves];  // losing moves put aside, in the order they were put aside
+    Move tried[4];       // hash move and killers already handed out or found unplayable
     int tc;
 };
 

@@ -1,9 +1,9 @@
 #include "movegen/see.h"
 
-#include "board/move.h"
 #include "board/attacks.h"
+#include "board/move.h"
 
-const int32_t SeeValue[8]    = {0, 1, 3, 3, 5, 9, 999, 0};
+const int32_t SeeValue[8] = {0, 1, 3, 3, 5, 9, 999, 0};
 const int32_t ThreatValue[8] = {0, 2, 6, 6, 9, 17, 999, 0};
 
 namespace {
@@ -33,10 +33,8 @@ int exchangeValue(const Position& pos, Move move, int sideFlag, const int32_t* f
     const Bitboard queens = w[Queen] | b[Queen];
     const Bitboard all = (DiagonalLines[to] & (w[Bishop] | b[Bishop] | queens))
                        | (OrthogonalLines[to] & (w[Rook] | b[Rook] | queens))
-                       | (KnightAttacks[to] & (w[Knight] | b[Knight]))
-                       | (KingAttacks[to] & (w[King] | b[King]))
-                       | (pawnAttacks(Black, target) & w[Pawn])
-                       | (pawnAttacks(White, target) & b[Pawn]);
+                       | (KnightAttacks[to] & (w[Knight] | b[Knight])) | (KingAttacks[to] & (w[King] | b[King]))
+                       | (pawnAttacks(Black, target) & w[Pawn]) | (pawnAttacks(White, target) & b[Pawn]);
     Bitboard attackers[2];
     attackers[us] = all & pos.pieces[us][Occupied] & ~bit(from);
     attackers[them] = all & pos.pieces[them][Occupied] & ~target;
@@ -79,6 +77,4 @@ int exchangeValue(const Position& pos, Move move, int sideFlag, const int32_t* f
     return bound[us];
 }
 
-int see(const Position& pos, Move move, int sideFlag) {
-    return exchangeValue(pos, move, sideFlag, SeeValue);
-}
+int see(const Position& pos, Move move, int sideFlag) { return exchangeValue(pos, move, sideFlag, SeeValue); }

@@ -16,8 +16,8 @@ int pawnCapturesQueen(const Position& pos, int us, Move* list, int n) {
     Bitboard pawns = pos.pieces[us][Pawn];
     Bitboard targets = pos.pieces[us ^ 1][0] | pos.ep;
     for (int dir = 0; dir < 2; dir++)
-        n = emitPawnTargets(pawnCaptureTargets(pawns, us, dir) & targets,
-                            pawnCaptureDelta(us, dir), pos.ep, false, list, n);
+        n = emitPawnTargets(pawnCaptureTargets(pawns, us, dir) & targets, pawnCaptureDelta(us, dir), pos.ep,
+                            false, list, n);
     return n;
 }
 
@@ -128,8 +128,7 @@ int genCapturesChecks(const Position& pos, Move* list) {
     Bitboard queenTargets = enemy | (QueenLines[k] & empty);
     for (Bitboard b = mine[Queen]; b;) {
         int from = popLowest(b);
-        for (int line = Diagonal; line <= Rank; line++)
-            n = lineMoves(line, from, occ, queenTargets, list, n);
+        for (int line = Diagonal; line <= Rank; line++) n = lineMoves(line, from, occ, queenTargets, list, n);
     }
     Bitboard bishopTargets = enemy | (DiagonalLines[k] & empty);
     for (Bitboard b = mine[Bishop]; b;) {
@@ -209,10 +208,8 @@ int genCapturesOf(const Position& pos, Move* list, int target) {
     Move promotion = Move((t & LastRanks) != 0) << 14;  // kind PromoQueen onto the last rank
     for (Bitboard b = mine[Pawn] & pawnAttacks(us ^ 1, t); b;)
         list[n++] = makeMoveWord(popLowest(b), target) | promotion;
-    for (Bitboard b = mine[Knight] & KnightAttacks[target]; b;)
-        list[n++] = makeMoveWord(popLowest(b), target);
-    for (Bitboard b = mine[King] & KingAttacks[target]; b;)
-        list[n++] = makeMoveWord(popLowest(b), target);
+    for (Bitboard b = mine[Knight] & KnightAttacks[target]; b;) list[n++] = makeMoveWord(popLowest(b), target);
+    for (Bitboard b = mine[King] & KingAttacks[target]; b;) list[n++] = makeMoveWord(popLowest(b), target);
     n = slidersOnto((mine[Bishop] | mine[Queen]) & DiagonalLines[target], target, occ, list, n);
     n = slidersOnto((mine[Rook] | mine[Queen]) & OrthogonalLines[target], target, occ, list, n);
     return n;

@@ -1,7 +1,7 @@
 #include "search/tactics.h"
 
-#include "board/move.h"
 #include "board/attacks.h"
+#include "board/move.h"
 #include "movegen/see.h"
 
 namespace {
@@ -84,8 +84,7 @@ int moveThreatens(const Position& pos) {
     const Bitboard occ = occupancy(pos);
 
     switch (kindOn(pos, mover, t)) {
-    case Pawn:
-        return (pawnAttacks(mover, bit(t)) & (v[0] & ~v[Pawn])) ? 2 : 0;
+    case Pawn: return (pawnAttacks(mover, bit(t)) & (v[0] & ~v[Pawn])) ? 2 : 0;
     case Knight:
         if (KnightAttacks[t] & (v[Queen] | v[Rook])) return 2;
         return winsCapture(pos, t, KnightAttacks[t] & (v[Bishop] | v[Pawn]));
@@ -96,10 +95,8 @@ int moveThreatens(const Position& pos) {
         if (clearLineTargets(OrthogonalLines[t], v[Queen], t, occ)) return 2;
         return winsCapture(pos, t,
                            clearLineTargets(OrthogonalLines[t], v[Knight] | v[Pawn] | v[Bishop], t, occ));
-    case Queen:
-        return winsCapture(pos, t, clearLineTargets(QueenLines[t], v[0] & ~v[Queen], t, occ));
-    default:
-        return 0;
+    case Queen: return winsCapture(pos, t, clearLineTargets(QueenLines[t], v[0] & ~v[Queen], t, occ));
+    default: return 0;
     }
 }
 

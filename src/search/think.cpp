@@ -66,7 +66,8 @@ int think(Position& pos, double target, int limit, double hardLimit) {
     // Step 3. The log's header: the board and the iteration table's head.
     showBoard(pos);
     writeLog("DEPTH      TIME         NODES      KNPS    SCORE   PRINCIPAL VARIATION\n");
-    writeLog("-----  --------  ------------  --------  -------   -------------------------------------------------\n");
+    writeLog(
+        "-----  --------  ------------  --------  -------   -------------------------------------------------\n");
 
     // Step 4. Iterations, each reported in the log and to the GUI, until the time, a mate or the
     // iteration limit ends them. A ponder search goes on past its time until "ponderhit".
@@ -86,7 +87,8 @@ int think(Position& pos, double target, int limit, double hardLimit) {
         if (!timeUp) {
             const double now = readClock(ClockMode);
             if ((iteration > EasyMoveIteration && s.EasyMove && now >= easyTime)
-                || (now > stableTime && s.BestMoveChanges == 1) || (now > unstableTime && s.BestMoveChanges > 1))
+                || (now > stableTime && s.BestMoveChanges == 1)
+                || (now > unstableTime && s.BestMoveChanges > 1))
                 timeUp = true;
         }
         if (!s.PonderFlag && timeUp) break;
@@ -110,8 +112,8 @@ int think(Position& pos, double target, int limit, double hardLimit) {
 
     // Step 7. Pawn-table statistics in the log.
     if (LogFile) {
-        writeLog("\nEtable statistics: %12" PRIu64 " hits  %12" PRIu64 " probes   Rate = %8.3f percent\n", PawnHits,
-                 PawnProbes, PawnProbes ? 100.0 * double(PawnHits) / double(PawnProbes) : 0.0);
+        writeLog("\nEtable statistics: %12" PRIu64 " hits  %12" PRIu64 " probes   Rate = %8.3f percent\n",
+                 PawnHits, PawnProbes, PawnProbes ? 100.0 * double(PawnHits) / double(PawnProbes) : 0.0);
     }
 
     // Step 8. bestmove, with the reply expected from the same reported line. A search stopped

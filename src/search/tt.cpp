@@ -74,8 +74,8 @@ void store(TransTable& table, uint64_t key, int depth, int score, Bound bound, M
     HashEntry* victim = &bucket.slot[0];
     for (int i = 1; i < 4; i++) {
         HashEntry& challenger = bucket.slot[i];
-        const int value = 2 * (victim->age == table.age) - 2 * (challenger.age == table.age) +
-                          (challenger.depth < victim->depth);
+        const int value = 2 * (victim->age == table.age) - 2 * (challenger.age == table.age)
+                        + (challenger.depth < victim->depth);
         if (value > 0) victim = &challenger;
     }
     victim->key = key;

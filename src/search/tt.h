@@ -22,24 +22,26 @@ enum Bound : int {
 
 struct HashEntry {
     uint64_t key;
-    int16_t  score;
+    int16_t score;
     uint16_t move;
-    int16_t  depth;
-    uint8_t  bound;
-    uint8_t  age;
+    int16_t depth;
+    uint8_t bound;
+    uint8_t age;
 };
 static_assert(sizeof(HashEntry) == 16);
 
 // Four slots share one 64-byte bucket; slots fill from the first and hold a key at most once.
-struct alignas(64) HashBucket { HashEntry slot[4]; };
+struct alignas(64) HashBucket {
+    HashEntry slot[4];
+};
 static_assert(sizeof(HashBucket) == 64);
 
 // The table descriptor. The bucket of a key is its low 32 bits AND indexMask. With buckets
 // null the table is absent: every probe misses and every store is dropped.
 struct TransTable {
-    uint32_t    bucketCount;  // a power of two, or 0 when no array was obtained
-    uint32_t    indexMask;    // bucketCount - 1
-    uint32_t    age;          // generation of the current search, 0..255
+    uint32_t bucketCount;  // a power of two, or 0 when no array was obtained
+    uint32_t indexMask;    // bucketCount - 1
+    uint32_t age;          // generation of the current search, 0..255
     HashBucket* buckets;
 };
 
@@ -48,7 +50,7 @@ extern TransTable TT;  // the engine's one table; starts absent
 inline bool tablePresent(const TransTable& table) { return table.buckets != nullptr; }
 
 constexpr int HashMaxMegabytes = 4096;  // largest size the Hash option admits
-constexpr int HashScoreLimit   = 32500; // scores beyond +-this are never stored
+constexpr int HashScoreLimit = 32500;   // scores beyond +-this are never stored
 
 // Buckets for a table of the given size: the smallest power of two not below
 // trunc(0.51 x megabytes x 2^20 / 64). Sizes below 1 give 0; above 4096 count as 4096.

@@ -116,7 +116,8 @@ int zwSearch(const Position& pos, int beta, int depth, int ply, Move* pv, Move e
             makeMove(pos, child, NullMove);
             Search.NodeCount++;
             child.reduced = 0;
-            const int nullDepth = depth - (depth > DeepNullMoveDepth ? DeepNullMoveReduction : NullMoveReduction);
+            const int nullDepth =
+                depth - (depth > DeepNullMoveDepth ? DeepNullMoveReduction : NullMoveReduction);
             const int s = -zwSearch(child, 1 - beta, nullDepth, ply + 1, childPv, 0);
             if (Search.StopFlag) return 0;
             if (std::abs(s) <= MateReported) {
@@ -125,7 +126,8 @@ int zwSearch(const Position& pos, int beta, int depth, int ply, Move* pv, Move e
                     const int v = zwSearch(pos, beta, depth - NullVerifyReduction, ply, childPv, 0);
                     if (Search.StopFlag) return 0;
                     if (v >= beta) return beta;
-                } else if (depth < NullThreatDepth && pos.reduced && threatConnected(pos, them, pos.last, childPv[0])) {
+                } else if (depth < NullThreatDepth && pos.reduced
+                           && threatConnected(pos, them, pos.last, childPv[0])) {
                     return beta - 1;
                 }
             }
@@ -201,7 +203,8 @@ int zwSearch(const Position& pos, int beta, int depth, int ply, Move* pv, Move e
             int reduction = 0;
             if (m != killer1 && m != killer2 && !tactical && !protectedMove) {
                 lateCount++;
-                if (depth > ReductionDepth && lateCount > 1 && (depth > ThreatTestDepth || !moveThreatens(child))) {
+                if (depth > ReductionDepth && lateCount > 1
+                    && (depth > ThreatTestDepth || !moveThreatens(child))) {
                     reduction = int(ReductionBase + lateMoveReduction(lateCount));
                     child.redcount[us] = uint8_t(child.redcount[us] + reduction);
                     if (child.redcount[us] < child.redcount[them]) reduction = 1;

@@ -89,8 +89,14 @@ GoParameters parseGo(int count, char** words) {
     GoParameters go = {};
     for (int i = 1; i < count; i++) {
         const char* w = words[i];
-        if (!std::strcmp(w, "infinite")) { go.infinite = 1; continue; }
-        if (!std::strcmp(w, "ponder")) { go.ponder = 1; continue; }
+        if (!std::strcmp(w, "infinite")) {
+            go.infinite = 1;
+            continue;
+        }
+        if (!std::strcmp(w, "ponder")) {
+            go.ponder = 1;
+            continue;
+        }
         if (i + 1 >= count) break;  // a keyword without its value is ignored
         const char* v = words[i + 1];
         if (!std::strcmp(w, "wtime")) go.wtime = seconds(v);

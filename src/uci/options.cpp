@@ -16,9 +16,9 @@ namespace {
 
 // Room for the collected name and value: a leading blank, 46 (510) characters and the end.
 // Longer names and values are cut to that many characters.
-constexpr int NameRoom  = 48;
+constexpr int NameRoom = 48;
 constexpr int ValueRoom = 512;
-constexpr int PathRoom  = 32768;  // more than the longest line the command loop reads
+constexpr int PathRoom = 32768;  // more than the longest line the command loop reads
 
 // Appends a blank and word to text (of the given room), cutting what does not fit.
 void appendWord(char* text, int room, const char* word) {
@@ -49,8 +49,7 @@ void setHash(const char* value) {
     }
     TT = allocate(Hash);
     if (!TT.buckets) {
-        sendLine("info string Hash table of %d meg could not be allocated, running without one\n",
-                 Hash);
+        sendLine("info string Hash table of %d meg could not be allocated, running without one\n", Hash);
         writeLog("Hash table of %d meg could not be allocated\n", Hash);
         Hash = 0;
         return;

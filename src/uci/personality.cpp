@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "eval/params.h"
 #include "board/score_pair.h"
+#include "eval/params.h"
 #include "frame/output.h"
 #include "frame/text.h"
 #include "platform/platform.h"

@@ -2,10 +2,10 @@
 #include <cstring>
 
 #include "board/fen.h"
-#include "movegen/textmove.h"
 #include "frame/error.h"
 #include "frame/log.h"
 #include "frame/output.h"
+#include "movegen/textmove.h"
 #include "uci/commands.h"
 #include "uci/uci.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "board/bits.h"
 #include "board/attacks.h"
+#include "board/bits.h"
 
 namespace {
 
@@ -225,10 +225,17 @@ TEST_F(Attacks, BetweenExamples) {
         const char *a, *b, *expected;
     };
     const Row rows[] = {
-        {"e4", "e5", ""},  {"e4", "f5", ""},  {"e4", "e4", ""},    {"a1", "b3", ""},
-        {"a1", "h7", ""},  {"h1", "a2", ""},  {"a1", "h8", "b2 c3 d4 e5 f6 g7"},
-        {"a1", "a8", "a2 a3 a4 a5 a6 a7"},    {"h1", "a8", "g2 f3 e4 d5 c6 b7"},
-        {"c4", "f4", "d4 e4"},                {"g7", "d4", "f6 e5"},
+        {"e4", "e5", ""},
+        {"e4", "f5", ""},
+        {"e4", "e4", ""},
+        {"a1", "b3", ""},
+        {"a1", "h7", ""},
+        {"h1", "a2", ""},
+        {"a1", "h8", "b2 c3 d4 e5 f6 g7"},
+        {"a1", "a8", "a2 a3 a4 a5 a6 a7"},
+        {"h1", "a8", "g2 f3 e4 d5 c6 b7"},
+        {"c4", "f4", "d4 e4"},
+        {"g7", "d4", "f6 e5"},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(Between[sq(row.a)][sq(row.b)], squares(row.expected)) << row.a << row.b;
@@ -301,9 +308,14 @@ TEST_F(Attacks, PawnAttacks) {
         const char *pawns, *expected;
     };
     const Row rows[] = {
-        {White, "e4", "d5 f5"}, {White, "a2", "b3"},    {White, "h2", "g3"},
-        {Black, "e5", "d4 f4"}, {Black, "a7", "b6"},    {Black, "h7", "g6"},
-        {White, "a2 h2 b5", "b3 g3 a6 c6"},             {Black, "a4 h4", "b3 g3"},
+        {White, "e4", "d5 f5"},
+        {White, "a2", "b3"},
+        {White, "h2", "g3"},
+        {Black, "e5", "d4 f4"},
+        {Black, "a7", "b6"},
+        {Black, "h7", "g6"},
+        {White, "a2 h2 b5", "b3 g3 a6 c6"},
+        {Black, "a4 h4", "b3 g3"},
     };
     for (const Row& row : rows)
         EXPECT_EQ(pawnAttacks(row.colour, squares(row.pawns)), squares(row.expected)) << row.pawns;

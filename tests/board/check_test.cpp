@@ -4,9 +4,9 @@
 #include <cstring>
 #include <random>
 
-#include "board/position.h"
 #include "board/attacks.h"
 #include "board/check.h"
+#include "board/position.h"
 
 namespace {
 
@@ -53,12 +53,12 @@ bool attacks(const Position& pos, int colour, int target) {
         bool reaches = false;
         bool slides = false;
         switch (kind) {
-            case Pawn: reaches = adf == 1 && dr == (colour == White ? 1 : -1); break;
-            case Knight: reaches = adf * adr == 2; break;
-            case King: reaches = adf <= 1 && adr <= 1; break;
-            case Bishop: slides = adf == adr; break;
-            case Rook: slides = adf == 0 || adr == 0; break;
-            case Queen: slides = adf == adr || adf == 0 || adr == 0; break;
+        case Pawn: reaches = adf == 1 && dr == (colour == White ? 1 : -1); break;
+        case Knight: reaches = adf * adr == 2; break;
+        case King: reaches = adf <= 1 && adr <= 1; break;
+        case Bishop: slides = adf == adr; break;
+        case Rook: slides = adf == 0 || adr == 0; break;
+        case Queen: slides = adf == adr || adf == 0 || adr == 0; break;
         }
         if (slides) {
             const int sf = (df > 0) - (df < 0), sr = (dr > 0) - (dr < 0);
@@ -103,43 +103,43 @@ TEST_F(Check, HandMadePositions) {
     const Row rows[] = {
         {"Ke1 ke8", 0, 0},
         {"Ke1 Pd2 Pe2 Pf2 ke8 pd7 pe7 pf7", 0, 0},
-        {"Ke1 nd3 ke8", 1, 0},         // knight
+        {"Ke1 nd3 ke8", 1, 0},  // knight
         {"Ke1 nd4 ke8", 0, 0},
-        {"Ka1 nb3 kh8", 1, 0},         // knight from the corner's side
-        {"Ke4 pd5 ke8", 1, 0},         // black pawn
+        {"Ka1 nb3 kh8", 1, 0},  // knight from the corner's side
+        {"Ke4 pd5 ke8", 1, 0},  // black pawn
         {"Ke4 pf5 ke8", 1, 0},
-        {"Ke4 pe5 ke8", 0, 0},         // a pawn in front does not attack
-        {"Ke4 pd3 ke8", 0, 0},         // nor one behind
-        {"Ke1 Pd7 ke8", 0, 1},         // white pawn
+        {"Ke4 pe5 ke8", 0, 0},  // a pawn in front does not attack
+        {"Ke4 pd3 ke8", 0, 0},  // nor one behind
+        {"Ke1 Pd7 ke8", 0, 1},  // white pawn
         {"Ke1 Pe7 ke8", 0, 0},
-        {"Ka4 pb5 kh8", 1, 0},         // edge files
+        {"Ka4 pb5 kh8", 1, 0},  // edge files
         {"Kh4 pg5 ka8", 1, 0},
-        {"Ka4 ph4 kh8", 0, 0},         // a4 + 7 is h4, no wrap-round
-        {"Kh4 pa6 ka8", 0, 0},         // h4 + 9 is a6
-        {"Kh1 Ph3 ka5", 0, 0},         // h3 is a5 - 9
+        {"Ka4 ph4 kh8", 0, 0},  // a4 + 7 is h4, no wrap-round
+        {"Kh4 pa6 ka8", 0, 0},  // h4 + 9 is a6
+        {"Kh1 Ph3 ka5", 0, 0},  // h3 is a5 - 9
         {"Kh1 Pb4 ka5", 0, 1},
-        {"Ke1 re8 kh8", 1, 0},         // rook on the file
-        {"Ke1 Pe2 re8 kh8", 0, 0},     // blocked by an own piece
-        {"Ke1 pe4 re8 kh8", 0, 0},     // blocked by an enemy piece
-        {"Ke1 Pe2 re4 re8 kh8", 0, 0}, // a rook behind a rook behind a pawn
-        {"Ke1 ra1 kh8", 1, 0},         // rook on the rank
+        {"Ke1 re8 kh8", 1, 0},          // rook on the file
+        {"Ke1 Pe2 re8 kh8", 0, 0},      // blocked by an own piece
+        {"Ke1 pe4 re8 kh8", 0, 0},      // blocked by an enemy piece
+        {"Ke1 Pe2 re4 re8 kh8", 0, 0},  // a rook behind a rook behind a pawn
+        {"Ke1 ra1 kh8", 1, 0},          // rook on the rank
         {"Ke1 Bd1 ra1 kh8", 0, 0},
-        {"Ke1 bb4 kh8", 1, 0},         // bishop
+        {"Ke1 bb4 kh8", 1, 0},  // bishop
         {"Ke1 Pd2 bb4 kh8", 0, 0},
-        {"Ke1 nc3 bb4 kh8", 0, 0},     // an enemy knight blocks
-        {"Ke1 qa5 kh8", 1, 0},         // queen on a diagonal
-        {"Ke1 qe7 kh8", 1, 0},         // queen on the file
-        {"Ke1 qf3 kh8", 0, 0},         // knight distance is no queen line
-        {"Ke1 qe2 kh8", 1, 0},         // adjacent queen, empty Between
+        {"Ke1 nc3 bb4 kh8", 0, 0},  // an enemy knight blocks
+        {"Ke1 qa5 kh8", 1, 0},      // queen on a diagonal
+        {"Ke1 qe7 kh8", 1, 0},      // queen on the file
+        {"Ke1 qf3 kh8", 0, 0},      // knight distance is no queen line
+        {"Ke1 qe2 kh8", 1, 0},      // adjacent queen, empty Between
         {"Ke1 qd2 kh8", 1, 0},
-        {"Ke1 rd2 kh8", 0, 0},         // rook on a diagonal
-        {"Ke1 be2 kh8", 0, 0},         // bishop on a file
+        {"Ke1 rd2 kh8", 0, 0},  // rook on a diagonal
+        {"Ke1 be2 kh8", 0, 0},  // bishop on a file
         {"Ke1 be3 kh8", 0, 0},
-        {"Ke4 ke5", 1, 1},             // kings side by side
+        {"Ke4 ke5", 1, 1},  // kings side by side
         {"Ke4 kf5", 1, 1},
         {"Ke4 kg4", 0, 0},
         {"Ke1 Qe7 ke8", 0, 1},
-        {"Ke1 Ra8 Nf6 ke8", 0, 1},     // double check
+        {"Ke1 Ra8 Nf6 ke8", 0, 1},  // double check
         {"Kg1 Bb5 Rf1 ke8 qg4 pf2", 1, 1},
     };
     for (const Row& row : rows) {
@@ -167,9 +167,8 @@ TEST_F(Check, AttackMapExamples) {
         {"Ka1 Pb2 kh8", White, bit(A2) | bit(B1) | bit(A3) | bit(C3)},
         // The rook's file stops at the first blocker of either colour, which is included.
         {"Ka1 Rd4 pd6 Nd2 kh8", White,
-         bit(A2) | bit(B1) | bit(B2) | bit(D3) | bit(D5) | bit(D6) | bit(A4) | bit(B4) | bit(C4) |
-             bit(E4) | bit(F4) | bit(G4) | bit(H4) | bit(B3) | bit(F3) | bit(F1) | bit(B1) |
-             bit(E4) | bit(C4)},
+         bit(A2) | bit(B1) | bit(B2) | bit(D3) | bit(D5) | bit(D6) | bit(A4) | bit(B4) | bit(C4) | bit(E4)
+             | bit(F4) | bit(G4) | bit(H4) | bit(B3) | bit(F3) | bit(F1) | bit(B1) | bit(E4) | bit(C4)},
     };
     for (const Row& row : rows) {
         const Position pos = place(row.pieces);

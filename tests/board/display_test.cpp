@@ -5,8 +5,8 @@
 
 #include "board/display.h"
 #include "board/fen.h"
-#include "movegen/textmove.h"
 #include "frame/log.h"
+#include "movegen/textmove.h"
 
 namespace {
 
@@ -70,7 +70,11 @@ TEST_F(Display, AfterOneMoveFromTheRoot) {
 }
 
 TEST_F(Display, HeaderFields) {
-    struct Case { const char* fen; int ctm; const char* header; } const cases[] = {
+    struct Case {
+        const char* fen;
+        int ctm;
+        const char* header;
+    } const cases[] = {
         {"r3k2r/8/8/8/8/8/8/R3K2R w Kq -", 0, "CTM = 0   INCHECK = 0   last: N/A null   rights: Kq]"},
         {"r3k2r/8/8/8/8/8/8/R3K2R b Qk -", 7, "CTM = 7   INCHECK = 0   last: N/A null   rights: Qk]"},
         {"r3k2r/8/8/8/8/8/8/R3K2R w - -", 0, "rights: -]"},

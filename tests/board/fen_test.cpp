@@ -5,11 +5,11 @@
 #include <string>
 #include <sys/wait.h>
 
+#include "board/check.h"
 #include "board/fen.h"
+#include "board/invariants.h"
 #include "board/move.h"
 #include "board/zobrist.h"
-#include "board/check.h"
-#include "board/invariants.h"
 #include "movegen/generate.h"
 
 namespace {
@@ -116,13 +116,13 @@ TEST(FenRead, StartPositionRecord) {
 }
 
 TEST(FenRead, SideToMoveAndCheck) {
-    struct Case { const char* fen; int ctm, incheck; } const cases[] = {
-        {"4k3/8/8/8/8/8/8/4K3 w - -", 0, 0},
-        {"4k3/8/8/8/8/8/8/4K3 b - -", 1, 0},
-        {"4k3/8/8/8/8/8/8/r3K3 w - -", 0, 1},
-        {"4k3/8/8/8/8/3n4/8/4K3 w - -", 0, 1},
-        {"4k3/8/8/8/8/8/8/4K2R b - -", 1, 0},
-        {"4k3/3P4/8/8/8/8/8/4K3 b - -", 1, 1},
+    struct Case {
+        const char* fen;
+        int ctm, incheck;
+    } const cases[] = {
+        {"4k3/8/8/8/8/8/8/4K3 w - -", 0, 0},   {"4k3/8/8/8/8/8/8/4K3 b - -", 1, 0},
+        {"4k3/8/8/8/8/8/8/r3K3 w - -", 0, 1},  {"4k3/8/8/8/8/3n4/8/4K3 w - -", 0, 1},
+        {"4k3/8/8/8/8/8/8/4K2R b - -", 1, 0},  {"4k3/3P4/8/8/8/8/8/4K3 b - -", 1, 1},
         {"4k3/8/8/1B6/8/8/8/4K3 b - -", 1, 1},
     };
     for (const auto& c : cases) {
@@ -134,7 +134,10 @@ TEST(FenRead, SideToMoveAndCheck) {
 }
 
 TEST(FenWrite, RoundTrips) {
-    struct Case { const char* in; const char* out; } const cases[] = {
+    struct Case {
+        const char* in;
+        const char* out;
+    } const cases[] = {
         {StartFen, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - -"},
         {"", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - -"},
         {"rnbq1rk1/pppp1ppp/5n2/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQ1RK1 w - - 6 5",
@@ -146,7 +149,8 @@ TEST(FenWrite, RoundTrips) {
          "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w - -"},
         {"7k/8/8/8/8/8/8/K7 b - -", "7k/8/8/8/8/8/8/K7 b - -"},
         {"k7/8/8/8/8/8/8/7K w - -", "k7/8/8/8/8/8/8/7K w - -"},
-        {"R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - -", "R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - -"},
+        {"R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - -",
+         "R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - -"},
         // Counts written as two digits in a row, or a zero, read as their sum.
         {"4k3/8/8/8/8/8/8/22K3 w - -", "4k3/8/8/8/8/8/8/4K3 w - -"},
         {"4k3/08/8/8/8/8/8/4K3 w - -", "4k3/8/8/8/8/8/8/4K3 w - -"},
@@ -166,7 +170,8 @@ TEST(FenWrite, RoundTrips) {
         Position again{};
         ASSERT_EQ(readFen(again, text), 0) << text;
         for (int colour = 0; colour < 2; colour++)
-            for (int kind = 0; kind < 7; kind++) EXPECT_EQ(again.pieces[colour][kind], pos.pieces[colour][kind]) << text;
+            for (int kind = 0; kind < 7; kind++)
+                EXPECT_EQ(again.pieces[colour][kind], pos.pieces[colour][kind]) << text;
     }
 }
 
@@ -192,7 +197,10 @@ TEST(FenRead, Castling) {
         s += (pos.rights & (bit(A8) | bit(E8))) ? '-' : 'q';
         return s;
     };
-    struct Case { const char* fen; const char* rights; } const cases[] = {
+    struct Case {
+        const char* fen;
+        const char* rights;
+    } const cases[] = {
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "KQkq"},
         {"r3k2r/8/8/8/8/8/8/R3K2R w Kq -", "K--q"},
         {"r3k2r/8/8/8/8/8/8/R3K2R w qK -", "K--q"},
@@ -219,7 +227,11 @@ TEST(FenRead, Castling) {
 }
 
 TEST(FenRead, EnPassant) {
-    struct Case { const char* fen; Bitboard ep; Move last; } const cases[] = {
+    struct Case {
+        const char* fen;
+        Bitboard ep;
+        Move last;
+    } const cases[] = {
         {"4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1", bit(E3), makeMoveWord(E2, E4)},
         {"4k3/8/8/8/p3P3/8/8/4K3 b - e3 0 1", 0, makeMoveWord(E2, E4)},
         {"4k3/8/8/8/4Pp2/8/8/4K3 b - e3", bit(E3), makeMoveWord(E2, E4)},
@@ -230,14 +242,14 @@ TEST(FenRead, EnPassant) {
         {"4k3/8/8/8/P6p/8/8/4K3 b - a3", 0, makeMoveWord(A2, A4)},
         {"4k3/8/8/8/p6P/8/8/4K3 b - h3", 0, makeMoveWord(H2, H4)},
         // Squares no double push can have crossed read as "-".
-        {"4k3/8/8/8/3p4/8/8/4K3 b - e3", 0, 0},         // no pawn on e4
-        {"4k3/8/8/8/3pN3/8/8/4K3 b - e3", 0, 0},        // a knight there
-        {"4k3/8/8/8/3pp3/8/8/4K3 b - e3", 0, 0},        // a pawn of the side to move
-        {"4k3/8/8/8/3pP3/4N3/8/4K3 b - e3", 0, 0},      // crossed square taken
-        {"4k3/8/8/8/3pP3/8/4P3/4K3 b - e3", 0, 0},      // origin taken
-        {"4k3/8/8/8/3pP3/8/8/4K3 w - e3", 0, 0},        // white pushed, white to move
+        {"4k3/8/8/8/3p4/8/8/4K3 b - e3", 0, 0},     // no pawn on e4
+        {"4k3/8/8/8/3pN3/8/8/4K3 b - e3", 0, 0},    // a knight there
+        {"4k3/8/8/8/3pp3/8/8/4K3 b - e3", 0, 0},    // a pawn of the side to move
+        {"4k3/8/8/8/3pP3/4N3/8/4K3 b - e3", 0, 0},  // crossed square taken
+        {"4k3/8/8/8/3pP3/8/4P3/4K3 b - e3", 0, 0},  // origin taken
+        {"4k3/8/8/8/3pP3/8/8/4K3 w - e3", 0, 0},    // white pushed, white to move
         {"4k3/8/8/3Pp3/8/8/8/4K3 b - e6", 0, 0},
-        {"4k3/8/8/8/3pP3/8/8/4K3 b - e4", 0, 0},        // rank of no crossed square
+        {"4k3/8/8/8/3pP3/8/8/4K3 b - e4", 0, 0},  // rank of no crossed square
         {"4k3/8/8/8/3pP3/8/8/4K3 b - e1", 0, 0},
         {"4k3/8/8/8/3pP3/8/8/4K3 b - e", 0, 0},
         {"4k3/8/8/8/3pP3/8/8/4K3 b - i3", 0, 0},
@@ -263,7 +275,10 @@ TEST(FenRead, EnPassant) {
 }
 
 TEST(FenRead, RefusedPositions) {
-    struct Case { const char* fen; FenError error; } const cases[] = {
+    struct Case {
+        const char* fen;
+        FenError error;
+    } const cases[] = {
         {"8/8/8/8/8/8/8/8 w - -", FenError::KingCount},
         {"4k3/8/8/8/8/8/8/8 w - -", FenError::KingCount},
         {"8/8/8/8/8/8/8/4K3 b - -", FenError::KingCount},
@@ -390,13 +405,17 @@ TEST(FenRead, MutatedTextsAreRefusedOrSound) {
             if (random() % 8 == 0) c = char(1 + random() % 255);  // any byte but the terminator
             if (c == ' ') c = 'x';
             switch (random() % 3) {
-                case 0: placement.insert(at, 1, c); break;
-                case 1: if (at < placement.size()) placement[at] = c; break;
-                default: if (at < placement.size()) placement.erase(at, 1); break;
+            case 0: placement.insert(at, 1, c); break;
+            case 1:
+                if (at < placement.size()) placement[at] = c;
+                break;
+            default:
+                if (at < placement.size()) placement.erase(at, 1);
+                break;
             }
         }
-        const std::string text = placement + (random() % 2 ? " w " : " b ") + castlings[random() % 5] + " " +
-                                 eps[random() % 8];
+        const std::string text =
+            placement + (random() % 2 ? " w " : " b ") + castlings[random() % 5] + " " + eps[random() % 8];
         Position pos = markedRecord();
         const int error = readFen(pos, text.c_str());
         if (error == 0) {

@@ -5,10 +5,22 @@
 #include "board/move.h"
 
 TEST(MoveText, Words) {
-    struct Case { Move move; const char* text; } cases[] = {
-        {0x031C, "e2e4"}, {0x131C, "e2e4"}, {0x4D3C, "e7e8q"}, {0x5D3C, "e7e8n"},
-        {0x6D3C, "e7e8r"}, {0x7D3C, "e7e8b"}, {0x3106, "e1g1"}, {0x3102, "e1c1"},
-        {0x3F3E, "e8g8"}, {0x3F3A, "e8c8"}, {makeMoveWord(A1, H8), "a1h8"}, {0, "null"},
+    struct Case {
+        Move move;
+        const char* text;
+    } cases[] = {
+        {0x031C, "e2e4"},
+        {0x131C, "e2e4"},
+        {0x4D3C, "e7e8q"},
+        {0x5D3C, "e7e8n"},
+        {0x6D3C, "e7e8r"},
+        {0x7D3C, "e7e8b"},
+        {0x3106, "e1g1"},
+        {0x3102, "e1c1"},
+        {0x3F3E, "e8g8"},
+        {0x3F3A, "e8c8"},
+        {makeMoveWord(A1, H8), "a1h8"},
+        {0, "null"},
     };
     for (const Case& c : cases) {
         char text[6];

@@ -18,7 +18,10 @@ Position readOrFail(const char* fen) {
 }  // namespace
 
 TEST(Generator, ReferenceDraws) {
-    struct Case { uint32_t start; std::vector<uint32_t> draws; } const cases[] = {
+    struct Case {
+        uint32_t start;
+        std::vector<uint32_t> draws;
+    } const cases[] = {
         {5489, {3499211612u, 581869302u, 3890346734u}},
         {1027, {0x1C0867AAu, 0xE28E2863u, 0x9A3C7DDBu, 0xEE8D67D5u}},
     };
@@ -34,7 +37,9 @@ TEST(Keys, FirstSlotsAndDrawOrder) {
 
     // Slot i of the colour/kind/square nesting takes draws 4i..4i+3: piece key high and low,
     // then pawn-and-king key high and low (whether or not that one is kept).
-    struct Slot { int colour, kind, sq; } const slots[] = {
+    struct Slot {
+        int colour, kind, sq;
+    } const slots[] = {
         {0, 0, 1}, {0, 1, 8}, {0, 6, 4}, {1, 0, 20}, {1, 1, 52}, {1, 6, 63}, {1, 7, 63},
     };
     for (const Slot& s : slots) {
@@ -74,11 +79,14 @@ TEST(Keys, AllDistinct) {
 
 TEST(Keys, CastleTermNeedsBothSquaresOfAPair) {
     const uint64_t m = CastleMultiplier;
-    struct Case { Bitboard rights; uint64_t term; } const cases[] = {
+    struct Case {
+        Bitboard rights;
+        uint64_t term;
+    } const cases[] = {
         {0, 0},
-        {0x6E0000000000006EULL, 0},                                   // start position
+        {0x6E0000000000006EULL, 0},  // start position
         {bit(E1), 0},
-        {bit(A1) | bit(H1) | bit(A8) | bit(H8), 0},                   // rooks without kings
+        {bit(A1) | bit(H1) | bit(A8) | bit(H8), 0},  // rooks without kings
         {bit(A1) | bit(E1), bit(A1) * m},
         {bit(E1) | bit(H1), bit(H1) * m},
         {bit(A8) | bit(E8), bit(A8) * m},
@@ -124,7 +132,10 @@ TEST(Keys, CastlingTermChangesOnlyWithAMarkedPair) {
     toured.rights |= bit(H1);
     EXPECT_EQ(computeKey(toured), start.key ^ bit(H1) * CastleMultiplier);
 
-    struct Case { const char* castling; Bitboard pairs; } const cases[] = {
+    struct Case {
+        const char* castling;
+        Bitboard pairs;
+    } const cases[] = {
         {"Kkq", 0},
         {"kq", bit(A1) | bit(H1)},
         {"KQ", bit(A8) | bit(H8)},

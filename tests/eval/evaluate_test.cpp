@@ -20,7 +20,7 @@ TEST(EvaluateArithmetic, RoundingIsSymmetricAroundZero) {
     const int tenths[][2] = {{15, 2},  {-15, -2}, {14, 1}, {-14, -1}, {5, 1},
                              {-5, -1}, {4, 0},    {-4, 0}, {0, 0},    {90, 9}};
     for (const auto& c : tenths) EXPECT_EQ(roundTenth(c[0]), c[1]) << c[0];
-    const int twentyFourths[][2] = {{12, 1},  {-12, -1}, {11, 0}, {-11, 0}, {36, 2},
+    const int twentyFourths[][2] = {{12, 1},   {-12, -1}, {11, 0}, {-11, 0}, {36, 2},
                                     {-36, -2}, {35, 1},   {24, 1}, {0, 0},   {-60, -3}};
     for (const auto& c : twentyFourths) EXPECT_EQ(roundDiv24(c[0]), c[1]) << c[0];
 }
@@ -81,15 +81,12 @@ TEST(EvaluateArithmetic, DrawishEndingScale) {
         {"truncation toward zero", -999, 40, 40, 6, 3, -799},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(endingScale(c.v, c.sigWhite, c.sigBlack, c.pawnsWhite, c.pawnsBlack),
-                  c.expected)
-            << c.what;
+        EXPECT_EQ(endingScale(c.v, c.sigWhite, c.sigBlack, c.pawnsWhite, c.pawnsBlack), c.expected) << c.what;
 }
 
 TEST(Evaluate, StartPositionAndBareKings) {
     EXPECT_EQ(freshEvaluate(fenPosition(StartFen)), 9);
-    EXPECT_EQ(freshEvaluate(fenPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq -")),
-              9);
+    EXPECT_EQ(freshEvaluate(fenPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq -")), 9);
     EXPECT_EQ(freshEvaluate(fenPosition("4k3/8/8/8/8/8/8/4K3 w - -")), 2);
     EXPECT_EQ(freshEvaluate(fenPosition("4k3/8/8/8/8/8/8/4K3 b - -")), 2);
 }
@@ -104,8 +101,8 @@ TEST(Evaluate, SideToMoveBonusFollowsTheLimitedPhase) {
     };
     const Case cases[] = {
         {"4k3/8/8/8/8/8/8/4K3 w - -", 2},
-        {"r3k3/8/8/8/8/8/8/R3K3 b - -", 3},          // phase 4: (4 x 90 + 20 x 20) / 24 = 31.7
-        {"rn1qkb2/8/8/8/8/8/8/RN1QKB2 w - -", 7},     // phase 18: 72.5 -> 73 tenths
+        {"r3k3/8/8/8/8/8/8/R3K3 b - -", 3},        // phase 4: (4 x 90 + 20 x 20) / 24 = 31.7
+        {"rn1qkb2/8/8/8/8/8/8/RN1QKB2 w - -", 7},  // phase 18: 72.5 -> 73 tenths
         {StartFen, 9},
     };
     for (const Case& c : cases) EXPECT_EQ(freshEvaluate(fenPosition(c.fen)), c.expected) << c.fen;
@@ -184,12 +181,9 @@ TEST(EvalCache, KingAndPawnAgainstKingComesFromTheBitbaseUncached) {
         int expected;
     };
     const Case cases[] = {
-        {"4k3/8/4K3/4P3/8/8/8/8 w - -", 404},
-        {"4k3/8/4K3/4P3/8/8/8/8 b - -", -404},
-        {"8/4k3/8/4K3/4P3/8/8/8 w - -", 3},
-        {"8/4k3/8/4K3/4P3/8/8/8 b - -", -388},
-        {"8/8/8/4p3/4k3/8/4K3/8 b - -", 3},
-        {"8/8/8/4p3/4k3/8/4K3/8 w - -", -388},
+        {"4k3/8/4K3/4P3/8/8/8/8 w - -", 404}, {"4k3/8/4K3/4P3/8/8/8/8 b - -", -404},
+        {"8/4k3/8/4K3/4P3/8/8/8 w - -", 3},   {"8/4k3/8/4K3/4P3/8/8/8 b - -", -388},
+        {"8/8/8/4p3/4k3/8/4K3/8 b - -", 3},   {"8/8/8/4p3/4k3/8/4K3/8 w - -", -388},
     };
     for (const Case& c : cases) {
         const Position pos = fenPosition(c.fen);
@@ -240,8 +234,7 @@ Bitboard stuckPassers(const Position& pos, int c) {
     Bitboard stuck = 0;
     for (int i = 0; i < 8 && list[i]; i++) {
         const int stop = c == White ? list[i] + 8 : list[i] - 8;
-        if ((occupancy(pos) & bit(stop)) || see(pos, Move(list[i] * 64 + stop), 0) < 0)
-            stuck |= bit(list[i]);
+        if ((occupancy(pos) & bit(stop)) || see(pos, Move(list[i] * 64 + stop), 0) < 0) stuck |= bit(list[i]);
     }
     return stuck;
 }
@@ -260,9 +253,8 @@ TEST(Evaluate, ColourMirrorScoresTheSame) {
         const Position m = mirrored(pos);
         const int a = evaluate(pos), b = evaluate(m);
         if (a == b) continue;
-        const bool exchangeDiffers =
-            __builtin_bswap64(stuckPassers(pos, White)) != stuckPassers(m, Black) ||
-            __builtin_bswap64(stuckPassers(pos, Black)) != stuckPassers(m, White);
+        const bool exchangeDiffers = __builtin_bswap64(stuckPassers(pos, White)) != stuckPassers(m, Black)
+                                  || __builtin_bswap64(stuckPassers(pos, Black)) != stuckPassers(m, White);
         if (exchangeDiffers) {
             excused++;
             continue;

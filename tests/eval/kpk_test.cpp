@@ -14,8 +14,7 @@ Position kpkPosition(int whiteKing, int blackKing, int pawn, int pawnColour, int
     pos.pieces[White][King] = bit(whiteKing);
     pos.pieces[Black][King] = bit(blackKing);
     pos.pieces[pawnColour][Pawn] = bit(pawn);
-    for (int c = White; c <= Black; c++)
-        pos.pieces[c][Occupied] = pos.pieces[c][Pawn] | pos.pieces[c][King];
+    for (int c = White; c <= Black; c++) pos.pieces[c][Occupied] = pos.pieces[c][Pawn] | pos.pieces[c][King];
     pos.ctm = toMove;
     return pos;
 }
@@ -31,8 +30,8 @@ bool touching(int a, int b) {
     return a != b && std::abs((a >> 4) - (b >> 4)) <= 1 && std::abs((a & 7) - (b & 7)) <= 1;
 }
 
-constexpr int KingDirs[8]   = {1, -1, 16, -16, 15, 17, -15, -17};
-constexpr int RookDirs[4]   = {1, -1, 16, -16};
+constexpr int KingDirs[8] = {1, -1, 16, -16, 15, 17, -15, -17};
+constexpr int RookDirs[4] = {1, -1, 16, -16};
 constexpr int BishopDirs[4] = {15, 17, -15, -17};
 
 // Does a queen or rook on from reach target, with blocker the only other man in the way?
@@ -53,8 +52,7 @@ bool heavyPieceWins(bool queen, int piece, int king, int lone) {
     if (slides(queen, piece, lone, king)) return true;
     for (int dir : KingDirs) {
         int to = lone + dir;
-        if (onBoard(to) && to != piece && !touching(to, king) && !slides(queen, piece, to, king))
-            return true;
+        if (onBoard(to) && to != piece && !touching(to, king) && !slides(queen, piece, to, king)) return true;
     }
     return false;
 }
@@ -71,8 +69,8 @@ bool pawnHits(const Kpk& s, int target) {
 }
 
 int memoIndex(const Kpk& s) {
-    return ((((s.colour * 2 + s.pawnSideToMove) * 64 + from88(s.king)) * 64 + from88(s.pawn)) * 64) +
-           from88(s.lone);
+    return ((((s.colour * 2 + s.pawnSideToMove) * 64 + from88(s.king)) * 64 + from88(s.pawn)) * 64)
+         + from88(s.lone);
 }
 
 // Bounds learnt so far for each position: won within WonWithin[i] plies, not won within
@@ -95,8 +93,8 @@ bool winsWithin(const Kpk& s, int plies) {
             Kpk next = s;
             next.king += dir;
             next.pawnSideToMove = false;
-            if (plies > 0 && onBoard(next.king) && next.king != s.pawn && !touching(next.king, s.lone) &&
-                winsWithin(next, plies - 1)) {
+            if (plies > 0 && onBoard(next.king) && next.king != s.pawn && !touching(next.king, s.lone)
+                && winsWithin(next, plies - 1)) {
                 won = true;
                 break;
             }
@@ -110,8 +108,7 @@ bool winsWithin(const Kpk& s, int plies) {
             next.pawn = step;
             if ((step >> 4) == lastRank)
                 won = heavyPieceWins(true, step, s.king, s.lone) || heavyPieceWins(false, step, s.king, s.lone);
-            else
-                won = winsWithin(next, plies - 1);
+            else won = winsWithin(next, plies - 1);
             next.pawn = step + dir;
             if (!won && (s.pawn >> 4) == firstRank && next.pawn != s.king && next.pawn != s.lone)
                 won = winsWithin(next, plies - 1);
@@ -132,10 +129,8 @@ bool winsWithin(const Kpk& s, int plies) {
         }
         if (!replies) won = pawnHits(s, s.lone);  // mate wins, stalemate draws
     }
-    if (won)
-        WonWithin[i] = int8_t(plies);
-    else
-        NotWonWithin[i] = int8_t(plies);
+    if (won) WonWithin[i] = int8_t(plies);
+    else NotWonWithin[i] = int8_t(plies);
     return won;
 }
 
@@ -149,10 +144,10 @@ bool legal(const Kpk& s) {
 }
 
 Position toPosition(const Kpk& s) {
-    int them   = 1 - s.colour;
+    int them = 1 - s.colour;
     int toMove = s.pawnSideToMove ? s.colour : them;
-    int white  = s.colour == White ? s.king : s.lone;
-    int black  = s.colour == White ? s.lone : s.king;
+    int white = s.colour == White ? s.king : s.lone;
+    int black = s.colour == White ? s.lone : s.king;
     return kpkPosition(from88(white), from88(black), from88(s.pawn), s.colour, toMove);
 }
 
@@ -166,25 +161,25 @@ struct KnownValue {
 
 TEST(Kpk, EvalKnownPositions) {
     const KnownValue cases[] = {
-        {E6, E8, E5, White, White, 404},   // opposition in front of the pawn wins either way
+        {E6, E8, E5, White, White, 404},  // opposition in front of the pawn wins either way
         {E6, E8, E5, White, Black, 404},
-        {E5, E7, E4, White, White, 3},     // the defender takes the opposition
-        {E5, E7, E4, White, Black, 388},   // ... unless it must give way
-        {A6, A8, A5, White, White, 3},     // rook pawn: the corner holds
+        {E5, E7, E4, White, White, 3},    // the defender takes the opposition
+        {E5, E7, E4, White, Black, 388},  // ... unless it must give way
+        {A6, A8, A5, White, White, 3},    // rook pawn: the corner holds
         {A6, A8, A5, White, Black, 3},
-        {H1, H8, A7, White, White, 436},   // the pawn runs away from both kings
-        {H1, H8, A7, White, Black, 436},   // ... with either side to move
-        {E2, E4, E5, Black, Black, -3},    // the second pair seen from black
+        {H1, H8, A7, White, White, 436},  // the pawn runs away from both kings
+        {H1, H8, A7, White, Black, 436},  // ... with either side to move
+        {E2, E4, E5, Black, Black, -3},   // the second pair seen from black
         {E2, E4, E5, Black, White, -388},
-        {D6, D8, D5, White, White, 404},   // files a-d, read directly
+        {D6, D8, D5, White, White, 404},  // files a-d, read directly
         {D6, D8, D5, White, Black, 404},
         {H6, H8, H5, White, Black, 3},
         {A2, E5, H2, Black, Black, -436},  // black pawn one step from promotion, out of reach
     };
     for (const KnownValue& c : cases) {
         Position pos = kpkPosition(c.whiteKing, c.blackKing, c.pawn, c.pawnColour, c.toMove);
-        EXPECT_EQ(evalKPK(pos), c.value) << "white king " << c.whiteKing << ", black king "
-                                         << c.blackKing << ", pawn " << c.pawn << ", to move " << c.toMove;
+        EXPECT_EQ(evalKPK(pos), c.value) << "white king " << c.whiteKing << ", black king " << c.blackKing
+                                         << ", pawn " << c.pawn << ", to move " << c.toMove;
     }
 }
 
@@ -198,8 +193,9 @@ TEST(Kpk, EvalSymmetries) {
                 for (int toMove = White; toMove <= Black; toMove++) {
                     Kpk s{White, to88(whiteKing), to88(pawn), to88(blackKing), toMove == White};
                     if (!legal(s)) continue;
-                    int value    = evalKPK(kpkPosition(whiteKing, blackKing, pawn, White, toMove));
-                    int flipped  = evalKPK(kpkPosition(blackKing ^ 56, whiteKing ^ 56, pawn ^ 56, Black, 1 - toMove));
+                    int value = evalKPK(kpkPosition(whiteKing, blackKing, pawn, White, toMove));
+                    int flipped =
+                        evalKPK(kpkPosition(blackKing ^ 56, whiteKing ^ 56, pawn ^ 56, Black, 1 - toMove));
                     int mirrored = evalKPK(kpkPosition(whiteKing ^ 7, blackKing ^ 7, pawn ^ 7, White, toMove));
                     ASSERT_EQ(flipped, -value) << whiteKing << " " << blackKing << " " << pawn << " " << toMove;
                     ASSERT_EQ(mirrored, value) << whiteKing << " " << blackKing << " " << pawn << " " << toMove;
@@ -212,7 +208,7 @@ TEST(Kpk, EvalSymmetries) {
 // The committed table is exactly what the analysis produces today.
 TEST(Kpk, CommittedTableMatchesAnalysis) {
     static uint8_t table[KpkBytes];
-    int wins  = buildKPK(table);
+    int wins = buildKPK(table);
     int count = 0;
     for (int i = 0; i < KpkBytes; i++) count += popcount(table[i]);
     EXPECT_EQ(wins, count);
@@ -225,8 +221,8 @@ TEST(Kpk, ImpossiblePlacementsHoldZero) {
     for (int bitNumber = 0; bitNumber < KpkPositions; bitNumber++) {
         int m = bitNumber & 1, weakKing = (bitNumber >> 1) & 63, strongKing = (bitNumber >> 7) & 63;
         int pawnIndex = bitNumber >> 13;
-        int pawn      = makeSquare(pawnIndex % 4, pawnIndex / 4 + 1);
-        int set       = (kpkBitbase[bitNumber / 8] >> (bitNumber % 8)) & 1;
+        int pawn = makeSquare(pawnIndex % 4, pawnIndex / 4 + 1);
+        int set = (kpkBitbase[bitNumber / 8] >> (bitNumber % 8)) & 1;
         ASSERT_EQ(probeKPK(strongKing, pawn, weakKing, 1 - m), set) << bitNumber;
         // In the frame the pawn moves down, so the colour whose pawns run towards rank 1.
         Kpk s{Black, to88(strongKing), to88(pawn), to88(weakKing), m == 1};
@@ -249,8 +245,8 @@ TEST(Kpk, AgreesWithForwardSearch) {
                         Kpk s{colour, to88(king), to88(pawn), to88(lone), toMove == 1};
                         if (!legal(s)) continue;
                         legalCount++;
-                        bool won  = winsWithin(s, SearchHorizon);
-                        int sign  = colour == White ? 1 : -1;
+                        bool won = winsWithin(s, SearchHorizon);
+                        int sign = colour == White ? 1 : -1;
                         int ranks = colour == White ? rankOf(pawn) : 7 - rankOf(pawn);
                         ASSERT_EQ(evalKPK(toPosition(s)), sign * (won ? 340 + 16 * ranks : 3))
                             << "pawn side " << colour << ", its king " << king << ", pawn " << pawn
@@ -289,7 +285,8 @@ void solveHeavy(bool queen) {
                         if (toMove) {
                             for (int dir : KingDirs) {
                                 int to = king + dir;
-                                if (onBoard(to) && to != piece && !touching(to, lone) && HeavyWon[0][from88(to)][p][l])
+                                if (onBoard(to) && to != piece && !touching(to, lone)
+                                    && HeavyWon[0][from88(to)][p][l])
                                     won = true;
                             }
                             for (int i = 0; i < (queen ? 8 : 4); i++) {

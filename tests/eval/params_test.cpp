@@ -5,11 +5,11 @@
 #include <cstring>
 #include <random>
 
-#include "eval/eval_cache.h"
 #include "board/psq.h"
+#include "board/score_pair.h"
+#include "eval/eval_cache.h"
 #include "eval/params.h"
 #include "eval/pawn_table.h"
-#include "board/score_pair.h"
 #include "search/tt.h"
 
 namespace {
@@ -44,12 +44,19 @@ protected:
 }  // namespace
 
 TEST(ScorePair, LanesRoundTripAndWrap) {
-    struct Case { int64_t mg, eg; };
+    struct Case {
+        int64_t mg, eg;
+    };
     const Case cases[] = {
-        {0, 0}, {1, -1}, {-1, 1}, {LaneMax, LaneMin}, {LaneMin, LaneMax},
-        {800, 1050}, {-9800, -11800},
-        {int64_t(1) << 30, -(int64_t(1) << 30) - 1},    // one past each end wraps to the other
-        {INT32_MAX, INT32_MIN},                          // low 31 bits only
+        {0, 0},
+        {1, -1},
+        {-1, 1},
+        {LaneMax, LaneMin},
+        {LaneMin, LaneMax},
+        {800, 1050},
+        {-9800, -11800},
+        {int64_t(1) << 30, -(int64_t(1) << 30) - 1},  // one past each end wraps to the other
+        {INT32_MAX, INT32_MIN},                       // low 31 bits only
     };
     for (const Case& c : cases) {
         const ScorePair p = makePair(int(int32_t(uint32_t(c.mg))), int(int32_t(uint32_t(c.eg))));
@@ -61,12 +68,14 @@ TEST(ScorePair, LanesRoundTripAndWrap) {
 }
 
 TEST(ScorePair, AdditionKeepsLanesApart) {
-    struct Case { int amg, aeg, bmg, beg; };
+    struct Case {
+        int amg, aeg, bmg, beg;
+    };
     const Case cases[] = {
-        {LaneMax, LaneMax, 1, 1},     // both lanes overflow: no carry into the other lane
-        {0, LaneMax, 0, 1},           // endgame carry must not reach the middlegame lane
-        {LaneMin, LaneMin, -1, -1},   // both underflow
-        {0, -1, 0, -1},               // negative endgame lane, borrow bits must not leak
+        {LaneMax, LaneMax, 1, 1},    // both lanes overflow: no carry into the other lane
+        {0, LaneMax, 0, 1},          // endgame carry must not reach the middlegame lane
+        {LaneMin, LaneMin, -1, -1},  // both underflow
+        {0, -1, 0, -1},              // negative endgame lane, borrow bits must not leak
         {-5, 7, 3, -9},
         {100, -100, -100, 100},
     };
@@ -91,23 +100,25 @@ TEST(ScorePair, NegationIsModular) {
 }
 
 TEST(ScorePair, ScalingKeepsLow31BitsOfEachProduct) {
-    struct Case { int amg, aeg, bmg, beg; };
+    struct Case {
+        int amg, aeg, bmg, beg;
+    };
     const Case cases[] = {
         {3, -4, -5, 6},
         {-55, -40, 30, 12},
-        {1 << 20, 1 << 20, 1 << 20, -(1 << 20)},   // 2^40 wraps to 0
-        {LaneMin, LaneMax, LaneMin, LaneMax},      // the largest products
+        {1 << 20, 1 << 20, 1 << 20, -(1 << 20)},  // 2^40 wraps to 0
+        {LaneMin, LaneMax, LaneMin, LaneMax},     // the largest products
         {LaneMin, 7, -1, 0},
-        {46341, -46341, 46341, 46341},             // just past 2^31 as a product
+        {46341, -46341, 46341, 46341},  // just past 2^31 as a product
     };
     for (const Case& c : cases) {
-        expectPair(pairScale(makePair(c.amg, c.aeg), makePair(c.bmg, c.beg)),
-                   wrap31(int64_t(c.amg) * c.bmg), wrap31(int64_t(c.aeg) * c.beg), "scale");
-        expectPair(pairScaleInt(makePair(c.amg, c.aeg), c.bmg),
-                   wrap31(int64_t(c.amg) * c.bmg), wrap31(int64_t(c.aeg) * c.bmg), "scaleInt");
+        expectPair(pairScale(makePair(c.amg, c.aeg), makePair(c.bmg, c.beg)), wrap31(int64_t(c.amg) * c.bmg),
+                   wrap31(int64_t(c.aeg) * c.beg), "scale");
+        expectPair(pairScaleInt(makePair(c.amg, c.aeg), c.bmg), wrap31(int64_t(c.amg) * c.bmg),
+                   wrap31(int64_t(c.aeg) * c.bmg), "scaleInt");
     }
-    expectPair(pairScaleInt(makePair(LaneMax, LaneMin), INT32_MIN), wrap31(int64_t(LaneMax) * INT32_MIN),
-               0, "scaleInt by INT32_MIN");
+    expectPair(pairScaleInt(makePair(LaneMax, LaneMin), INT32_MIN), wrap31(int64_t(LaneMax) * INT32_MIN), 0,
+               "scaleInt by INT32_MIN");
 }
 
 // Random pairs against the plain 64-bit reference: every operation, every lane.
@@ -132,27 +143,28 @@ TEST(ScorePair, RandomPairsMatchReference) {
 // The personality file depends on these names in exactly this order.
 TEST(EvalParams, NamesInFixedOrderWithDefaults) {
     const char* const order[EvalParamCount] = {
-        "pmob", "nmob", "bmob", "rmob", "ropen", "rhalf", "qmob", "blockedopen", "kppdist",
-        "ntabm", "btabm", "rtabm", "qtabm", "ktabm", "luftp", "ksarea", "ksdefm", "ksattm",
-        "pthreat", "outpost", "minorbehind", "rook7th", "pval", "nval", "bval", "rval", "qval",
-        "bpair", "rpair", "qpair", "pdoubled", "predundant", "islands", "isoh", "isoo",
-        "duofended", "pbkwd", "passed", "ppinc", "ptabm", "nwp", "bwp", "rwp", "hmb"};
+        "pmob",    "nmob",   "bmob",    "rmob",      "ropen",       "rhalf",   "qmob",     "blockedopen",
+        "kppdist", "ntabm",  "btabm",   "rtabm",     "qtabm",       "ktabm",   "luftp",    "ksarea",
+        "ksdefm",  "ksattm", "pthreat", "outpost",   "minorbehind", "rook7th", "pval",     "nval",
+        "bval",    "rval",   "qval",    "bpair",     "rpair",       "qpair",   "pdoubled", "predundant",
+        "islands", "isoh",   "isoo",    "duofended", "pbkwd",       "passed",  "ppinc",    "ptabm",
+        "nwp",     "bwp",    "rwp",     "hmb"};
     for (int i = 0; i < EvalParamCount; i++) EXPECT_STREQ(EvalParamTable[i].name, order[i]) << i;
 
-    struct Named { int index; int mg, eg; };
-    const Named samples[] = {
-        {P_pmob, 36, 115},  {P_blockedopen, -60, -84}, {P_luftp, -108, -180},
-        {P_rook7th, 65, 175}, {P_pval, 800, 1050},    {P_qval, 9800, 11800},
-        {P_isoo, -140, -170}, {P_ptabm, 10, 10},      {P_hmb, 90, 20}};
+    struct Named {
+        int index;
+        int mg, eg;
+    };
+    const Named samples[] = {{P_pmob, 36, 115},    {P_blockedopen, -60, -84}, {P_luftp, -108, -180},
+                             {P_rook7th, 65, 175}, {P_pval, 800, 1050},       {P_qval, 9800, 11800},
+                             {P_isoo, -140, -170}, {P_ptabm, 10, 10},         {P_hmb, 90, 20}};
     resetEvalParams();
     for (const Named& s : samples) expectPair(EvalParams[s.index], s.mg, s.eg, EvalParamTable[s.index].name);
 }
 
 TEST_F(DefaultParams, MobilityCurves) {
-    const int knightMg[16] = {-480, -367, -275, -196, -125, -60, 0, 56,
-                              109, 159, 207, 253, 297, 340, 381, 420};
-    const int rookEg[16] = {-549, -444, -358, -284, -218, -158, -102, -49,
-                            0, 47, 91, 134, 175, 215, 253, 290};
+    const int knightMg[16] = {-480, -367, -275, -196, -125, -60, 0, 56, 109, 159, 207, 253, 297, 340, 381, 420};
+    const int rookEg[16] = {-549, -444, -358, -284, -218, -158, -102, -49, 0, 47, 91, 134, 175, 215, 253, 290};
     for (int n = 0; n < 16; n++) {
         EXPECT_EQ(pairMg(knightMob[n]), knightMg[n]) << n;
         EXPECT_EQ(pairEg(rookMob[n]), rookEg[n]) << n;
@@ -209,9 +221,9 @@ TEST_F(DefaultParams, PassedPawnTables) {
         EXPECT_EQ(passerTable[White][56 + file], 0u);
         EXPECT_EQ(passerTable[Black][file], 0u);
     }
-    expectPair(passerFreeTable[White][E6], 245, 393, "free");     // 245.6, 393.2
-    expectPair(passerStuckTable[White][E6], -61, -98, "stuck");  // -61.4, -98.3
-    expectPair(candidateTable[White][E6], 460, 737, "candidate"); // 460.5, 737.25
+    expectPair(passerFreeTable[White][E6], 245, 393, "free");      // 245.6, 393.2
+    expectPair(passerStuckTable[White][E6], -61, -98, "stuck");    // -61.4, -98.3
+    expectPair(candidateTable[White][E6], 460, 737, "candidate");  // 460.5, 737.25
     expectPair(passerKingTable[0], 0, 390, "king distance 0");
     expectPair(passerKingTable[7], 0, 0, "king distance 7");
 }
@@ -233,16 +245,29 @@ TEST_F(DefaultParams, KingAndCountTables) {
     expectPair(islandTable[0xA5], -90, -180, "four islands");
     expectPair(islandTable[0x55], -90, -180, "four islands");
 
-    struct Count { const ScorePair* table; int k; int mg, eg; const char* name; };
+    struct Count {
+        const ScorePair* table;
+        int k;
+        int mg, eg;
+        const char* name;
+    };
     const Count counts[] = {
-        {pdoubledTable, 2, -100, -160, "pdoubled"},  {duofendedTable, 8, 160, 0, "duofended"},
-        {isohTable, 1, -35, -35, "isoh"},            {isooTable, 1, -140, -170, "isoo"},
-        {pbkwdTable, 3, -105, -135, "pbkwd"},        {blockedopenTable, 1, -60, -84, "blockedopen"},
-        {pmobTable, 0, 0, 0, "pmob"},                {minorbehindTable, 2, 72, 0, "minorbehind"},
-        {bwpTable, 3, 60, 60, "bwp"},                {bwpNegTable, 3, -60, -60, "bwpNeg"},
-        {nwpTable, 0, -125, -125, "nwp 0"},          {nwpTable, 8, 75, 75, "nwp 8"},
-        {rwpTable, 8, -75, -75, "rwp"},              {pthreatTable, 17, 1224, 2040, "pthreat"},
-        {outpostTable, 4, 120, 120, "outpost"},      {predundantTable, 17, 170, 170, "predundant"},
+        {pdoubledTable, 2, -100, -160, "pdoubled"},
+        {duofendedTable, 8, 160, 0, "duofended"},
+        {isohTable, 1, -35, -35, "isoh"},
+        {isooTable, 1, -140, -170, "isoo"},
+        {pbkwdTable, 3, -105, -135, "pbkwd"},
+        {blockedopenTable, 1, -60, -84, "blockedopen"},
+        {pmobTable, 0, 0, 0, "pmob"},
+        {minorbehindTable, 2, 72, 0, "minorbehind"},
+        {bwpTable, 3, 60, 60, "bwp"},
+        {bwpNegTable, 3, -60, -60, "bwpNeg"},
+        {nwpTable, 0, -125, -125, "nwp 0"},
+        {nwpTable, 8, 75, 75, "nwp 8"},
+        {rwpTable, 8, -75, -75, "rwp"},
+        {pthreatTable, 17, 1224, 2040, "pthreat"},
+        {outpostTable, 4, 120, 120, "outpost"},
+        {predundantTable, 17, 170, 170, "predundant"},
     };
     for (const Count& c : counts) expectPair(c.table[c.k], c.mg, c.eg, c.name);
 

@@ -55,10 +55,9 @@ TEST(PieceTerms, SliderMobilityFollowsTheLines) {
     };
     const Case cases[] = {
         {"bishop d4 on an empty board", "k7/8/8/8/3B4/8/8/7K w - -", White, bishopMob, 13},
-        {"bishop d4 with own pawn e5 and enemy knight b2", "k7/8/8/4P3/3B4/8/1n6/7K w - -",
-         White, bishopMob, 8},
-        {"rook a1 boxed in by own pawn a2 and knight b1", "7k/8/8/8/8/8/P7/RN5K w - -", White,
-         rookMob, 1},
+        {"bishop d4 with own pawn e5 and enemy knight b2", "k7/8/8/4P3/3B4/8/1n6/7K w - -", White, bishopMob,
+         8},
+        {"rook a1 boxed in by own pawn a2 and knight b1", "7k/8/8/8/8/8/P7/RN5K w - -", White, rookMob, 1},
         {"black rook h8, king g8 beside it", "6kr/8/8/8/8/8/8/K7 b - -", Black, rookMob, 8},
         {"queen d1 on the start rank", "4k3/8/8/8/8/8/8/3QK3 w - -", White, queenMob, 18},
     };
@@ -103,8 +102,7 @@ TEST(PieceTerms, RookOnTheSeventhNeedsTheKingOnItsBackRank) {
     };
     OnlyParams only({P_rook7th});
     for (const Case& c : cases)
-        EXPECT_EQ(pieceTerms(fenPosition(c.fen), c.colour).score,
-                  c.bonus ? EvalParams[P_rook7th] : 0)
+        EXPECT_EQ(pieceTerms(fenPosition(c.fen), c.colour).score, c.bonus ? EvalParams[P_rook7th] : 0)
             << c.what;
 }
 
@@ -161,12 +159,10 @@ TEST(PieceTerms, AdvancedPasserIsFreeOrStuck) {
     const Case cases[] = {
         {"e7 empty and unguarded", "7k/8/4P3/8/8/8/8/4K3 w - -", White, E6, false},
         {"e7 guarded by the a7 rook only", "7k/r7/4P3/8/8/8/8/4K3 w - -", White, E6, true},
-        {"e7 guarded by the rook, backed by the e1 rook", "7k/r7/4P3/8/8/8/8/4R1K1 w - -", White,
-         E6, false},
+        {"e7 guarded by the rook, backed by the e1 rook", "7k/r7/4P3/8/8/8/8/4R1K1 w - -", White, E6, false},
         {"e7 holds a black knight", "7k/4n3/4P3/8/8/8/8/4K3 w - -", White, E6, true},
         {"e7 guarded, but black is to move", "7k/r7/4P3/8/8/8/8/4K3 b - -", White, E6, false},
-        {"black e3: e2 guarded by the white king", "4k3/8/8/8/8/4p3/8/4K3 b - -", Black, E3,
-         true},
+        {"black e3: e2 guarded by the white king", "4k3/8/8/8/8/4p3/8/4K3 b - -", Black, E3, true},
         {"black e3: the black king defends e2", "8/8/8/8/8/4pk2/8/4K3 b - -", Black, E3, false},
         {"black e3 with white to move", "4k3/8/8/8/8/4p3/8/4K3 w - -", Black, E3, false},
     };
@@ -190,12 +186,10 @@ TEST(PieceTerms, PawnCountAdjustments) {
         {"knight with eight pawns: nwp x 3", "4k3/8/8/8/8/8/PPPPPPPP/1N2K3 w - -", 75, 75},
         {"knight with two pawns: nwp x -3", "4k3/8/8/8/8/8/PP6/1N2K3 w - -", -75, -75},
         {"rook with seven pawns: rwp x 2", "4k3/8/8/8/8/8/PPPPPPP1/4K2R w - -", -50, -50},
-        {"dark bishop c1, dark pawns b2 d2, light a2 c2: even", "4k3/8/8/8/8/8/PPPP4/2B1K3 w - -",
-         0, 0},
-        {"dark bishop c1, light pawns a2 c2 e2, dark b2: bwp x 2", "4k3/8/8/8/8/8/PPP1P3/2B1K3 w - -",
-         40, 40},
-        {"light bishop f1, light pawns a2 c2 e2, dark b2: bwp x -2",
-         "4k3/8/8/8/8/8/PPP1P3/4KB2 w - -", -40, -40},
+        {"dark bishop c1, dark pawns b2 d2, light a2 c2: even", "4k3/8/8/8/8/8/PPPP4/2B1K3 w - -", 0, 0},
+        {"dark bishop c1, light pawns a2 c2 e2, dark b2: bwp x 2", "4k3/8/8/8/8/8/PPP1P3/2B1K3 w - -", 40, 40},
+        {"light bishop f1, light pawns a2 c2 e2, dark b2: bwp x -2", "4k3/8/8/8/8/8/PPP1P3/4KB2 w - -", -40,
+         -40},
     };
     OnlyParams only({P_nwp, P_bwp, P_rwp});
     for (const Case& c : cases) {

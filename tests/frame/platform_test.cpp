@@ -37,7 +37,9 @@ TEST(Input, WholeLinesOnlyThenTheEnd) {
     ASSERT_EQ(dup2(pipeEnds[0], 0), 0);
     close(pipeEnds[0]);
     const int writer = pipeEnds[1];
-    auto put = [writer](const std::string& text) { return write(writer, text.data(), text.size()) == ssize_t(text.size()); };
+    auto put = [writer](const std::string& text) {
+        return write(writer, text.data(), text.size()) == ssize_t(text.size());
+    };
 
     static char line[MaxInputLine + 1];
     EXPECT_EQ(inputPending(), 0);  // nothing written

@@ -17,11 +17,9 @@ namespace {
 const std::string Banner = std::string("Ostrel version ") + VersionText + "\n";
 
 std::string usageText() {
-    return std::string("\nusage: ") + OSTREL_BINARY + " {options} \n\n"
-           + "  -log FILE      log file name\n"
-           + "  -help          display this help message\n"
-           + "  -quiet {1|0}   minimize amount of UCI information\n"
-           + "\n";
+    return std::string("\nusage: ") + OSTREL_BINARY + " {options} \n\n" + "  -log FILE      log file name\n"
+         + "  -help          display this help message\n"
+         + "  -quiet {1|0}   minimize amount of UCI information\n" + "\n";
 }
 
 // A fresh directory for one test's files, removed with everything in it afterwards.

@@ -52,7 +52,8 @@ std::vector<Include> includesOf(char open, char close, Filter&& keep) {
         std::string text;
         for (int line = 1; std::getline(in, text); line++) {
             const std::string name = includedName(text, open, close);
-            if (!name.empty() && keep(name)) found.push_back({fs::relative(entry.path(), src).generic_string(), line, name});
+            if (!name.empty() && keep(name))
+                found.push_back({fs::relative(entry.path(), src).generic_string(), line, name});
         }
     }
     return found;
@@ -88,12 +89,14 @@ TEST(Layout, FoldersIncludeOnlyFoldersBelowThem) {
 }
 
 TEST(Layout, OnlyThePlatformLayerIncludesSystemHeaders) {
-    const char* const systemHeaders[] = {"sys/", "windows.h", "unistd.h", "poll.h", "fcntl.h", "dirent.h", "malloc.h", "time.h"};
+    const char* const systemHeaders[] = {"sys/",    "windows.h", "unistd.h", "poll.h",
+                                         "fcntl.h", "dirent.h",  "malloc.h", "time.h"};
     const auto isSystem = [&](const std::string& name) {
         for (const char* header : systemHeaders)
             if (name.rfind(header, 0) == 0) return true;
         return false;
     };
     for (const Include& inc : includesOf('<', '>', isSystem))
-        EXPECT_EQ(folderOf(inc.file), "platform") << inc.file << ":" << inc.line << " includes <" << inc.target << ">";
+        EXPECT_EQ(folderOf(inc.file), "platform")
+            << inc.file << ":" << inc.line << " includes <" << inc.target << ">";
 }

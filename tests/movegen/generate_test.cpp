@@ -19,7 +19,11 @@ uint64_t countPaths(const Position& pos, int depth) {
 }
 
 TEST(GenAllMoves, PublishedPathCounts) {
-    struct Case { const char* fen; int depth; uint64_t paths; } cases[] = {
+    struct Case {
+        const char* fen;
+        int depth;
+        uint64_t paths;
+    } cases[] = {
         {StartFen, 4, 197281},
         {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 3, 97862},
         {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", 5, 674624},
@@ -31,7 +35,10 @@ TEST(GenAllMoves, PublishedPathCounts) {
 }
 
 TEST(GenAllMoves, ListsInTheFixedOrder) {
-    struct Case { const char* fen; const char* moves; } cases[] = {
+    struct Case {
+        const char* fen;
+        const char* moves;
+    } cases[] = {
         // Single steps, knights, then the double steps last.
         {StartFen,
          "a2a3 b2b3 c2c3 d2d3 e2e3 f2f3 g2g3 h2h3 b1a3 b1c3 g1f3 g1h3 "
@@ -58,7 +65,11 @@ TEST(GenAllMoves, ListsInTheFixedOrder) {
 }
 
 TEST(GenPawnCaptures, EnPassantComesInCaptureDirectionOrder) {
-    struct Case { const char* fen; int colour; const char* moves; } cases[] = {
+    struct Case {
+        const char* fen;
+        int colour;
+        const char* moves;
+    } cases[] = {
         {"4k3/8/8/2PpP3/8/8/8/4K3 w - d6", White, "e5d6 c5d6"},
         {"4k3/8/8/8/2pPp3/8/8/4K3 b - d3", Black, "e4d3 c4d3"},
     };
@@ -70,7 +81,11 @@ TEST(GenPawnCaptures, EnPassantComesInCaptureDirectionOrder) {
 }
 
 TEST(GenCastling, RefusesCheckAndAttackedPathOnly) {
-    struct Case { const char* fen; int colour; const char* moves; } cases[] = {
+    struct Case {
+        const char* fen;
+        int colour;
+        const char* moves;
+    } cases[] = {
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", White, "e1g1 e1c1"},
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", Black, "e8g8 e8c8"},
         {"4k3/4r3/8/8/8/8/8/R3K2R w KQ -", White, ""},           // in check
@@ -93,7 +108,11 @@ TEST(GenCastling, RefusesCheckAndAttackedPathOnly) {
 }
 
 TEST(GenCastling, LostForGoodOnceRookOrKingHasMoved) {
-    struct Case { const char* away; const char* back; const char* moves; } cases[] = {
+    struct Case {
+        const char* away;
+        const char* back;
+        const char* moves;
+    } cases[] = {
         {"h1h2", "h2h1", "e1c1"},
         {"a1a2", "a2a1", "e1g1"},
         {"e1e2", "e2e1", ""},
@@ -121,10 +140,11 @@ TEST(GenAllMoves, LongestListFitsTheBuffer) {
 // destinations, in the same order; a mirrored position gives the mirrored moves; no list comes
 // near the buffer size.
 TEST(Generators, AgreeWithEachOtherOverTrees) {
-    struct Pair { SideGenerator full, quiet; } pairs[] = {
-        {genKnightMoves, genKnightQuiets}, {genBishopMoves, genBishopQuiets},
-        {genRookMoves, genRookQuiets},     {genQueenMoves, genQueenQuiets},
-        {genKingMoves, genKingQuiets},
+    struct Pair {
+        SideGenerator full, quiet;
+    } pairs[] = {
+        {genKnightMoves, genKnightQuiets}, {genBishopMoves, genBishopQuiets}, {genRookMoves, genRookQuiets},
+        {genQueenMoves, genQueenQuiets},   {genKingMoves, genKingQuiets},
     };
     for (const PerftCase& tree : classicPerftCases()) {
         int nodes = 0;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "board/invariants.h"
 #include "board/move.h"
 #include "board/zobrist.h"
 #include "movegen/makemove.h"
-#include "board/invariants.h"
 #include "support/positions.h"
 
 namespace {
@@ -15,7 +15,6 @@ Position play(const Position& parent, Move move) {
 }
 
 void expectConsistent(const Position& pos) { EXPECT_EQ(inconsistency(pos), nullptr); }
-
 
 }  // namespace
 
@@ -67,8 +66,15 @@ TEST(MakeMove, EnPassantRemovesThePawnBesideTheDestination) {
 
 TEST(MakeMove, PromotionsChangeThePhase) {
     const Position pos = fenPosition("3r3k/4P3/8/8/8/8/8/4K3 w - - 0 1");
-    struct Case { int kind; int phaseChange; int piece; } cases[] = {
-        {PromoKnight, -2, Knight}, {PromoQueen, +4, Queen}, {PromoRook, 0, Rook}, {PromoBishop, -1, Bishop},
+    struct Case {
+        int kind;
+        int phaseChange;
+        int piece;
+    } cases[] = {
+        {PromoKnight, -2, Knight},
+        {PromoQueen, +4, Queen},
+        {PromoRook, 0, Rook},
+        {PromoBishop, -1, Bishop},
     };
     for (const auto& c : cases) {
         const Position child = play(pos, makeMoveWord(E7, D8, c.kind));
@@ -111,21 +117,21 @@ TEST(Keys, ToursReturnToTheStartKey) {
     const Position start = fenPosition(StartFen);
     const Position* p = &start;
     Position line[4];
-    const Move knights[4] = {makeMoveWord(G1, F3), makeMoveWord(G8, F6), makeMoveWord(F3, G1), makeMoveWord(F6, G8)};
+    const Move knights[4] = {makeMoveWord(G1, F3), makeMoveWord(G8, F6), makeMoveWord(F3, G1),
+                             makeMoveWord(F6, G8)};
     for (int i = 0; i < 4; i++) p = &(line[i] = play(*p, knights[i]));
     EXPECT_EQ(p->key, start.key);
 
     const Position open = fenPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPP1PPP/RNBQKBNR w KQkq - 0 1");
     p = &open;
-    const Move kings[4] = {makeMoveWord(E1, E2), makeMoveWord(G8, F6), makeMoveWord(E2, E1), makeMoveWord(F6, G8)};
+    const Move kings[4] = {makeMoveWord(E1, E2), makeMoveWord(G8, F6), makeMoveWord(E2, E1),
+                           makeMoveWord(F6, G8)};
     for (int i = 0; i < 4; i++) p = &(line[i] = play(*p, kings[i]));
     EXPECT_EQ(p->key, open.key);
     EXPECT_NE(p->rights, open.rights);
 }
 
-TEST(MakeMove, StartPositionPhase) {
-    EXPECT_EQ(fenPosition(StartFen).phase, 24);
-}
+TEST(MakeMove, StartPositionPhase) { EXPECT_EQ(fenPosition(StartFen).phase, 24); }
 
 // The checking configuration compares every make-move with its from-scratch values and has its
 // asserts live; a release build compiles both out.

@@ -6,12 +6,12 @@
 #include <random>
 #include <set>
 
-#include "board/move.h"
-#include "movegen/textmove.h"
 #include "board/check.h"
+#include "board/move.h"
 #include "movegen/generate.h"
 #include "movegen/makemove.h"
 #include "movegen/picker.h"
+#include "movegen/textmove.h"
 #include "search/state.h"
 #include "support/positions.h"
 
@@ -68,7 +68,8 @@ TEST(Picker, StageOrderExamples) {
     const char* italian = "r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 0 1";
     const char* exd4 = "r1bqkbnr/pppp1ppp/2n5/4p3/3PP3/5N2/PPP2PPP/RNBQKB1R b KQkq - 0 1";
     const Sequence cases[] = {
-        {italian, PickAll, "e1g1", "d2d3", "b1c3", "e1g1 d2d3 b1c3 a2a3 b2b3 c2c3 g2g3 h2h3 b1a3 f3g1", "f3e5 c4f7"},
+        {italian, PickAll, "e1g1", "d2d3", "b1c3", "e1g1 d2d3 b1c3 a2a3 b2b3 c2c3 g2g3 h2h3 b1a3 f3g1",
+         "f3e5 c4f7"},
         {italian, PickCaptures, nullptr, nullptr, nullptr, "", ""},
         {italian, PickCapturesChecks, "d2d3", nullptr, nullptr, "d2d3 d1e2 c4b5", "d2d3 d1e2 c4b5"},
         {"4k3/8/8/8/1b6/8/P1P5/RNBQK1NR w - - 0 1", PickEvasions, "c2c3", "b1d2", "e1f2", "c2c3 b1d2 e1f2",
@@ -80,10 +81,12 @@ TEST(Picker, StageOrderExamples) {
     };
     for (const Sequence& c : cases) {
         const Position pos = fenPosition(c.fen);
-        const std::string got = text(pickAll(pos, c.mode, named(pos, c.hash), named(pos, c.killer1), named(pos, c.killer2)));
+        const std::string got =
+            text(pickAll(pos, c.mode, named(pos, c.hash), named(pos, c.killer1), named(pos, c.killer2)));
         EXPECT_EQ(got.substr(0, std::strlen(c.prefix)), c.prefix) << c.fen << " mode " << c.mode << ": " << got;
         const size_t n = std::strlen(c.suffix);
-        EXPECT_EQ(got.size() >= n ? got.substr(got.size() - n) : got, c.suffix) << c.fen << " mode " << c.mode << ": " << got;
+        EXPECT_EQ(got.size() >= n ? got.substr(got.size() - n) : got, c.suffix)
+            << c.fen << " mode " << c.mode << ": " << got;
     }
 }
 
@@ -159,7 +162,8 @@ TEST(Picker, EvasionModeReturnsEveryLegalEvasion) {
             const int n = genAllMoves(pos, list);
             std::set<Move> expected, got;
             for (int i = 0; i < n; i++)
-                if (legal(pos, list[i]) && (!isPromotion(list[i]) || moveKind(list[i]) == PromoQueen)) expected.insert(list[i]);
+                if (legal(pos, list[i]) && (!isPromotion(list[i]) || moveKind(list[i]) == PromoQueen))
+                    expected.insert(list[i]);
             for (Move m : pickAll(pos, PickEvasions, 0, 0, 0))
                 if (legal(pos, m)) got.insert(m);
             ASSERT_EQ(got, expected) << c.name;

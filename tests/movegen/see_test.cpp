@@ -44,32 +44,29 @@ TEST_F(Exchange, SeeCases) {
     static const ExchangeCase cases[] = {
         {"pawn takes undefended knight", "4k3/8/8/3n4/4P3/8/8/4K3 w - - 0 1", "e4d5", 0, 3},
         {"queen takes pawn defended by pawn", "4k3/8/2p5/3p4/8/8/8/3QK3 w - - 0 1", "d1d5", 0, -8},
-        {"rook takes pawn held by queen, second rook behind", "3qk3/8/8/3p4/8/8/3R4/3RK3 w - - 0 1",
-         "d2d5", 0, 1},
-        {"rook takes pawn held by queen, no second rook", "3qk3/8/8/3p4/8/8/3R4/4K3 w - - 0 1",
-         "d2d5", 0, -4},
+        {"rook takes pawn held by queen, second rook behind", "3qk3/8/8/3p4/8/8/3R4/3RK3 w - - 0 1", "d2d5", 0,
+         1},
+        {"rook takes pawn held by queen, no second rook", "3qk3/8/8/3p4/8/8/3R4/4K3 w - - 0 1", "d2d5", 0, -4},
         {"knight to a square a pawn guards", "4k3/8/8/4p3/8/1N6/8/4K3 w - - 0 1", "b3d4", 0, -3},
         {"knight to a safe square", "4k3/8/8/4p3/8/1N6/8/4K3 w - - 0 1", "b3a1", 0, 0},
         {"en passant onto an unguarded square", "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 0, 0},
         {"en passant onto a guarded square", "4k3/2p5/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 0, -1},
-        {"capturing promotion keeps the pawn's value", "3rk3/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7d8", 0,
-         4},
+        {"capturing promotion keeps the pawn's value", "3rk3/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7d8", 0, 4},
         {"promotion push onto a guarded square", "3r3k/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8", 0, -1},
         {"king takes a defended pawn", "4k3/8/8/8/8/4p3/3p4/4K3 w - - 0 1", "e1d2", 0, -998},
         {"lone rook attacked by a bishop", "4k3/8/5b2/8/3R4/8/8/4K3 w - - 0 1", "d4d4", 0, -5},
-        {"rook attacked by a bishop, guarded by a pawn", "4k3/8/5b2/8/3R4/2P5/8/4K3 w - - 0 1", "d4d4",
-         0, -2},
+        {"rook attacked by a bishop, guarded by a pawn", "4k3/8/5b2/8/3R4/2P5/8/4K3 w - - 0 1", "d4d4", 0, -2},
         {"piece standing safe", "4k3/8/8/8/3R4/8/8/4K3 w - - 0 1", "d4d4", 0, 0},
         // Black's bishop on b2 is the lower one and c3 blocks it, so f6 is never asked.
-        {"blocked lower bishop passes the bishops", "7k/8/5b2/8/3n4/2N1P3/1b6/7K w - - 0 1", "e3d4", 0,
-         3, false},
-        {"blocked lower bishop, the rook comes next", "3r3k/8/5b2/8/3n4/2N1P3/1b6/3R3K w - - 0 1",
-         "e3d4", 0, 3, false},
-        {"lower bishop clear, the higher blocked", "7k/8/5b2/4N3/3n4/4P3/1b6/7K w - - 0 1", "e3d4", 0,
-         2, false},
+        {"blocked lower bishop passes the bishops", "7k/8/5b2/8/3n4/2N1P3/1b6/7K w - - 0 1", "e3d4", 0, 3,
+         false},
+        {"blocked lower bishop, the rook comes next", "3r3k/8/5b2/8/3n4/2N1P3/1b6/3R3K w - - 0 1", "e3d4", 0, 3,
+         false},
+        {"lower bishop clear, the higher blocked", "7k/8/5b2/4N3/3n4/4P3/1b6/7K w - - 0 1", "e3d4", 0, 2,
+         false},
         // Rook d8 waits behind the queen; the recapturing queen counts 10: 1 - 999 + 10 - 5.
-        {"king capture answered by queen, rook and x-ray rook", "3r3k/3q4/8/8/8/8/R2p4/4K3 w - - 0 1",
-         "e1d2", 0, -993},
+        {"king capture answered by queen, rook and x-ray rook", "3r3k/3q4/8/8/8/8/R2p4/4K3 w - - 0 1", "e1d2",
+         0, -993},
         {"no piece on the origin", "4k3/8/8/3n4/8/8/8/4K3 w - - 0 1", "e4d5", 0, 3},
         {"other side wins an undefended queen", "4k3/8/8/3q4/4P3/8/8/4K3 b - - 0 1", "e4d5", 1, 9},
         {"other side wins a defended queen", "4k3/8/2p5/3q4/4P3/8/8/4K3 b - - 0 1", "e4d5", 1, 8},
@@ -82,12 +79,10 @@ TEST_F(Exchange, ThreatExchangeUsesItsOwnFirstColumn) {
     static const ExchangeCase cases[] = {
         {"pawn takes undefended knight", "4k3/8/8/3n4/4P3/8/8/4K3 w - - 0 1", "e4d5", 0, 6},
         {"queen takes pawn defended by pawn", "4k3/8/2p5/3p4/8/8/8/3QK3 w - - 0 1", "d1d5", 0, -15},
-        {"rook takes pawn held by queen, second rook behind", "3qk3/8/8/3p4/8/8/3R4/3RK3 w - - 0 1",
-         "d2d5", 0, 2},
-        {"rook takes pawn held by queen, no second rook", "3qk3/8/8/3p4/8/8/3R4/4K3 w - - 0 1",
-         "d2d5", 0, -7},
-        {"knight to a square a pawn guards", "4k3/8/8/4p3/8/1N6/8/4K3 w - - 0 1",
-         "b3d4", 0, -6},
+        {"rook takes pawn held by queen, second rook behind", "3qk3/8/8/3p4/8/8/3R4/3RK3 w - - 0 1", "d2d5", 0,
+         2},
+        {"rook takes pawn held by queen, no second rook", "3qk3/8/8/3p4/8/8/3R4/4K3 w - - 0 1", "d2d5", 0, -7},
+        {"knight to a square a pawn guards", "4k3/8/8/4p3/8/1N6/8/4K3 w - - 0 1", "b3d4", 0, -6},
         {"undefended knight attacked by a pawn", "4k3/8/8/4p3/3N4/8/8/4K3 w - - 0 1", "d4d4", 0, -6},
         {"rook traded by a rook, pawn recaptures", "3r3k/8/8/8/3R4/2P5/8/K7 w - - 0 1", "d4d4", 0, -4},
         {"hanging queen", "4k3/8/8/4p3/3Q4/8/8/4K3 w - - 0 1", "d4d4", 0, -17},
@@ -131,7 +126,7 @@ struct Referee {
     bool present[64];    // occupancy as the exchange goes on
     bool available[64];  // attackers not yet used (either colour)
     const Board* board;
-    int longest;         // captures in the deepest line tried
+    int longest;  // captures in the deepest line tried
 
     // A slider on sq is blocked when some square strictly between it and the target is occupied.
     bool blocked(int sq) const {
@@ -224,7 +219,8 @@ Situation randomSituation(std::mt19937& rng) {
         s.board.cell[sq] = colour * 8 + kind;
         if (kind == King) hasKing[colour] = true;
     };
-    constexpr int Kinds[12] = {Pawn, Pawn, Knight, Knight, Bishop, Bishop, Rook, Rook, Queen, Queen, King, Pawn};
+    constexpr int Kinds[12] = {Pawn, Pawn, Knight, Knight, Bishop, Bishop,
+                               Rook, Rook, Queen,  Queen,  King,   Pawn};
     int attackers = 2 + below(11);
     for (int n = 0; n < attackers; n++) {
         int colour = below(2), kind = Kinds[below(12)];
@@ -279,8 +275,7 @@ TEST_F(Exchange, AgreesWithMinimaxOnRandomCaptureSequences) {
         ASSERT_EQ(see(pos, move, s.sideFlag), expected)
             << "case " << n << " move " << s.from << "->" << s.to << " flag " << s.sideFlag;
 
-        int threatExpected = refereeExchange(s.board, s.ctm, s.from, s.to, s.sideFlag, ThreatValue,
-                                             &longest);
+        int threatExpected = refereeExchange(s.board, s.ctm, s.from, s.to, s.sideFlag, ThreatValue, &longest);
         ASSERT_EQ(threatExchange(pos, move, s.sideFlag), threatExpected) << "threat case " << n;
     }
     // The corpus must really exercise long sequences, not just single captures.

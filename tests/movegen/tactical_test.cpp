@@ -19,7 +19,10 @@ Position withPiece(Position pos, int colour, int kind, const char* square) {
 }
 
 TEST(GenCaptures, ExactOrder) {
-    struct Case { const char* fen; const char* moves; } cases[] = {
+    struct Case {
+        const char* fen;
+        const char* moves;
+    } cases[] = {
         {StartFen, ""},
         // Pawns towards the a-file then the h-file, promotions as =Q only, step promotions,
         // knights, bishop-or-queen diagonals, rook-or-queen lines (ascending squares), king.
@@ -38,7 +41,11 @@ TEST(GenCaptures, ExactOrder) {
 TEST(GenCapturesChecks, ExactLists) {
     Position empty = fenPosition("4k3/8/8/8/8/8/8/R3K3 w - -");
     Position knightAndKing = fenPosition("4k3/8/8/1N6/8/8/8/6K1 w - -");
-    struct Case { const char* name; Position pos; const char* moves; } cases[] = {
+    struct Case {
+        const char* name;
+        Position pos;
+        const char* moves;
+    } cases[] = {
         {"start", fenPosition(StartFen), ""},
         // Queen lines of e8, line by line; d1 reaches no others.
         {"queen", fenPosition("4k3/8/8/8/8/8/8/3QK3 w - -"), "d1e2 d1h5 d1a4 d1d7 d1d8"},
@@ -55,18 +62,20 @@ TEST(GenCapturesChecks, ExactLists) {
         {"double step onto a pawn check square", fenPosition("8/8/8/4k3/8/8/3P4/4K3 w - -"), "d2d4"},
         {"promotions as queens", fenPosition("3r3k/4P3/8/8/8/8/8/4K3 w - -"), "e7d8q e7e8q"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(movesText(generate(genCapturesChecks, c.pos)), c.moves) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(movesText(generate(genCapturesChecks, c.pos)), c.moves) << c.name;
 }
 
 TEST(GenEvasions, ExactLists) {
-    struct Case { const char* name; const char* fen; const char* moves; } cases[] = {
+    struct Case {
+        const char* name;
+        const char* fen;
+        const char* moves;
+    } cases[] = {
         // Pawn check: king steps, the king's capture again among the checker's captures, then
         // en passant.
         {"pawn check with en passant", "8/8/8/3k4/4Pp2/8/8/4K3 b - e3",
          "d5c4 d5d4 d5e4 d5c5 d5e5 d5c6 d5d6 d5e6 d5e4 f4e3"},
-        {"bishop check", "4k3/8/8/8/1b6/8/2P5/1NBQK3 w - -",
-         "e1f1 e1d2 e1e2 e1f2 c2c3 b1d2 b1c3 c1d2 d1d2"},
+        {"bishop check", "4k3/8/8/8/1b6/8/2P5/1NBQK3 w - -", "e1f1 e1d2 e1e2 e1f2 c2c3 b1d2 b1c3 c1d2 d1d2"},
         {"adjacent pawn", "4k3/8/8/8/8/8/3p4/4K3 w - -", "e1d1 e1f1 e1d2 e1e2 e1f2 e1d2"},
         // A FEN root has no real last move: the checking knight is found on the board.
         {"knight check at a root", "4k3/8/8/8/8/2n5/8/RK2B3 w - -", "b1c1 b1a2 b1b2 b1c2 e1c3"},
@@ -74,13 +83,11 @@ TEST(GenEvasions, ExactLists) {
         {"knight and rook", "4k3/8/8/8/8/5n2/8/4K2r w - -", "e1d1 e1f1 e1d2 e1e2 e1f2"},
         // Two sliders: the diagonal one first, each with its captures and interpositions.
         {"bishop and rook", "4k3/8/8/8/4N2b/8/8/r3K3 w - -", "e1d1 e1f1 e1d2 e1e2 e1f2 e4f2 e4g3"},
-        {"queen next to the king", "4k3/8/8/8/8/8/R3q3/4K3 w - -",
-         "e1d1 e1f1 e1d2 e1e2 e1f2 e1e2 a2e2"},
+        {"queen next to the king", "4k3/8/8/8/8/8/R3q3/4K3 w - -", "e1d1 e1f1 e1d2 e1e2 e1f2 e1e2 a2e2"},
         // Capturing the checker on the last rank promotes; interposing on it too.
         {"promotion capture", "1r2k3/P7/8/8/8/8/8/1K6 w - -", "b1a1 b1c1 b1a2 b1b2 b1c2 a7b8q"},
         {"promotion step", "4K3/8/8/8/8/8/2p5/k6R b - -", "a1b1 a1a2 a1b2 c2c1q"},
-        {"rook on the back rank", "3rk3/2P5/8/8/8/8/8/3K4 w - -",
-         "d1c1 d1e1 d1c2 d1d2 d1e2 c7d8q"},
+        {"rook on the back rank", "3rk3/2P5/8/8/8/8/8/3K4 w - -", "d1c1 d1e1 d1c2 d1d2 d1e2 c7d8q"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(movesText(generate(genEvasions, fenPosition(c.fen))), c.moves) << c.name;
@@ -112,12 +119,12 @@ bool givesDirectCheck(const Position& child, int us, Move move) {
     int to = moveTo(move);
     Bitboard king = child.pieces[us ^ 1][King], occ = occupancy(child);
     switch (kindOn(child, us, to)) {
-        case Pawn: return pawnAttacks(us, bit(to)) & king;
-        case Knight: return KnightAttacks[to] & king;
-        case Bishop: return bishopAttacks(to, occ) & king;
-        case Rook: return rookAttacks(to, occ) & king;
-        case Queen: return (bishopAttacks(to, occ) | rookAttacks(to, occ)) & king;
-        default: return false;
+    case Pawn: return pawnAttacks(us, bit(to)) & king;
+    case Knight: return KnightAttacks[to] & king;
+    case Bishop: return bishopAttacks(to, occ) & king;
+    case Rook: return rookAttacks(to, occ) & king;
+    case Queen: return (bishopAttacks(to, occ) | rookAttacks(to, occ)) & king;
+    default: return false;
     }
 }
 
@@ -153,11 +160,12 @@ bool mustBeInCapturesChecks(const Position& pos, Move m) {
     if (givesDirectCheck(child, us, m)) return true;
     int lines = uncoveredLines(child, us, moveFrom(m));
     switch (kindOn(pos, us, moveFrom(m))) {
-        case Pawn: case Knight: return lines != 0;
-        case Bishop: return lines & 2;
-        case Rook: return lines & 1;
-        case King: return lines && (InnerSquares & bit(moveFrom(m)));
-        default: return false;
+    case Pawn:
+    case Knight: return lines != 0;
+    case Bishop: return lines & 2;
+    case Rook: return lines & 1;
+    case King: return lines && (InnerSquares & bit(moveFrom(m)));
+    default: return false;
     }
 }
 
@@ -195,8 +203,8 @@ TEST(TacticalGenerators, StagesHoldWhatTheyPromiseOverTrees) {
                     expected.push_back(m);
             }
             std::set<Move> legalCaptures = legalSet(captures);
-            ASSERT_EQ(setText({legalCaptures.begin(), legalCaptures.end()}),
-                      setText(legalOnly(pos, expected))) << tree.name;
+            ASSERT_EQ(setText({legalCaptures.begin(), legalCaptures.end()}), setText(legalOnly(pos, expected)))
+                << tree.name;
 
             // Captures and checks: a superset of what its rules guarantee, no duplicates.
             std::vector<Move> capturesChecks = generate(genCapturesChecks, pos);
@@ -219,8 +227,7 @@ TEST(TacticalGenerators, StagesHoldWhatTheyPromiseOverTrees) {
                 for (Move m : all)
                     if (moveKind(m) < PromoKnight) answers.push_back(m);
                 std::set<Move> got = legalSet(evasions);
-                ASSERT_EQ(setText({got.begin(), got.end()}), setText(legalOnly(pos, answers)))
-                    << tree.name;
+                ASSERT_EQ(setText({got.begin(), got.end()}), setText(legalOnly(pos, answers))) << tree.name;
             }
         });
         EXPECT_GT(nodes, 1000) << tree.name;

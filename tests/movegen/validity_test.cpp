@@ -13,7 +13,12 @@ namespace {
 constexpr const char* Kiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -";
 
 TEST(MoveIsValid, StoredMovesJudgedOnTheSquares) {
-    struct Case { const char* fen; Move move; int valid; const char* why; } cases[] = {
+    struct Case {
+        const char* fen;
+        Move move;
+        int valid;
+        const char* why;
+    } cases[] = {
         {Kiwipete, moveOf("e1g1", Castling), 1, "short castle"},
         {Kiwipete, moveOf("e1c1", Castling), 1, "long castle"},
         {Kiwipete, moveOf("e1g1"), 0, "castle without its kind"},

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "board/fen.h"
-#include "movegen/textmove.h"
 #include "eval/evaluate.h"
+#include "movegen/textmove.h"
 #include "search/node.h"
 #include "search/root.h"
 #include "search/search.h"
@@ -39,7 +39,6 @@ struct Line {
     }
     const Position& last() const { return records[ply]; }
 };
-
 
 }  // namespace
 
@@ -177,9 +176,12 @@ TEST_F(SearchTest, MateScoresAreStoredRelativeToTheirNode) {
 }
 
 TEST_F(SearchTest, ScoreText) {
-    struct Case { int score; const char* text; } cases[] = {
-        {35, "cp 35"}, {-120, "cp -120"}, {31800, "cp 31800"}, {31999, "mate 1"}, {31997, "mate 2"},
-        {31995, "mate 3"}, {-31998, "mate -1"}, {-31996, "mate -2"},
+    struct Case {
+        int score;
+        const char* text;
+    } cases[] = {
+        {35, "cp 35"},     {-120, "cp -120"}, {31800, "cp 31800"}, {31999, "mate 1"},
+        {31997, "mate 2"}, {31995, "mate 3"}, {-31998, "mate -1"}, {-31996, "mate -2"},
     };
     for (const Case& c : cases) {
         char text[32];

@@ -4,9 +4,9 @@
 #include <random>
 
 #include "board/attacks.h"
-#include "support/positions.h"
 #include "movegen/see.h"
 #include "search/tactics.h"
+#include "support/positions.h"
 
 namespace {
 
@@ -150,8 +150,7 @@ TEST_F(Tactics, ThreatConnected) {
         int expected;
     };
     static const Case cases[] = {
-        {"no threat", "4k3/8/8/8/8/8/8/4K1N1 w - - 0 1", "4k3/8/8/8/8/5N2/8/4K3 b - - 0 1", "g1f3", "",
-         0},
+        {"no threat", "4k3/8/8/8/8/8/8/4K1N1 w - - 0 1", "4k3/8/8/8/8/5N2/8/4K3 b - - 0 1", "g1f3", "", 0},
         {"the piece that moved makes the threat", "4k3/8/8/8/8/8/8/4K1N1 w - - 0 1",
          "4k3/8/8/8/8/5N2/8/4K3 b - - 0 1", "g1f3", "f3e5", 1},
         {"the threat goes to the square just left", "4k3/8/8/8/8/8/8/R1B1K3 w - - 0 1",
@@ -164,8 +163,8 @@ TEST_F(Tactics, ThreatConnected) {
          "4k3/4p3/8/3B4/8/8/8/4R1K1 b - - 0 1", "b3d5", "e1e7", 1},
         {"captured knight did not guard the target", "4k3/8/4p3/3n4/8/1B6/8/4R1K1 w - - 0 1",
          "4k3/8/4p3/3B4/8/8/8/4R1K1 b - - 0 1", "b3d5", "e1e6", 0},
-        {"unrelated threat", "4k3/8/8/3n4/8/8/8/R3K1N1 w - - 0 1", "4k3/8/8/3n4/8/5N2/8/R3K3 b - - 0 1",
-         "g1f3", "a1a7", 0},
+        {"unrelated threat", "4k3/8/8/3n4/8/8/8/R3K1N1 w - - 0 1", "4k3/8/8/3n4/8/5N2/8/R3K3 b - - 0 1", "g1f3",
+         "a1a7", 0},
     };
     for (const Case& c : cases) {
         Position before = fenPosition(c.before);

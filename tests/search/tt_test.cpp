@@ -38,12 +38,15 @@ protected:
 }  // namespace
 
 TEST(TransTableSize, BucketCounts) {
-    struct Case { int megabytes; uint32_t buckets; };
+    struct Case {
+        int megabytes;
+        uint32_t buckets;
+    };
     // 100000 megabytes count as the option's ceiling, 4096.
     const Case cases[] = {
-        {1, 16384},     {3, 32768},      {16, 262144},   {24, 262144},   {32, 524288},
-        {40, 524288},   {63, 1048576},   {64, 1048576},  {2048, 33554432}, {4096, 67108864},
-        {100000, 67108864}, {0, 0},      {-7, 0},
+        {1, 16384},         {3, 32768},    {16, 262144},  {24, 262144},     {32, 524288},
+        {40, 524288},       {63, 1048576}, {64, 1048576}, {2048, 33554432}, {4096, 67108864},
+        {100000, 67108864}, {0, 0},        {-7, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(hashBucketCount(c.megabytes), c.buckets) << c.megabytes;
 }
@@ -120,9 +123,12 @@ TEST_F(TransTableTest, StoreThenProbe) {
 }
 
 TEST_F(TransTableTest, ScoreRange) {
-    struct Case { int score; bool stored; };
-    const Case cases[] = {{32500, true}, {-32500, true}, {32501, false}, {-32501, false},
-                          {100000, false}, {0, true}};
+    struct Case {
+        int score;
+        bool stored;
+    };
+    const Case cases[] = {{32500, true},   {-32500, true},  {32501, false},
+                          {-32501, false}, {100000, false}, {0, true}};
     int i = 0;
     for (const Case& c : cases) {
         const uint64_t key = 0x1000 + uint64_t(i++);

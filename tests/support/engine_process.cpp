@@ -111,7 +111,8 @@ int EngineProcess::pump(int timeoutMs) {
     int* owners[2];
     std::string* buffers[2];
     int count = 0;
-    if (output_ >= 0) fds[count] = {output_, POLLIN, 0}, owners[count] = &output_, buffers[count++] = &outBuffer_;
+    if (output_ >= 0)
+        fds[count] = {output_, POLLIN, 0}, owners[count] = &output_, buffers[count++] = &outBuffer_;
     if (error_ >= 0) fds[count] = {error_, POLLIN, 0}, owners[count] = &error_, buffers[count++] = &errBuffer_;
     if (count == 0) return -1;
     if (poll(fds, nfds_t(count), timeoutMs) <= 0) return 0;

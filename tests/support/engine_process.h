@@ -9,7 +9,8 @@
 class EngineProcess {
 public:
     // Starts binary with args (argv[0] is binary itself). started() tells whether it worked.
-    explicit EngineProcess(const std::vector<std::string>& args = {}, const std::string& binary = OSTREL_BINARY);
+    explicit EngineProcess(const std::vector<std::string>& args = {},
+                           const std::string& binary = OSTREL_BINARY);
     ~EngineProcess();
     EngineProcess(const EngineProcess&) = delete;
     EngineProcess& operator=(const EngineProcess&) = delete;

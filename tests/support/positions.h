@@ -24,7 +24,9 @@ inline Move moveOf(const char* text, int kind = Ordinary) {
 // The text of a move, and of every move in a list, blank-separated, for readable comparisons.
 std::string moveString(Move move);
 std::string movesText(const Move* list, int count);
-inline std::string movesText(const std::vector<Move>& moves) { return movesText(moves.data(), int(moves.size())); }
+inline std::string movesText(const std::vector<Move>& moves) {
+    return movesText(moves.data(), int(moves.size()));
+}
 
 // The colour mirror: the board turned upside down (square ^ 56), the colours and the castling
 // rights swapped, the other side to move (the ply counter one higher, so that a non-zero counter

@@ -32,7 +32,6 @@ bool legalIn(const char* fen, const std::string& move) {
     return playTextMove(pos, child, move.c_str());
 }
 
-
 // Reads the engine's output for ms milliseconds; none of it may be a bestmove.
 void expectNoBestMoveFor(EngineProcess& engine, int ms) {
     std::string line;
@@ -181,7 +180,11 @@ TEST(GoCommand, StopEndsALongSearchPromptly) {
 }
 
 TEST(GoCommand, MatesAreFoundAndReported) {
-    struct Case { const char* fen; const char* mate; const char* move; } cases[] = {
+    struct Case {
+        const char* fen;
+        const char* mate;
+        const char* move;
+    } cases[] = {
         {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "score mate 1 ", "d1d8"},
         {"6k1/pp4p1/2p5/2bp4/8/P5Pb/1P3rrP/2BRRN1K b - - 0 1", "score mate 2 ", "g2g1"},
         {"r1b1kb1r/pppp1ppp/5q2/4n3/3KP3/2N3PN/PPP4P/R1BQ1B1R b kq - 0 1", "score mate 3 ", "f8c5"},
@@ -229,7 +232,13 @@ TEST(GoCommand, PonderMoveBelongsToTheBestLine) {
 
 // The time allocation for the clock situations a GUI sends.
 TEST(GoCommand, TimeAllocation) {
-    struct Case { const char* line; int side; double target; int iterations; double hard; } cases[] = {
+    struct Case {
+        const char* line;
+        int side;
+        double target;
+        int iterations;
+        double hard;
+    } cases[] = {
         {"go", White, 0.005, 99, 0.02},
         {"go wtime 60000", White, 1.5, 99, 6.0},
         {"go wtime 60000 winc 1000", White, 59.0 / 30 + 0.9, 99, 4 * (59.0 / 30 + 0.9)},
@@ -252,7 +261,8 @@ TEST(GoCommand, TimeAllocation) {
         std::strcpy(buffer, c.line);
         char* words[16];
         int count = 0;
-        for (char* w = std::strtok(buffer, " "); w && count < 16; w = std::strtok(nullptr, " ")) words[count++] = w;
+        for (char* w = std::strtok(buffer, " "); w && count < 16; w = std::strtok(nullptr, " "))
+            words[count++] = w;
         const GoLimits limits = goLimits(parseGo(count, words), c.side);
         EXPECT_NEAR(limits.target, c.target, 1e-9) << c.line;
         EXPECT_EQ(limits.iterations, c.iterations) << c.line;

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "eval/params.h"
 #include "board/score_pair.h"
+#include "eval/params.h"
 #include "search/tt.h"
 #include "support/engine_process.h"
 #include "uci/commands.h"
@@ -76,7 +76,12 @@ protected:
 }  // namespace
 
 TEST_F(SetOptionTest, HashSizes) {
-    struct Case { const char* line; const char* reply; int hash; uint32_t buckets; };
+    struct Case {
+        const char* line;
+        const char* reply;
+        int hash;
+        uint32_t buckets;
+    };
     const Case cases[] = {
         {"setoption name Hash value 0", "info string Hash tables turned OFF\n", 0, 0},
         {"setoption name HASH value 64", "info string Hash table size is now 64 meg\n", 64, 1048576},
@@ -102,7 +107,11 @@ TEST_F(SetOptionTest, HashSizes) {
 }
 
 TEST_F(SetOptionTest, Ponder) {
-    struct Case { const char* line; const char* reply; int ponder; };
+    struct Case {
+        const char* line;
+        const char* reply;
+        int ponder;
+    };
     const Case cases[] = {
         {"setoption name Ponder value TRUE", "ponder set ON\n", 1},
         {"setoption name Ponder value false", "ponder set OFF\n", 0},
@@ -120,7 +129,10 @@ TEST_F(SetOptionTest, Ponder) {
 TEST_F(SetOptionTest, UnknownNames) {
     const std::string longName(100, 'Q');
     const std::string longValue(5000, 'v');
-    struct Case { std::string line; std::string reply; };
+    struct Case {
+        std::string line;
+        std::string reply;
+    };
     const Case cases[] = {
         {"setoption name Colour value red", "info string colour not recognized\n"},
         {"setoption name Clear Hash", "info string clear hash not recognized\n"},
@@ -148,7 +160,11 @@ TEST_F(SetOptionTest, PersonalityFile) {
     const std::string missing = dir + "/missing.txt";
     const std::string loaded = "info string 1 parameters changed out of 45 total\n";
     auto named = [](const std::string& file) { return "info string personality file = |" + file + "|\n"; };
-    struct Case { std::string line; std::string reply; bool loaded; };
+    struct Case {
+        std::string line;
+        std::string reply;
+        bool loaded;
+    };
     const Case cases[] = {
         // The path keeps its case and inner blanks; line ends are dropped.
         {"setoption name personalityFile value " + path + "\r\n", loaded + named(path), true},
@@ -179,7 +195,10 @@ TEST(SetOptionEngine, RepliesAndLog) {
 
     EngineProcess engine({"-log", log});
     ASSERT_TRUE(engine.started());
-    struct Exchange { std::string command; std::vector<std::string> replies; };
+    struct Exchange {
+        std::string command;
+        std::vector<std::string> replies;
+    };
     const Exchange exchanges[] = {
         {"setoption name Hash value 0", {"info string Hash tables turned OFF"}},
         {"setoption name HASH value 64", {"info string Hash table size is now 64 meg"}},
@@ -211,12 +230,11 @@ TEST(SetOptionEngine, RepliesAndLog) {
     EXPECT_EQ(status, 0);
 
     const std::string text = readText(log);
-    for (const char* want : {"Total hash entries: 524288\nTotal size used: 33554432\n",  // start-up
-                             "Hash tables turned off\n",
-                             "Total hash entries: 1048576\nTotal size used: 67108864\n",
-                             "Ponder set to 1\n", "Ponder set to 0\n",
-                             "option colour (value red) not understood.\n",
-                             "Total hash entries: 67108864\nTotal size used: 4294967296\n"})
+    for (const char* want :
+         {"Total hash entries: 524288\nTotal size used: 33554432\n",  // start-up
+          "Hash tables turned off\n", "Total hash entries: 1048576\nTotal size used: 67108864\n",
+          "Ponder set to 1\n", "Ponder set to 0\n", "option colour (value red) not understood.\n",
+          "Total hash entries: 67108864\nTotal size used: 4294967296\n"})
         EXPECT_NE(text.find(want), std::string::npos) << want;
     std::system(("rm -rf '" + dir + "'").c_str());
 }
@@ -236,9 +254,11 @@ TEST(SetOptionEngine, HashThatCannotBeAllocated) {
     const char* saved = std::getenv("ASAN_OPTIONS");
     const std::string savedText = saved ? saved : "";
     if (Sanitized)
-        setenv("ASAN_OPTIONS", (savedText + ":allocator_may_return_null=1:max_allocation_size_mb=1024").c_str(), 1);
-    EngineProcess engine = Sanitized ? EngineProcess()
-                                     : EngineProcess({"-c", "ulimit -v 1000000 && exec '" OSTREL_BINARY "'"}, "/bin/sh");
+        setenv("ASAN_OPTIONS", (savedText + ":allocator_may_return_null=1:max_allocation_size_mb=1024").c_str(),
+               1);
+    EngineProcess engine =
+        Sanitized ? EngineProcess()
+                  : EngineProcess({"-c", "ulimit -v 1000000 && exec '" OSTREL_BINARY "'"}, "/bin/sh");
     if (Sanitized) {
         if (saved) setenv("ASAN_OPTIONS", savedText.c_str(), 1);
         else unsetenv("ASAN_OPTIONS");

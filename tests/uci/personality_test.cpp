@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "board/psq.h"
+#include "board/score_pair.h"
 #include "eval/eval_cache.h"
 #include "eval/params.h"
 #include "eval/pawn_table.h"
-#include "board/psq.h"
-#include "board/score_pair.h"
 #include "search/tt.h"
 #include "uci/personality.h"
 
@@ -69,7 +69,10 @@ std::string changedLine(int count) {
 }  // namespace
 
 TEST_F(PersonalityTest, FileContents) {
-    struct Set { int index; int mg, eg; };
+    struct Set {
+        int index;
+        int mg, eg;
+    };
     struct Case {
         const char* what;
         std::string text;
@@ -86,12 +89,13 @@ TEST_F(PersonalityTest, FileContents) {
         {"names are case-sensitive", "Pval 900 1100\nPVAL 1 1\n", 0, {}},
         {"unknown name", "queenvalue 1 2\n", 0, {}},
         {"comments", "# pval 1 2\n#pval 3 4\n#\nnval 5 6\n", 1, {{P_nval, 5, 6}}},
-        {"last line wins, each counts", "pval 1 2\nbval 3 4\npval 5 6\n", 3,
-         {{P_pval, 5, 6}, {P_bval, 3, 4}}},
+        {"last line wins, each counts", "pval 1 2\nbval 3 4\npval 5 6\n", 3, {{P_pval, 5, 6}, {P_bval, 3, 4}}},
         {"tabs and CR LF", "hmb\t-7\t+8\r\nqpair  -1   -2  \r\n", 2, {{P_hmb, -7, 8}, {P_qpair, -1, -2}}},
         {"leading digits only", "nmob 12abc x\nbmob -x 7.9\n", 2, {{P_nmob, 12, 0}, {P_bmob, 0, 7}}},
         {"no line end at the end", "islands -3 -6", 1, {{P_islands, -3, -6}}},
-        {"values wrap at 31 bits", "pval 1073741824 -1073741825\nnval 2147483648 3221225473\n", 2,
+        {"values wrap at 31 bits",
+         "pval 1073741824 -1073741825\nnval 2147483648 3221225473\n",
+         2,
          {{P_pval, -(1 << 30), (1 << 30) - 1}, {P_nval, 0, -(1 << 30) + 1}}},
         // At most 1022 characters are taken; the rest of the line is read as the next line.
         {"long line split after 1022", longWord + "pval 5 6\n", 1, {{P_pval, 5, 6}}},
@@ -114,8 +118,8 @@ TEST_F(PersonalityTest, FileContents) {
 TEST_F(PersonalityTest, AllNames) {
     std::string text;
     for (int i = 0; i < EvalParamCount; i++)
-        text += std::string(EvalParamTable[i].name) + " " + std::to_string(i + 1) + " " +
-                std::to_string(-i - 1) + "\n";
+        text += std::string(EvalParamTable[i].name) + " " + std::to_string(i + 1) + " " + std::to_string(-i - 1)
+              + "\n";
     EXPECT_EQ(load(writeFile("all.txt", text)), changedLine(45));
     for (int i = 0; i < EvalParamCount; i++) EXPECT_EQ(EvalParams[i], makePair(i + 1, -i - 1)) << i;
 }
@@ -125,7 +129,10 @@ TEST_F(PersonalityTest, NothingToLoadChangesNothing) {
     // A pipe with no writer would block the reader for ever; a device would never end.
     const std::string fifo = dir + "/pipe";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    struct Case { std::string path; std::string out; };
+    struct Case {
+        std::string path;
+        std::string out;
+    };
     const Case cases[] = {
         {fifo, "info string personalityFile " + fifo + " cannot be read.\n"},
         {"/dev/zero", "info string personalityFile /dev/zero cannot be read.\n"},
@@ -163,7 +170,7 @@ TEST_F(PersonalityTest, LoadRebuildsTablesAndEmptiesCaches) {
     EXPECT_EQ(EvalCache[4095].key, 0u);
     EXPECT_EQ(pieceValue[Pawn], 110);
     EXPECT_EQ(pieceValue[Queen], 0);
-    EXPECT_EQ(psqTable[White][Knight][E4], 0u);          // no square values, no material
+    EXPECT_EQ(psqTable[White][Knight][E4], 0u);                 // no square values, no material
     EXPECT_EQ(psqTable[White][Pawn][E4], makePair(900, 1100));  // ptabm is 0 now
     EXPECT_EQ(tempoTable[24], 0);
     release(TT);

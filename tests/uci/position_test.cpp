@@ -32,7 +32,11 @@ std::string fenLine(const char* placementAndSide) {
 }  // namespace
 
 TEST(PositionCommand, SetsTheGame) {
-    struct Case { const char* line; const char* fen; int ply; } const cases[] = {
+    struct Case {
+        const char* line;
+        const char* fen;
+        int ply;
+    } const cases[] = {
         {"position startpos", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w", 0},
         {"position startpos moves", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w", 0},
         {"position startpos moves e2e4", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b", 1},
@@ -62,9 +66,13 @@ TEST(PositionCommand, SetsTheGame) {
 // Positions reached by moves carry the same keys and en-passant square as the same position
 // read from FEN.
 TEST(PositionCommand, MovesAgreeWithFen) {
-    struct Case { const char* line; const char* fen; } const cases[] = {
+    struct Case {
+        const char* line;
+        const char* fen;
+    } const cases[] = {
         {"position startpos moves e2e4", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3"},
-        {"position startpos moves e2e4 a7a6 e4e5 d7d5", "rnbqkbnr/1pp1pppp/p7/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6"},
+        {"position startpos moves e2e4 a7a6 e4e5 d7d5",
+         "rnbqkbnr/1pp1pppp/p7/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6"},
         {"position startpos moves g1f3 g8f6 f3g1 f6g8", StartFen},
     };
     for (const Case& c : cases) {
@@ -81,9 +89,13 @@ TEST(PositionCommand, MovesAgreeWithFen) {
 }
 
 TEST(PositionCommand, RefusedFenKeepsTheGame) {
-    struct Case { const char* line; const char* reply; } const cases[] = {
+    struct Case {
+        const char* line;
+        const char* reply;
+    } const cases[] = {
         {"position fen 8/8/8/8/8/8/8/8 w - -", "info string invalid fen: not one king per side\n"},
-        {"position fen 4k3/8/8/8/8/8/8/4K2P w - - moves e1e2", "info string invalid fen: pawn on the first or last rank\n"},
+        {"position fen 4k3/8/8/8/8/8/8/4K2P w - - moves e1e2",
+         "info string invalid fen: pawn on the first or last rank\n"},
         {"position fen 4k3/8/8/8/8/8/8/4R1K1 w - -", "info string invalid fen: side not to move in check\n"},
         {"position fen", "info string invalid fen: no fen text\n"},
         {"position fen moves e2e4", "info string invalid fen: no fen text\n"},
@@ -122,7 +134,10 @@ TEST(PositionCommand, LogsTheMoveItCannotPlay) {
 }
 
 TEST(PositionCommandDeath, FatalInput) {
-    struct Case { const char* line; const char* message; } const cases[] = {
+    struct Case {
+        const char* line;
+        const char* message;
+    } const cases[] = {
         {"position foo", "Error here!"},
         {"position", "Error here!"},
         {"position FEN 4k3/8/8/8/8/8/8/4K3 w - -", "Error here!"},
@@ -131,7 +146,8 @@ TEST(PositionCommandDeath, FatalInput) {
         {"position fen 4k3/8/8/8/8/8/8/4K3", "Error in ctm for fen"},
         {"position fen 4k3/8/8/8/8/8/8/4K3 moves e1e2", "Error in ctm for fen"},
     };
-    for (const Case& c : cases) EXPECT_EXIT(runPosition(c.line), ::testing::ExitedWithCode(1), c.message) << c.line;
+    for (const Case& c : cases)
+        EXPECT_EXIT(runPosition(c.line), ::testing::ExitedWithCode(1), c.message) << c.line;
 }
 
 TEST(PositionProtocol, ThroughTheEngine) {

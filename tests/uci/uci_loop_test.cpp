@@ -96,7 +96,8 @@ TEST(UciLoop, LongLinesAreReadInPieces) {
         // One character more: "x" is the whole first line, the second holds only "y".
         {"x" + blanks + "y", "UCI_x          =  0x00002b61d,\nUCI_y          =  0x00002b61e,\n"},
         // A word across the cut becomes two words on two lines.
-        {std::string(29996, ' ') + "isready", "UCI_isr        =  0x00b8880d3,\nUCI_eady       =  0x07c961bc8,\n"},
+        {std::string(29996, ' ') + "isready",
+         "UCI_isr        =  0x00b8880d3,\nUCI_eady       =  0x07c961bc8,\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.size());

@@ -21,8 +21,7 @@ int Passed, Failed;
 
 void check(bool ok, const std::string& what, const std::string& detail = "") {
     (ok ? Passed : Failed)++;
-    std::printf("%s  %s%s%s\n", ok ? "pass" : "FAIL", what.c_str(), detail.empty() ? "" : ": ",
-                detail.c_str());
+    std::printf("%s  %s%s%s\n", ok ? "pass" : "FAIL", what.c_str(), detail.empty() ? "" : ": ", detail.c_str());
     std::fflush(stdout);
 }
 
@@ -62,8 +61,7 @@ bool drain(HANDLE pipe, std::string& text) {
     if (count > 0) {
         std::vector<char> bytes(static_cast<size_t>(count));
         DWORD got = 0;
-        if (ReadFile(pipe, bytes.data(), DWORD(count), &got, nullptr))
-            text.append(bytes.data(), got);
+        if (ReadFile(pipe, bytes.data(), DWORD(count), &got, nullptr)) text.append(bytes.data(), got);
     }
     return true;
 }
@@ -87,8 +85,8 @@ struct Engine {
             if (!CreatePipe(&childIn, &input, &inherit, 0)) return false;
             SetHandleInformation(input, HANDLE_FLAG_INHERIT, 0);
         } else {
-            childIn = CreateFileA(inputFile.c_str(), GENERIC_READ, FILE_SHARE_READ, &inherit,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            childIn = CreateFileA(inputFile.c_str(), GENERIC_READ, FILE_SHARE_READ, &inherit, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
             if (childIn == INVALID_HANDLE_VALUE) return false;
         }
         if (!CreatePipe(&output, &childOut, &inherit, 0)) return false;
@@ -103,8 +101,9 @@ struct Engine {
         startup.hStdOutput = childOut;
         startup.hStdError = childErr;
         std::string commandLine = "\"" + path + "\"";
-        running = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                 nullptr, &startup, &process) != 0;
+        running = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                 &startup, &process)
+               != 0;
         // Only the child holds its ends now, so our reads see the end when it is gone.
         CloseHandle(childIn);
         CloseHandle(childOut);
@@ -122,8 +121,8 @@ struct Engine {
     bool send(const std::string& line) {
         const std::string bytes = line + "\n";
         DWORD written = 0;
-        return input && WriteFile(input, bytes.data(), DWORD(bytes.size()), &written, nullptr) &&
-               written == bytes.size();
+        return input && WriteFile(input, bytes.data(), DWORD(bytes.size()), &written, nullptr)
+            && written == bytes.size();
     }
 
     void closeInput() {
@@ -218,9 +217,9 @@ void dialogue(const std::string& enginePath, const std::string& folder) {
     bool author = false;
     for (const std::string& line : lines) author = author || startsWith(line, "id author ");
     check(author, "id author is named");
-    for (const char* option : {"option name Ponder type check default true",
-                               "option name Hash type spin default 32 min 0 max 4096",
-                               "option name personalityFile type string default <empty>"})
+    for (const char* option :
+         {"option name Ponder type check default true", "option name Hash type spin default 32 min 0 max 4096",
+          "option name personalityFile type string default <empty>"})
         check(contains(lines, option), "option line", option);
     check(engine.errText.find("Ostrel version ") != std::string::npos, "banner on standard error");
 
@@ -229,8 +228,8 @@ void dialogue(const std::string& enginePath, const std::string& folder) {
 
     std::string line;
     engine.send("position startpos moves e2e4");
-    check(engine.readLine(line, ReplyMs) &&
-              line == "info string fen = rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b - -",
+    check(engine.readLine(line, ReplyMs)
+              && line == "info string fen = rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b - -",
           "position startpos moves e2e4 reports the position", line);
 
     lines.clear();
@@ -255,8 +254,8 @@ void dialogue(const std::string& enginePath, const std::string& folder) {
 
     // 4096 megabytes do not fit a 32-bit process: the engine carries on without a table.
     engine.send("setoption name Hash value 4096");
-    check(engine.readLine(line, ReplyMs) &&
-              line == "info string Hash table of 4096 meg could not be allocated, running without one",
+    check(engine.readLine(line, ReplyMs)
+              && line == "info string Hash table of 4096 meg could not be allocated, running without one",
           "Hash 4096 is refused in a 32-bit process", line);
     engine.send("go depth 3");
     check(engine.waitFor("bestmove ", SearchMs, &line) && isReplyToE4(bestMoveOf(line)),
@@ -272,15 +271,15 @@ void dialogue(const std::string& enginePath, const std::string& folder) {
     const std::string missing = folder + "no such personality.txt";
     lines.clear();
     engine.send("setoption name personalityFile value " + missing);
-    check(engine.waitFor("info string personality file = ", ReplyMs, nullptr, &lines) &&
-              contains(lines, "info string personalityFile " + missing + " does not exist."),
+    check(engine.waitFor("info string personality file = ", ReplyMs, nullptr, &lines)
+              && contains(lines, "info string personalityFile " + missing + " does not exist."),
           "a missing personality file is reported", lines.empty() ? "" : lines[0]);
     const std::string personality = folder + "smoke personality.txt";
     if (writeFile(personality, "# two lines\npdoubled -50 -80\nislands -30 -60\n")) {
         lines.clear();
         engine.send("setoption name personalityFile value " + personality);
-        check(engine.waitFor("info string personality file = ", ReplyMs, nullptr, &lines) &&
-                  contains(lines, "info string 2 parameters changed out of 45 total"),
+        check(engine.waitFor("info string personality file = ", ReplyMs, nullptr, &lines)
+                  && contains(lines, "info string 2 parameters changed out of 45 total"),
               "a personality file is read", lines.empty() ? "" : lines[0]);
         DeleteFileA(personality.c_str());
     } else {
@@ -301,8 +300,7 @@ void inputClosed(const std::string& enginePath) {
     check(engine.waitFor("readyok", ReplyMs), "readyok before the input closes");
     engine.closeInput();
     const long long code = engine.exitCode(ReplyMs);
-    check(code == 0, "the end of the input pipe ends the engine with status 0",
-          std::to_string(code));
+    check(code == 0, "the end of the input pipe ends the engine with status 0", std::to_string(code));
 }
 
 // Commands from a disk file: each is read in turn, and the end of the file ends the engine.
