@@ -61,6 +61,53 @@ constexpr int ReductionDepth = 5;
 constexpr int ReductionBase = 2;
 constexpr int ThreatTestDepth = 9;
 
+// Step 5 of a node: pruning before any move, for a side out of check that already stands at beta
+// or better, with a bishop, rook or queen on the board (pawn endings are full of zugzwang) and no
+// mate in the window. Returns the node's score when it is pruned (0 when the search was stopped
+// meanwhile), NotPruned when its moves must be searched.
+constexpr int NotPruned = Infinite + 1;
+
+int pruneBeforeMoves(const Position& pos, int beta, int depth, int ply, int eval) {
+    if (pos.incheck || std::abs(beta) > MateReported || eval < beta || pos.phase == 0) return NotPruned;
+
+    // Step 5.1. Static pruning: a shallow node far enough ahead, or ahead by more than what is
+    // attacked, is taken as good enough without a search.
+    const bool nullMove = depth >= NullMoveDepth;
+    if (depth <= StaticPruningDepth) {
+        if (eval > beta + StaticMargin) return beta;
+        if (depth < NullMoveDepth) {
+            const int threat = threatLevel(pos);
+            if (eval - ThreatWeight * threat >= beta + (depth >= ThreatOffsetDepth ? ThreatOffset : 0))
+                return beta;
+        }
+    }
+
+    // Step 5.2. Null move: if passing still holds beta against a shallower search, a real move
+    // will too. A mate score in the answer proves nothing either way.
+    if (nullMove) {
+        Position child;
+        Move childPv[MaxPv];
+        makeMove(pos, child, NullMove);
+        Search.NodeCount++;
+        child.reduced = 0;
+        const int nullDepth = depth - (depth > DeepNullMoveDepth ? DeepNullMoveReduction : NullMoveReduction);
+        const int s = -zwSearch(child, 1 - beta, nullDepth, ply + 1, childPv, 0);
+        if (Search.StopFlag) return 0;
+        if (std::abs(s) <= MateReported) {
+            if (s >= beta) {
+                if (depth < NullVerifyDepth) return beta;
+                const int v = zwSearch(pos, beta, depth - NullVerifyReduction, ply, childPv, 0);
+                if (Search.StopFlag) return 0;
+                if (v >= beta) return beta;
+            } else if (depth < NullThreatDepth && pos.reduced
+                       && threatConnected(pos, sideToMove(pos) ^ 1, pos.last, childPv[0])) {
+                return beta - 1;
+            }
+        }
+    }
+    return NotPruned;
+}
+
 }  // namespace
 
 int zwSearch(const Position& pos, int beta, int depth, int ply, Move* pv, Move excluded) {
@@ -91,48 +138,9 @@ int zwSearch(const Position& pos, int beta, int depth, int ply, Move* pv, Move e
     // Step 4. The static evaluation, computed once for every pruning decision below.
     const int eval = evaluate(pos);
     const int us = sideToMove(pos), them = us ^ 1;
-    Move childPv[MaxPv];
-    Position child;
 
-    // Step 5. Pruning before any move, for a side out of check that already stands at beta or
-    // better, with a bishop, rook or queen on the board (pawn endings are full of zugzwang) and no
-    // mate in the window.
-    if (!pos.incheck && std::abs(beta) <= MateReported && eval >= beta && pos.phase > 0) {
-        // Step 5.1. Static pruning: a shallow node far enough ahead, or ahead by more than what is
-        // attacked, is taken as good enough without a search.
-        const bool nullMove = depth >= NullMoveDepth;
-        if (depth <= StaticPruningDepth) {
-            if (eval > beta + StaticMargin) return beta;
-            if (depth < NullMoveDepth) {
-                const int threat = threatLevel(pos);
-                if (eval - ThreatWeight * threat >= beta + (depth >= ThreatOffsetDepth ? ThreatOffset : 0))
-                    return beta;
-            }
-        }
-
-        // Step 5.2. Null move: if passing still holds beta against a shallower search, a real move
-        // will too. A mate score in the answer proves nothing either way.
-        if (nullMove) {
-            makeMove(pos, child, NullMove);
-            Search.NodeCount++;
-            child.reduced = 0;
-            const int nullDepth =
-                depth - (depth > DeepNullMoveDepth ? DeepNullMoveReduction : NullMoveReduction);
-            const int s = -zwSearch(child, 1 - beta, nullDepth, ply + 1, childPv, 0);
-            if (Search.StopFlag) return 0;
-            if (std::abs(s) <= MateReported) {
-                if (s >= beta) {
-                    if (depth < NullVerifyDepth) return beta;
-                    const int v = zwSearch(pos, beta, depth - NullVerifyReduction, ply, childPv, 0);
-                    if (Search.StopFlag) return 0;
-                    if (v >= beta) return beta;
-                } else if (depth < NullThreatDepth && pos.reduced
-                           && threatConnected(pos, them, pos.last, childPv[0])) {
-                    return beta - 1;
-                }
-            }
-        }
-    }
+    // Step 5. Pruning before any move (static and null-move pruning).
+    if (const int pruned = pruneBeforeMoves(pos, beta, depth, ply, eval); pruned != NotPruned) return pruned;
 
     // Step 6. Moves. In check: every evasion. A shallow node far below beta (a futility node)
     // searches only captures and checks, starts from its evaluation and is never scored as mate.
@@ -156,6 +164,8 @@ int zwSearch(const Position& pos, int beta, int depth, int ply, Move* pv, Move e
     const Bitboard passedPush = passedPushBoard(pos);
 
     // Step 7. The move loop.
+    Move childPv[MaxPv];
+    Position child;
     QuietMoves quiets;
     int lateCount = 0;
     bool futilityKnown = false;
