@@ -12,6 +12,7 @@ int makeMove(const Position& parent, Position& child, Move move);
 // The make-and-test step: plays a pseudo-legal move into child and answers whether it is legal,
 // false when it leaves the mover's own king attacked (child then holds an unusable position).
 inline bool makeLegalMove(const Position& parent, Position& child, Move move) {
+    const int mover = sideToMove(parent);
     makeMove(parent, child, move);
-    return !kingAttacked(child, sideToMove(parent));
+    return !kingAttacked(child, mover);
 }

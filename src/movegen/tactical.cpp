@@ -37,6 +37,34 @@ int slidersOnto(Bitboard pieces, int target, Bitboard occ, Move* list, int n) {
     return n;
 }
 
+// Moves of each slider of `pieces` to every square of `targets` on its lines (lines[from]: the
+// lines through from, DiagonalLines or OrthogonalLines), kept when nothing stands in between.
+int slidersInto(Bitboard pieces, const Bitboard* lines, Bitboard targets, Bitboard occ, Move* list, int n) {
+    while (pieces) {
+        const int from = popLowest(pieces);
+        for (Bitboard d = lines[from] & targets; d;) {
+            const int to = popLowest(d);
+            list[n] = makeMoveWord(from, to);
+            n += int((Between[from][to] & occ) == 0);
+        }
+    }
+    return n;
+}
+
+// The moves of sliders that are either discovery candidates (standing in `zone`: anywhere their
+// two line kinds first..first + 1 reach an empty square) or reach `targets` (captures and check
+// squares), line by line.
+int sliderChecks(Bitboard pieces, int first, Bitboard zone, Bitboard targets, Bitboard occ, Move* list, int n) {
+    const Bitboard empty = ~occ;
+    while (pieces) {
+        const int from = popLowest(pieces);
+        const Bitboard allowed = (empty & memberMask(zone, from)) | targets;
+        n = lineMoves(first, from, occ, allowed, list, n);
+        n = lineMoves(first + 1, from, occ, allowed, list, n);
+    }
+    return n;
+}
+
 }  // namespace
 
 int genCaptures(const Position& pos, Move* list) {
@@ -130,22 +158,8 @@ int genCapturesChecks(const Position& pos, Move* list) {
         int from = popLowest(b);
         for (int line = Diagonal; line <= Rank; line++) n = lineMoves(line, from, occ, queenTargets, list, n);
     }
-    Bitboard bishopTargets = enemy | (DiagonalLines[k] & empty);
-    for (Bitboard b = mine[Bishop]; b;) {
-        int from = popLowest(b);
-        Bitboard candidate = memberMask(bishopZone, from);
-        Bitboard allowed = (empty & candidate) | bishopTargets;
-        n = lineMoves(Diagonal, from, occ, allowed, list, n);
-        n = lineMoves(AntiDiagonal, from, occ, allowed, list, n);
-    }
-    Bitboard rookTargets = enemy | (OrthogonalLines[k] & empty);
-    for (Bitboard b = mine[Rook]; b;) {
-        int from = popLowest(b);
-        Bitboard candidate = memberMask(rookZone, from);
-        Bitboard allowed = (empty & candidate) | rookTargets;
-        n = lineMoves(File, from, occ, allowed, list, n);
-        n = lineMoves(Rank, from, occ, allowed, list, n);
-    }
+    n = sliderChecks(mine[Bishop], Diagonal, bishopZone, enemy | (DiagonalLines[k] & empty), occ, list, n);
+    n = sliderChecks(mine[Rook], File, rookZone, enemy | (OrthogonalLines[k] & empty), occ, list, n);
 
     // 7. King: a candidate goes anywhere; otherwise captures, plus steps next to the enemy king,
     // which the legality test throws out again.
@@ -232,23 +246,8 @@ int genInterpositions(const Position& pos, Move* list, Bitboard targets) {
         int from = popLowest(b);
         for (Bitboard d = KnightAttacks[from] & targets; d;) list[n++] = makeMoveWord(from, popLowest(d));
     }
-    for (Bitboard b = mine[Bishop] | mine[Queen]; b;) {
-        int from = popLowest(b);
-        for (Bitboard d = DiagonalLines[from] & targets; d;) {
-            int to = popLowest(d);
-            list[n] = makeMoveWord(from, to);
-            n += int((Between[from][to] & occ) == 0);
-        }
-    }
-    for (Bitboard b = mine[Rook] | mine[Queen]; b;) {
-        int from = popLowest(b);
-        for (Bitboard d = OrthogonalLines[from] & targets; d;) {
-            int to = popLowest(d);
-            list[n] = makeMoveWord(from, to);
-            n += int((Between[from][to] & occ) == 0);
-        }
-    }
-    return n;
+    n = slidersInto(mine[Bishop] | mine[Queen], DiagonalLines, targets, occ, list, n);
+    return slidersInto(mine[Rook] | mine[Queen], OrthogonalLines, targets, occ, list, n);
 }
 
 int genEnPassant(const Position& pos, Move* list) {
