@@ -8,7 +8,7 @@ JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 # which CI uses to build with warnings as errors.
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test test-release test-asan asan clang test-clang format format-check bench match clean help
+.PHONY: all build run install test test-release test-asan asan clang test-clang format format-check bench match clean help
 
 all: build
 
@@ -29,6 +29,12 @@ asan: $(ASAN_BUILD)/CMakeCache.txt
 
 run: build
 	./$(BUILD)/ostrel
+
+# Installs bin/ostrel, bin/ostrel-perft and bin/ostrel-bench under PREFIX (DESTDIR is honoured,
+# for packaging).
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 test-release: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -73,6 +79,7 @@ clean:
 help:
 	@echo "make run    build (Release) and start the engine"
 	@echo "make test   build Release and checking configurations, run every test in both"
+	@echo "make install  install ostrel, ostrel-perft and ostrel-bench under PREFIX (default /usr/local)"
 	@echo "make build  Release build only;  make asan  checking (sanitizer) build only"
 	@echo "make test-clang  the Release build with clang, and its tests"
 	@echo "make format  lay out every source file with clang-format;  make format-check  fail where one differs"

@@ -2,8 +2,8 @@
 // input-only mode, and the checks that every position the engine keeps must pass.
 //
 // Every target runs many inputs in one process, so:
-// - "quit" and the two fatal input errors end one input, not the fuzzer: the targets call the
-//   code under test through runInputOnly, which catches the longjmp of endProcess;
+// - "quit" ends one input, not the fuzzer: the targets call the code under test through
+//   runInputOnly, which catches the longjmp of endProcess;
 // - standard input is a pipe that never ends and holds only what a target writes to it (the
 //   lines a waiting search is to hear), so a search that polls otherwise hears nothing;
 // - replies and diagnostics still go through printf formatting: run the targets with
@@ -107,8 +107,8 @@ inline const char* makeScratchDirectory(const char* name) {
     return ScratchDirectory;
 }
 
-// Runs work(); returns false when it ended its input through endProcess ("quit", a fatal input
-// error). The work runs in a frame of its own, below the setjmp.
+// Runs work(); returns false when it ended its input through endProcess ("quit"). The work runs
+// in a frame of its own, below the setjmp.
 template <typename Work>
 inline bool runInputOnly(Work work) {
     if (setjmp(FuzzJump) != 0) return false;

@@ -132,6 +132,8 @@ void fenceLine(char* line) {
 
 // The game position and every record before it on the prev chain are whole.
 void checkGame() {
+    // After a refusal nothing of the refused command may stand as the game.
+    if (PositionStatus == GameStatus::Refused) fuzzCheck(GamePly == 0, "a refused game kept its moves");
     if (!GameHistory[GamePly].pieces[White][King]) return;  // no position set yet
     fuzzCheck(GamePly >= 0 && GamePly < GameHistorySize, "GamePly outside the history");
     // A personality loaded since the position was set leaves its square sums behind; the search
@@ -151,6 +153,7 @@ void checkGame() {
 void resetEngine() {
     GameHistory[0] = Position{};
     GamePly = 0;
+    PositionStatus = GameStatus::NotSet;
     Searches = 0;
     HistoryReady = 0;
     Searching = 0;
@@ -263,7 +266,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             checkGame();
         }
     });
-    // An input that ended through "quit" or a fatal error leaves the loop between commands.
+    // An input that ended through "quit" leaves the loop between commands.
     Searching = 0;
     return 0;
 }

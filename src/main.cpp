@@ -13,6 +13,7 @@
 #include "uci/uci.h"
 
 int main(int argc, char** argv) {
+    initPlatform();
     initEngine();
     std::setvbuf(stdin, nullptr, _IONBF, 0);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
     // The search hears "stop", "ponderhit", "isready" and "quit" through the command loop.
     InputHook = uciPoll;
 
-    // The process ends inside the command loop: "quit", the end of input, a fatal input error.
+    // The process ends inside the command loop: on "quit" or at the end of input.
     for (;;) {
         uciPoll();
         sleepOneMs();

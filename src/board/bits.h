@@ -6,18 +6,17 @@
 
 #include "board/types.h"
 
-// Index 0..63 of the lowest set bit; b must not be empty.
-inline int bitscan(Bitboard b) {
-    assert(b != 0);
-    return __builtin_ctzll(b);  // b is never empty, so the zero guard of countr_zero is not needed
-}
+// Index 0..63 of the lowest set bit; 63 for the empty set, as the folded-multiplication method
+// gives (a king missing from a broken record scans as h8 rather than as anything undefined).
+inline int bitscan(Bitboard b) { return std::countr_zero(b | (Bitboard(1) << 63)); }
 
 // Number of set bits, 0..64.
 inline int popcount(Bitboard b) { return std::popcount(b); }
 
 // Removes and returns the lowest set bit's index; b must not be empty.
 inline int popLowest(Bitboard& b) {
-    int s = bitscan(b);
+    assert(b != 0);
+    int s = __builtin_ctzll(b);
     b &= b - 1;
     return s;
 }

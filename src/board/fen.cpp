@@ -4,7 +4,6 @@
 #include "board/move.h"
 #include "board/psq.h"
 #include "board/zobrist.h"
-#include "frame/error.h"
 #include "frame/output.h"
 
 namespace {
@@ -151,8 +150,8 @@ int readFen(Position& pos, const char* text) {
     } else if (*c == 'b') {
         p.ctm = 1;
     } else {
-        sendError("Error in ctm for fen \"%s\"", buf);
-        fatalInput(1);
+        sendError("Error in ctm for fen \"%s\"\n", buf);
+        return int(FenError::BadSideToMove);
     }
     c = skipBlanks(skipField(c));
     c = skipBlanks(readCastling(p, c));
@@ -178,7 +177,7 @@ const char* fenErrorText(int error) {
     case FenError::TooManyPromoted: return "more promoted pieces than missing pawns";
     case FenError::PawnOnBackRank: return "pawn on the first or last rank";
     case FenError::OpponentInCheck: return "side not to move in check";
-    case FenError::NoText: return "no fen text";
+    case FenError::BadSideToMove: return "side to move is neither w nor b";
     }
     return "unknown error";
 }

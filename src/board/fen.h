@@ -16,14 +16,15 @@ enum class FenError : int {
     TooManyPromoted,  // more promoted pieces than the side's missing pawns
     PawnOnBackRank,   // a pawn on the first or last rank
     OpponentInCheck,  // the side not to move is in check
-    NoText,           // the command carried no FEN text at all
+    BadSideToMove,    // the side-to-move field is missing or neither "w" nor "b"
 };
 
 // Reads the placement, side to move, castling and en-passant fields of text (at most
 // FenTextLimit characters; the empty text is the start position) into pos, a complete record:
 // the boards, ctm, incheck, rights, ep, key, pawnkey, psq, phase and last are set, prev is null
 // and every other field is 0. Returns 0 when the position was accepted; otherwise a FenError
-// code, and pos is unchanged. A missing or bad side-to-move field ends the process (status 1).
+// code, and pos is unchanged. A missing or bad side-to-move field is also reported on standard
+// error ("Error in ctm for fen ...").
 // Rights survive only where king and rook stand at home; an en-passant field survives only
 // where the pushed pawn stands on its destination with the two squares it crossed empty.
 int readFen(Position& pos, const char* text);

@@ -28,8 +28,6 @@ void internalError(const char* what, SourcePlace where) {
 
 std::jmp_buf* InputOnlyJump;
 
-void fatalInput(int status) { endProcess(status); }
-
 void endProcess(int status) {
     if (InputOnlyJump) std::longjmp(*InputOnlyJump, 1);
     std::exit(status);

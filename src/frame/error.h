@@ -1,4 +1,4 @@
-// The two ways the engine ends on an error. Nothing else ends the process on one.
+// How the engine ends: on a broken invariant, and on "quit" or the end of input. No input ends it.
 #pragma once
 #include <csetjmp>
 #include <version>
@@ -24,11 +24,7 @@ struct SourcePlace {
 // on standard error (and in the log) and ends the process with status 2.
 [[noreturn]] void internalError(const char* what, SourcePlace where = SourcePlace::current());
 
-// One of the two fatal input errors: the caller has printed its message; ends with this status.
-[[noreturn]] void fatalInput(int status);
-
-// Ends the process with this status: "quit", the end of input and the fatal input errors all
-// come here. In input-only mode it ends the input being carried out instead, by a longjmp to
+// Ends the process with this status: "quit" and the end of input come here. In input-only mode it ends the input being carried out instead, by a longjmp to
 // InputOnlyJump; only plain frames (nothing with a destructor) lie between the command loop and
 // the callers, so the jump skips nothing that had to run.
 [[noreturn]] void endProcess(int status);

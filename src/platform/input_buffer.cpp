@@ -8,7 +8,7 @@ namespace {
 
 // More than the longest line plus its "\r\n", so deciding where a line ends never needs more
 // room than there is.
-char InputBuffer[1 << 16];
+char InputBuffer[2 * (MaxInputLine + 1)];
 int InputStart;  // first unread byte
 int InputEnd;    // one past the last buffered byte
 bool AtEnd;      // no more bytes will come

@@ -7,12 +7,18 @@
 #include <cstddef>
 #include <cstdint>
 
-// Longest input line in characters; a longer line is handed out as several.
-constexpr int MaxInputLine = 29999;
+// Longest input line in characters; a longer line is handed out as several. The "position" command
+// of the longest legal game (11898 moves of at most five characters) fits with room to spare.
+constexpr int MaxInputLine = (1 << 17) - 1;
 
 // Seconds on the system's clock (only differences of readings mean anything). A non-zero mode
 // drops the fraction, so two readings differ by whole seconds.
 double readClock(int mode);
+
+// Asks the system for what the engine's timing needs, for as long as the process runs: on Windows
+// a timer resolution of 1 ms (without it a 1 ms sleep lasts a whole 15.6 ms tick). Call once at
+// start-up; the request is given back when the process exits.
+void initPlatform();
 
 // Sleeps about one millisecond.
 void sleepOneMs();

@@ -37,6 +37,8 @@ double readClock(int mode) {
     return mode ? double(uint64_t(seconds)) : seconds;
 }
 
+void initPlatform() {}
+
 void sleepOneMs() {
     const timespec pause = {0, 1000000};
     nanosleep(&pause, nullptr);

@@ -12,6 +12,7 @@
 #include <malloc.h>
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "platform/input_buffer.h"
 #include "platform/platform.h"
@@ -110,6 +111,25 @@ double readClock(int mode) {
     const uint64_t ticks = (uint64_t(now.dwHighDateTime) << 32) | now.dwLowDateTime;
     const double seconds = double(ticks) * 1e-7;
     return mode ? double(uint64_t(seconds)) : seconds;
+}
+
+namespace {
+
+// timeBeginPeriod and timeEndPeriod live in winmm.dll, which is looked up when the engine starts
+// rather than imported, so the program needs no DLL but KERNEL32 and the C runtime to load.
+using TimerPeriodCall = unsigned(WINAPI*)(unsigned);
+TimerPeriodCall EndTimerPeriod;
+
+}  // namespace
+
+void initPlatform() {
+    HMODULE winmm = LoadLibraryA("winmm.dll");
+    if (!winmm) return;
+    auto begin =
+        reinterpret_cast<TimerPeriodCall>(reinterpret_cast<void*>(GetProcAddress(winmm, "timeBeginPeriod")));
+    EndTimerPeriod =
+        reinterpret_cast<TimerPeriodCall>(reinterpret_cast<void*>(GetProcAddress(winmm, "timeEndPeriod")));
+    if (begin && EndTimerPeriod && begin(1) == 0) std::atexit([] { EndTimerPeriod(1); });
 }
 
 void sleepOneMs() { Sleep(1); }

@@ -16,18 +16,20 @@ void initReductionTable() {
 bool pollStops() {
     SearchState& s = Search;
     ++s.PollCounter;
-    if ((s.PollCounter & (PollInterval - 1)) == 0) {
-        // The command loop may set StopFlag ("stop") or clear PonderFlag ("ponderhit"). While
-        // pondering neither a stop nor the clock ends a node here; the nodes still unwind on
-        // StopFlag after every child search.
+    const bool inputPoll = (s.PollCounter & (PollInterval - 1)) == 0;
+    const bool clockPoll = s.FineTimeCheck && (s.PollCounter & (FineTimeInterval - 1)) == 0;
+    if (!inputPoll && !clockPoll) return false;
+
+    // The command loop may set StopFlag ("stop") or clear PonderFlag ("ponderhit"). A ponder
+    // search against the clock listens at every clock poll: at "ponderhit" the clock starts to
+    // run, and the engine must notice it as soon as a clock search would notice its time is up.
+    // While pondering neither a stop nor the clock ends a node here; the nodes still unwind on
+    // StopFlag after every child search.
+    if (inputPoll || s.PonderFlag) {
         if (InputHook) InputHook();
         if (s.StopFlag && !s.PonderFlag) return true;
-        if (!s.PonderFlag && readClock(ClockMode) >= s.TimeLimit) {
-            s.StopFlag = 1;
-            return true;
-        }
-    } else if (s.FineTimeCheck && (s.PollCounter & (FineTimeInterval - 1)) == 0 && !s.PonderFlag
-               && readClock(ClockMode) >= s.TimeLimit) {
+    }
+    if (!s.PonderFlag && readClock(ClockMode) >= s.TimeLimit) {
         s.StopFlag = 1;
         return true;
     }

@@ -33,7 +33,10 @@ constexpr int ThreatTestDepth = 9;
 int pvSearch(const Position& pos, int alpha, int beta, int depth, int ply, Move* pv) {
     // Step 1. Poll for input and the clock; at the horizon the quiescence search takes over.
     if (pollStops()) return 0;
-    if (ply >= MaxPly) return evaluate(pos);
+    if (ply >= MaxPly) {
+        pv[0] = 0;
+        return evaluate(pos);
+    }
     const Move killer1 = Search.QuietKillers.first[ply], killer2 = Search.QuietKillers.second[ply];
     if (depth <= HorizonDepth) return qsearch(pos, alpha, beta, 0, ply, pv);
 

@@ -32,7 +32,10 @@ int qsearch(const Position& pos, int alpha, int beta, int q, int ply, Move* pv) 
     // Step 1. Poll for input and the clock. Past the deepest ply the tables hold, the static
     // evaluation answers.
     if (pollStops()) return 0;
-    if (ply >= MaxPly) return evaluate(pos);
+    if (ply >= MaxPly) {
+        pv[0] = 0;
+        return evaluate(pos);
+    }
 
     // Step 2. Table probe. Every node takes the stored move as its first move; only a zero-window
     // node takes a cut-off, from a bound at least as deep that decides it.

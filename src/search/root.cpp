@@ -1,6 +1,8 @@
 #include "search/root.h"
 
+#include <algorithm>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,8 +56,20 @@ void reportLine(int iteration, int score, const Move* pv, double elapsed, char* 
     pvToText(pv, text);
     const uint64_t nodes = Search.NodeCount;
     const uint64_t nps = elapsed > 0 ? uint64_t(double(nodes) / elapsed) : 0;
-    sendLine("info depth %d time %d nodes %" PRIu64 " score %s nps %" PRIu64 " pv %s\n", iteration,
-             int(elapsed * 1000), nodes, scoreWords, nps, text);
+    // Whole milliseconds rounded up, so that no line says "time 0" (some GUIs drop such a line).
+    const int ms = std::max(1, int(std::ceil(elapsed * 1000)));
+    sendLine("info depth %d time %d nodes %" PRIu64 " score %s nps %" PRIu64 " pv %s\n", iteration, ms, nodes,
+             scoreWords, nps, text);
+}
+
+void listRootMoves(const Position& pos) {
+    SearchState& s = Search;
+    MovePicker picker;
+    pickerInit(pos, picker, PickAll, 0, 0, 0, s.History);
+    s.RootCount = 0;
+    Position child;
+    while (const Move m = pickerNext(picker))
+        if (makeLegalMove(pos, child, m) && s.RootCount < MaxRootMoves) s.RootList[s.RootCount++] = {m, 0};
 }
 
 int rootSearch(Position& pos, int depth, int alpha, int beta, Move* pv) {
@@ -76,11 +90,7 @@ int rootSearch(Position& pos, int depth, int alpha, int beta, Move* pv) {
     // Step 3. Iteration 1 lists the legal moves in picker order; the node count starts after it.
     Position child;
     if (iteration == 1) {
-        MovePicker picker;
-        pickerInit(pos, picker, PickAll, 0, 0, 0, s.History);
-        s.RootCount = 0;
-        while (const Move m = pickerNext(picker))
-            if (makeLegalMove(pos, child, m) && s.RootCount < MaxRootMoves) s.RootList[s.RootCount++] = {m, 0};
+        listRootMoves(pos);
         s.NodeCount = 0;
     }
 

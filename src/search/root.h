@@ -9,6 +9,10 @@
 // (0 when stopped, -32000 when mated, 0 when stalemated) with its line in pv.
 int rootSearch(Position& pos, int depth, int alpha, int beta, Move* pv);
 
+// Fills the root list with the legal moves of pos in picker order (hash move and killers none),
+// scores 0. Counts no nodes.
+void listRootMoves(const Position& pos);
+
 // "cp N" or "mate N" for a score, as the info lines write it (text needs 32 characters).
 void scoreText(int score, char* text);
 

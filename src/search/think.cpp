@@ -117,7 +117,9 @@ int think(Position& pos, double target, int limit, double hardLimit) {
     }
 
     // Step 8. bestmove, with the reply expected from the same reported line. A search stopped
-    // before its first iteration completed still answers with a legal move.
+    // before its first iteration completed still answers with a legal move, also when the stop
+    // came before the root had listed its moves.
+    if (!s.ReportedPv[0] && s.RootCount == 0) listRootMoves(pos);
     char best[6] = "0000", ponder[6] = "";
     if (s.ReportedPv[0]) moveText(s.ReportedPv[0], best);
     else if (s.RootCount > 0) moveText(s.RootList[0].move, best);

@@ -113,7 +113,10 @@ int pruneBeforeMoves(const Position& pos, int beta, int depth, int ply, int eval
 int zwSearch(const Position& pos, int beta, int depth, int ply, Move* pv, Move excluded) {
     // Step 1. Poll for input and the clock; read the quiet killers of this ply.
     if (pollStops()) return 0;
-    if (ply >= MaxPly) return evaluate(pos);
+    if (ply >= MaxPly) {
+        pv[0] = 0;
+        return evaluate(pos);
+    }
     const Move killer1 = Search.QuietKillers.first[ply], killer2 = Search.QuietKillers.second[ply];
 
     // Step 2. At the horizon the quiescence search takes over.

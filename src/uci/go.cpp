@@ -5,6 +5,7 @@
 
 #include "board/fen.h"
 #include "frame/log.h"
+#include "frame/output.h"
 #include "search/state.h"
 #include "search/think.h"
 #include "uci/commands.h"
@@ -113,15 +114,21 @@ GoParameters parseGo(int count, char** words) {
 }
 
 void commandGo(int count, char** words) {
-    const GoParameters go = parseGo(count, words);
-    Search.PonderFlag = go.ponder;
-
-    // A search before any position searches the start position.
-    Position& pos = GameHistory[GamePly];
-    if (!pos.pieces[White][King]) {
+    // A refused position leaves nothing to search; a search before any position searches the
+    // start position.
+    if (PositionStatus == GameStatus::Refused) {
+        sendLine("info string no valid position: the last position command was refused\n");
+        sendLine("bestmove 0000\n");
+        writeLog("no valid position: bestmove 0000\n");
+        return;
+    }
+    if (PositionStatus == GameStatus::NotSet) {
         GamePly = 0;
         readFen(GameHistory[0], "");
+        PositionStatus = GameStatus::Set;
     }
+    const GoParameters go = parseGo(count, words);
+    Search.PonderFlag = go.ponder;
     Position& root = GameHistory[GamePly];
     const GoLimits limits = goLimits(go, root.ctm & 1);
     // A search against the clock also reads it between the input polls: at 65536 nodes they can be

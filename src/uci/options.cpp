@@ -4,6 +4,7 @@
 #include "frame/log.h"
 #include "frame/output.h"
 #include "frame/text.h"
+#include "platform/platform.h"
 #include "search/tt.h"
 #include "uci/commands.h"
 #include "uci/options.h"
@@ -18,7 +19,7 @@ namespace {
 // Longer names and values are cut to that many characters.
 constexpr int NameRoom = 48;
 constexpr int ValueRoom = 512;
-constexpr int PathRoom = 32768;  // more than the longest line the command loop reads
+constexpr int PathRoom = MaxInputLine + 1;  // the longest line the command loop reads
 
 // Appends a blank and word to text (of the given room), cutting what does not fit.
 void appendWord(char* text, int room, const char* word) {
@@ -40,6 +41,14 @@ int hashMegabytes(const char* text) {
 }
 
 void setHash(const char* value) {
+    // A value that is no number at all (a typing error in a GUI's dialog, say) changes nothing.
+    char* end = nullptr;
+    std::strtoll(value, &end, 10);
+    if (end == value) {
+        sendLine("info string Hash value \"%s\" is not a number; the table is kept\n", value);
+        writeLog("Hash value %s is not a number\n", value);
+        return;
+    }
     Hash = hashMegabytes(value);
     release(TT);
     if (Hash < 1) {

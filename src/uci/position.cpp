@@ -1,8 +1,10 @@
 // The "position" command: the game history from a FEN or the start position plus a move list.
+// A command that cannot be carried out whole is refused whole: "go" then has no position to
+// search until the next valid one.
+#include <cstdio>
 #include <cstring>
 
 #include "board/fen.h"
-#include "frame/error.h"
 #include "frame/log.h"
 #include "frame/output.h"
 #include "movegen/textmove.h"
@@ -25,46 +27,60 @@ int joinFenWords(int count, char** words, char* text) {
     return next;
 }
 
-}  // namespace
-
-void commandPosition(int count, char** words) {
+// Sets up the game from the command, record by record. Returns null when the whole command was
+// carried out, else the reason it was refused (written into why when it names a word).
+const char* setGame(int count, char** words, char* why, int room) {
     const bool fromFen = count >= 2 && std::strcmp(words[1], "fen") == 0;
     if (!fromFen && (count < 2 || std::strcmp(words[1], "startpos") != 0)) {
         sendError("Error here!\n");
-        fatalInput(1);
+        return "position refused: neither startpos nor fen";
     }
 
-    // Read into a scratch record first: a refused FEN leaves the game as it was.
-    Position root{};
     int next = 2;
     int error;
     if (fromFen) {
         char text[FenTextLimit + 1];
         next = joinFenWords(count, words, text);
-        error = next == 2 ? int(FenError::NoText) : readFen(root, text);
+        error = readFen(GameHistory[0], text);  // no text at all is the start position
     } else {
-        error = readFen(root, StartFen);
+        error = readFen(GameHistory[0], StartFen);
     }
     if (error) {
-        sendLine("info string invalid fen: %s\n", fenErrorText(error));
-        return;
+        std::snprintf(why, size_t(room), "invalid fen: %s", fenErrorText(error));
+        return why;
     }
-    GameHistory[0] = root;
     GamePly = 0;
 
     while (next < count && std::strcmp(words[next], "moves") != 0) next++;
     for (int i = next + 1; i < count; i++) {
+        const int number = i - next;
         if (GamePly + 1 >= GameHistorySize) {
-            writeLog("game history full, position command stops at: %s\n", words[i]);
-            break;
+            std::snprintf(why, size_t(room), "position refused: more than %d moves", LongestGame);
+            return why;
         }
         if (!playTextMove(GameHistory[GamePly], GameHistory[GamePly + 1], words[i])) {
-            writeLog("illegal move in position command: %s\n", words[i]);
-            break;
+            std::snprintf(why, size_t(room), "position refused: move %d, %.12s, is not a legal move there",
+                          number, words[i]);
+            return why;
         }
         GamePly++;
     }
+    return nullptr;
+}
 
+}  // namespace
+
+void commandPosition(int count, char** words) {
+    char why[96];
+    if (const char* refused = setGame(count, words, why, int(sizeof why))) {
+        // Nothing of a refused command stays: the record written so far is not the GUI's game.
+        GamePly = 0;
+        PositionStatus = GameStatus::Refused;
+        sendLine("info string %s\n", refused);
+        writeLog("%s\n", refused);
+        return;
+    }
+    PositionStatus = GameStatus::Set;
     char written[FenBufferSize];
     writeFen(GameHistory[GamePly], written);
     sendLine("info string fen = %s\n", written);

@@ -18,6 +18,7 @@
 
 Position GameHistory[GameHistorySize];
 int GamePly;
+GameStatus PositionStatus = GameStatus::NotSet;
 int HistoryReady;
 int Searching;
 int InputEnded;
@@ -59,10 +60,14 @@ void replyUci() {
 }
 
 void replyIsReady() {
-    // The game is set up only between searches: the running search reads GameHistory.
+    // The first one sets up the start position, unless a position command came first. The game
+    // is set up only between searches: the running search reads GameHistory.
     if (!HistoryReady && !Searching) {
-        GamePly = 0;
-        readFen(GameHistory[0], "");
+        if (PositionStatus == GameStatus::NotSet) {
+            GamePly = 0;
+            readFen(GameHistory[0], "");
+            PositionStatus = GameStatus::Set;
+        }
         HistoryReady = 1;
     }
     sendLine("readyok\n");

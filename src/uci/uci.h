@@ -2,14 +2,22 @@
 #pragma once
 #include "board/position.h"
 
-constexpr int GameHistorySize = 1024;
-constexpr int MaxCommandWords = 4095;
+// The longest legal game has 5949 moves; the history holds it whole, and its "position" command
+// fits one input line.
+constexpr int LongestGame = 11898;
+constexpr int GameHistorySize = LongestGame + 1;
+constexpr int MaxCommandWords = 16383;
 
 // The game as set by "position": record 0 from a FEN, record i + 1 made from record i by the i-th
 // move, chained by prev. "go" searches GameHistory[GamePly].
 extern Position GameHistory[GameHistorySize];
 extern int GamePly;
-extern int HistoryReady;  // 0 until the first "isready" has set up the start position
+
+// What "go" finds: no position set yet (it searches the start position), the game a "position"
+// command set, or nothing to search since the last "position" command was refused.
+enum class GameStatus { NotSet, Set, Refused };
+extern GameStatus PositionStatus;
+extern int HistoryReady;  // 0 until the first "isready"
 extern int Searching;     // 1 while a search runs: only stop, ponderhit, isready, quit are obeyed
 // Standard input has ended. Idle, the engine then ends with status 0; a running infinite or
 // ponder search treats it as "stop", and the process ends after its bestmove.

@@ -11,6 +11,9 @@ TEST(Bits, BitscanEdges) {
     EXPECT_EQ(bitscanFolded(bit(A1)), 0);
     EXPECT_EQ(bitscanFolded(bit(H8)), 63);
     EXPECT_EQ(bitscanFolded(0x8000000000000001ULL), 0);
+    // The empty set scans as h8 both ways (a kingless record must not read anything undefined).
+    EXPECT_EQ(bitscan(0), 63);
+    EXPECT_EQ(bitscanFolded(0), 63);
 }
 
 TEST(Bits, PopcountEdges) {

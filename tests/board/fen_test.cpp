@@ -3,7 +3,6 @@
 #include <cstring>
 #include <random>
 #include <string>
-#include <sys/wait.h>
 
 #include "board/check.h"
 #include "board/fen.h"
@@ -86,10 +85,6 @@ void expectSound(const Position& pos, const std::string& where) {
     std::memset(text, 'x', sizeof text);
     writeFen(pos, text);
     EXPECT_LT(std::strlen(text), size_t(FenBufferSize)) << where;
-}
-
-bool endedNormallyOrWithStatusOne(int status) {
-    return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1);
 }
 
 }  // namespace
@@ -320,26 +315,12 @@ TEST(FenRead, MostMobilePositionIsAccepted) {
 }
 
 TEST(FenErrors, EveryCodeHasText) {
-    for (int e = 0; e <= int(FenError::NoText); e++) {
+    for (int e = 0; e <= int(FenError::BadSideToMove); e++) {
         ASSERT_NE(fenErrorText(e), nullptr);
         EXPECT_GT(std::strlen(fenErrorText(e)), 3u) << e;
     }
     EXPECT_STREQ(fenErrorText(-1), "unknown error");
     EXPECT_STREQ(fenErrorText(1000), "unknown error");
-}
-
-TEST(FenReadDeath, BadSideToMoveIsFatal) {
-    const char* const texts[] = {
-        "4k3/8/8/8/8/8/8/4K3 x - -",
-        "4k3/8/8/8/8/8/8/4K3",
-        "4k3/8/8/8/8/8/8/4K3 ",
-        "4k3/8/8/8/8/8/8/4K3 W - -",
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR - KQkq -",
-    };
-    for (const char* text : texts) {
-        Position pos{};
-        EXPECT_EXIT(readFen(pos, text), ::testing::ExitedWithCode(1), "Error in ctm for fen \"") << text;
-    }
 }
 
 TEST(FenRead, LongTextsAndLargeCounts) {
@@ -375,7 +356,9 @@ TEST(FenRead, LongTextsAndLargeCounts) {
     EXPECT_EQ(pos.pieces[White][Queen], 0u);
     // Text past the 254th character is not read: the side letter there counts as missing.
     const std::string farSide = "4k3/8/8/8/8/8/8/4K3" + std::string(240, '0') + " w - -";
-    EXPECT_EXIT(readFen(pos, farSide.c_str()), ::testing::ExitedWithCode(1), "Error in ctm");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(readFen(pos, farSide.c_str()), int(FenError::BadSideToMove));
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("Error in ctm"), std::string::npos);
     const std::string nearSide = "4k3/8/8/8/8/8/8/4K3" + std::string(233, '0') + " b - -";
     ASSERT_EQ(readFen(pos, nearSide.c_str()), 0);
     EXPECT_EQ(pos.ctm, 1);
@@ -429,22 +412,51 @@ TEST(FenRead, MutatedTextsAreRefusedOrSound) {
     EXPECT_GT(accepted, 1000);  // the mutations must reach the accepting paths too
 }
 
-// Entirely random texts may hit the fatal side-to-move error; whatever they do, the reader must
-// end normally or with status 1, never with a fault.
-TEST(FenReadDeath, RandomBytesNeverCrash) {
+// Entirely random texts, some with a side-to-move letter where the field would be: each one is
+// refused, leaving the record as it was, or read into a sound record.
+TEST(FenRead, RandomBytesAreRefusedOrReadSoundly) {
     std::mt19937 random(77);
-    for (int round = 0; round < 24; round++) {
+    ::testing::internal::CaptureStderr();  // the side-to-move diagnostics
+    int accepted = 0;
+    for (int round = 0; round < 2000; round++) {
         std::string text(1 + random() % 300, ' ');
         for (char& c : text) c = char(1 + random() % 255);
         if (round % 3 == 0) text[random() % text.size()] = ' ';
-        EXPECT_EXIT(
-            {
-                Position pos{};
-                readFen(pos, text.c_str());
-                char out[FenBufferSize];
-                writeFen(pos, out);
-                std::exit(0);
-            },
-            endedNormallyOrWithStatusOne, "");
+        if (round % 5 == 0) text = "4k3/8/8/8/8/8/8/4K3 " + text.substr(0, 1 + random() % 8);
+        Position pos = markedRecord();
+        if (readFen(pos, text.c_str()) == 0) {
+            accepted++;
+            expectSound(pos, text);
+        } else {
+            expectMarksKept(pos, text);
+        }
+        if (HasFailure()) break;
+    }
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_GT(accepted, 0);
+}
+
+// A side-to-move field other than "w" or "b" (or none, also when a long text is cut before it) is
+// refused like any other fault, with the diagnostic on standard error; the engine goes on.
+TEST(FenRead, BadSideToMoveIsRefused) {
+    const std::string longPlacement = "4k3/8/8/8/8/8/8/4K3" + std::string(240, '/');
+    const struct Case {
+        std::string text;
+        std::string diagnostic;
+    } cases[] = {
+        {"4k3/8/8/8/8/8/8/4K3 x - -", "Error in ctm for fen \"4k3/8/8/8/8/8/8/4K3 x - -\"\n"},
+        {"4k3/8/8/8/8/8/8/4K3", "Error in ctm for fen \"4k3/8/8/8/8/8/8/4K3\"\n"},
+        {"4k3/8/8/8/8/8/8/4K3 W - -", "Error in ctm for fen \"4k3/8/8/8/8/8/8/4K3 W - -\"\n"},
+        {"4k3/8/8/8/8/8/8/4K3 ", "Error in ctm for fen \"4k3/8/8/8/8/8/8/4K3 \"\n"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR - KQkq -",
+         "Error in ctm for fen \"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR - KQkq -\"\n"},
+        {longPlacement + " w - -", "Error in ctm for fen \"" + longPlacement.substr(0, FenTextLimit) + "\"\n"},
+    };
+    for (const Case& c : cases) {
+        Position pos = markedRecord();
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(readFen(pos, c.text.c_str()), int(FenError::BadSideToMove)) << c.text;
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.diagnostic);
+        expectMarksKept(pos, c.text);
     }
 }

@@ -47,5 +47,4 @@ TEST(Log, MessagesGoOutWholeAndInOrder) {
 TEST(ErrorDeathTest, InternalErrorNamesFileAndLine) {
     EXPECT_EXIT(internalError("pieces and occupancy disagree"), ::testing::ExitedWithCode(2),
                 "Internal error in module .*log_test\\.cpp, line [0-9]+: pieces and occupancy disagree");
-    EXPECT_EXIT(fatalInput(1), ::testing::ExitedWithCode(1), "");
 }

@@ -37,6 +37,8 @@ TEST(Input, WholeLinesOnlyThenTheEnd) {
     ASSERT_EQ(dup2(pipeEnds[0], 0), 0);
     close(pipeEnds[0]);
     const int writer = pipeEnds[1];
+    // Room for the longest line and more, so that writing never waits for the reader.
+    ASSERT_GE(fcntl(writer, F_SETPIPE_SZ, 4 * (MaxInputLine + 1)), 4 * (MaxInputLine + 1));
     auto put = [writer](const std::string& text) {
         return write(writer, text.data(), text.size()) == ssize_t(text.size());
     };

@@ -143,7 +143,7 @@ TEST(MakeMove, CheckingConfigurationCatchesABrokenRecord) {
     pos.pawnkey ^= 1;
     Position child;
     EXPECT_EXIT(makeMove(pos, child, makeMoveWord(G1, F3)), ::testing::ExitedWithCode(2), "pawn key differs");
-    volatile Bitboard empty = 0;
-    EXPECT_DEATH(bitscan(empty), "b != 0");
+    Bitboard empty = 0;
+    EXPECT_DEATH(popLowest(empty), "b != 0");
 #endif
 }

@@ -202,3 +202,73 @@ TEST_F(SearchTest, PassedPushBoard) {
     EXPECT_TRUE(board & bit(E7));  // beyond the black pawn
     EXPECT_FALSE(board & bit(A4));
 }
+
+// A node at the deepest ply the tables hold answers with the evaluation and ends its line, so
+// that its parent never copies a line nobody wrote.
+TEST_F(SearchTest, TheDeepestPlyEndsTheLine) {
+    const Position pos = fenPosition("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+    Move pv[MaxPv];
+    pv[0] = 0xDEAD;
+    EXPECT_EQ(qsearch(pos, -Infinite, Infinite, 0, MaxPly, pv), evaluate(pos));
+    EXPECT_EQ(pv[0], 0u);
+    pv[0] = 0xDEAD;
+    EXPECT_EQ(zwSearch(pos, 0, 8, MaxPly, pv, 0), evaluate(pos));
+    EXPECT_EQ(pv[0], 0u);
+    pv[0] = 0xDEAD;
+    EXPECT_EQ(pvSearch(pos, -Infinite, Infinite, 8, MaxPly, pv), evaluate(pos));
+    EXPECT_EQ(pv[0], 0u);
+}
+
+namespace {
+
+// Runs think on pos with the given hook, and returns what it printed.
+std::string thinkWith(Position& pos, void (*hook)(), double target, int limit, double hardLimit) {
+    InputHook = hook;
+    ::testing::internal::CaptureStdout();
+    think(pos, target, limit, hardLimit);
+    InputHook = nullptr;
+    return ::testing::internal::GetCapturedStdout();
+}
+
+std::string lastLine(const std::string& text) {
+    const size_t end = text.find_last_not_of('\n');
+    const size_t start = text.rfind('\n', end);
+    return text.substr(start == std::string::npos ? 0 : start + 1,
+                       end - (start == std::string::npos ? 0 : start + 1) + 1);
+}
+
+}  // namespace
+
+// A stop heard at the root's very first poll, before the root has listed its moves, still answers
+// with a legal move (it once answered 0000).
+TEST_F(SearchTest, AStopAtTheFirstPollStillAnswersALegalMove) {
+    Position root = fenPosition(StartFen);
+    Search.PollCounter = PollInterval - 1;  // the root's poll is an input poll
+    const std::string out = thinkWith(
+        root, [] { Search.StopFlag = 1; }, NoTimeLimit, 10, NoTimeLimit);
+    const std::string best = lastLine(out);
+    ASSERT_EQ(best.rfind("bestmove ", 0), 0u) << out;
+    Position child;
+    EXPECT_TRUE(playTextMove(root, child, best.substr(9).c_str())) << best;
+}
+
+// A ponder search against the clock listens for "ponderhit" at every clock poll: once it comes,
+// the clock (here already past its limit) stops the search at that very poll, not tens of
+// thousands of nodes later at the next input poll.
+TEST_F(SearchTest, APonderSearchHearsPonderhitAtTheNextClockPoll) {
+    static int calls;
+    calls = 0;
+    Position root = fenPosition(StartFen);
+    Search.PollCounter = 0;
+    Search.PonderFlag = 1;
+    Search.FineTimeCheck = 1;
+    const std::string out = thinkWith(
+        root,
+        [] {
+            if (++calls == 3) Search.PonderFlag = 0;  // "ponderhit" at the third clock poll
+        },
+        NoTimeLimit, TimedIterations, 0.0);
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(Search.PollCounter, 3 * FineTimeInterval);
+    EXPECT_EQ(lastLine(out).rfind("bestmove ", 0), 0u) << out;
+}

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -86,14 +87,20 @@ TEST_F(SetOptionTest, HashSizes) {
         {"setoption name Hash value 0", "info string Hash tables turned OFF\n", 0, 0},
         {"setoption name HASH value 64", "info string Hash table size is now 64 meg\n", 64, 1048576},
         {"setoption name hash value 3", "info string Hash table size is now 3 meg\n", 3, 32768},
+        // A value that is no number keeps the option and the table as they are.
+        {"setoption name Hash value junk",
+         "info string Hash value \"junk\" is not a number; the table is kept\n", 3, 32768},
+        {"setoption name Hash", "info string Hash value \"\" is not a number; the table is kept\n", 3, 32768},
         {"setoption name Hash value -5", "info string Hash tables turned OFF\n", 0, 0},
-        {"setoption name Hash value junk", "info string Hash tables turned OFF\n", 0, 0},
-        {"setoption name Hash", "info string Hash tables turned OFF\n", 0, 0},
         {"setoption value 2 name Hash", "info string Hash table size is now 2 meg\n", 2, 32768},
         {"setoption junk words name Hash value 1", "info string Hash table size is now 1 meg\n", 1, 16384},
     };
     for (const Case& c : cases) {
+        const HashBucket* before = TT.buckets;
         EXPECT_EQ(setOption(c.line), c.reply) << c.line;
+        if (std::strstr(c.reply, "kept")) {
+            EXPECT_EQ(TT.buckets, before) << c.line;
+        }
         EXPECT_EQ(Hash, c.hash) << c.line;
         EXPECT_EQ(TT.buckets != nullptr, c.buckets != 0) << c.line;
         if (TT.buckets) {

@@ -7,7 +7,6 @@
 
 #include "board/fen.h"
 #include "frame/log.h"
-#include "support/engine_process.h"
 #include "uci/commands.h"
 #include "uci/uci.h"
 
@@ -49,14 +48,13 @@ TEST(PositionCommand, SetsTheGame) {
         {"position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1 moves e1g1 e8c8", "2kr3r/8/8/8/8/8/8/R4RK1 w", 2},
         {"position fen 4k3/8/8/8/3p4/8/4P3/4K3 w - - moves e2e4 d4e3", "4k3/8/8/8/8/4p3/8/4K3 w", 2},
         {"position fen 4k3/1P6/8/8/8/8/8/4K3 w - - moves b7b8n", "1N2k3/8/8/8/8/8/8/4K3 b", 1},
-        // The list stops at the first word that is no move of its position.
-        {"position startpos moves e2e4 e2e4 d7d5", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b", 1},
-        {"position startpos moves e2e5 e2e4", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w", 0},
-        {"position startpos moves e7e5", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w", 0},
-        {"position fen 4k3/8/8/8/8/8/8/4K3 w - - moves e1e2 e8e7 e2e3 xyz e7e6", "8/4k3/8/8/8/4K3/8/8 b", 3},
+        // No text after "fen" is the start position.
+        {"position fen", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w", 0},
+        {"position fen moves e2e4", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b", 1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(runPosition(c.line), fenLine(c.fen)) << c.line;
+        EXPECT_EQ(PositionStatus, GameStatus::Set) << c.line;
         EXPECT_EQ(GamePly, c.ply) << c.line;
         EXPECT_EQ(GameHistory[0].prev, nullptr) << c.line;
         for (int i = 1; i <= GamePly; i++) EXPECT_EQ(GameHistory[i].prev, &GameHistory[i - 1]) << c.line;
@@ -88,7 +86,9 @@ TEST(PositionCommand, MovesAgreeWithFen) {
     }
 }
 
-TEST(PositionCommand, RefusedFenKeepsTheGame) {
+// Any part of the command that cannot be carried out refuses the whole of it: one line says why,
+// and the game is gone (go has no position to search until the next valid command).
+TEST(PositionCommand, RefusedCommandsAreRefusedWhole) {
     struct Case {
         const char* line;
         const char* reply;
@@ -97,29 +97,47 @@ TEST(PositionCommand, RefusedFenKeepsTheGame) {
         {"position fen 4k3/8/8/8/8/8/8/4K2P w - - moves e1e2",
          "info string invalid fen: pawn on the first or last rank\n"},
         {"position fen 4k3/8/8/8/8/8/8/4R1K1 w - -", "info string invalid fen: side not to move in check\n"},
-        {"position fen", "info string invalid fen: no fen text\n"},
-        {"position fen moves e2e4", "info string invalid fen: no fen text\n"},
+        {"position fen 4k3/8/8/8/8/8/8/4K3 x - -",
+         "info string invalid fen: side to move is neither w nor b\n"},
+        {"position fen 4k3/8/8/8/8/8/8/4K3", "info string invalid fen: side to move is neither w nor b\n"},
+        {"position foo", "info string position refused: neither startpos nor fen\n"},
+        {"position", "info string position refused: neither startpos nor fen\n"},
+        {"position moves e2e4", "info string position refused: neither startpos nor fen\n"},
+        {"position startpos moves e2e4 e2e4 d7d5",
+         "info string position refused: move 2, e2e4, is not a legal move there\n"},
+        {"position startpos moves e2e5 e2e4",
+         "info string position refused: move 1, e2e5, is not a legal move there\n"},
+        {"position startpos moves e7e5",
+         "info string position refused: move 1, e7e5, is not a legal move there\n"},
+        {"position fen 4k3/8/8/8/8/8/8/4K3 w - - moves e1e2 e8e7 e2e3 xyz e7e6",
+         "info string position refused: move 4, xyz, is not a legal move there\n"},
+        {"position startpos moves abcdefghijklmnopqrstuvwxyz",
+         "info string position refused: move 1, abcdefghijkl, is not a legal move there\n"},
     };
     for (const Case& c : cases) {
         runPosition("position startpos moves e2e4 e7e5");
-        const Position before = GameHistory[GamePly];
+        ASSERT_EQ(PositionStatus, GameStatus::Set);
+        ::testing::internal::CaptureStderr();  // the diagnostics of the side to move and of "position"
         EXPECT_EQ(runPosition(c.line), c.reply) << c.line;
-        EXPECT_EQ(GamePly, 2) << c.line;
-        EXPECT_EQ(GameHistory[2].key, before.key) << c.line;
-        EXPECT_EQ(GameHistory[2].prev, &GameHistory[1]) << c.line;
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(PositionStatus, GameStatus::Refused) << c.line;
+        EXPECT_EQ(GamePly, 0) << c.line;
     }
 }
 
-TEST(PositionCommand, LongMoveListStopsAtTheEndOfTheHistory) {
+TEST(PositionCommand, TheHistoryHoldsTheLongestGame) {
     std::string line = "position startpos moves";
-    for (int i = 0; i < 300; i++) line += " g1f3 g8f6 f3g1 f6g8";
-    // 1023 moves fit after the root: three quarters of a knight round past the last full one.
-    EXPECT_EQ(runPosition(line), fenLine("rnbqkb1r/pppppppp/5n2/8/8/8/PPPPPPPP/RNBQKBNR b"));
-    EXPECT_EQ(GamePly, GameHistorySize - 1);
+    const char* const round[4] = {" g1f3", " g8f6", " f3g1", " f6g8"};
+    for (int ply = 0; ply < LongestGame; ply++) line += round[ply % 4];
+    EXPECT_EQ(runPosition(line), fenLine("rnbqkb1r/pppppppp/5n2/8/8/5N2/PPPPPPPP/RNBQKB1R w"));
+    EXPECT_EQ(GamePly, LongestGame);
     EXPECT_EQ(GameHistory[GamePly].prev, &GameHistory[GamePly - 1]);
+    EXPECT_EQ(runPosition(line + round[LongestGame % 4]),
+              "info string position refused: more than 11898 moves\n");
+    EXPECT_EQ(PositionStatus, GameStatus::Refused);
 }
 
-TEST(PositionCommand, LogsTheMoveItCannotPlay) {
+TEST(PositionCommand, LogsWhyItRefused) {
     FILE* saved = LogFile;
     LogFile = std::tmpfile();
     ASSERT_NE(LogFile, nullptr);
@@ -129,57 +147,5 @@ TEST(PositionCommand, LogsTheMoveItCannotPlay) {
     const size_t n = std::fread(text, 1, sizeof text - 1, LogFile);
     std::fclose(LogFile);
     LogFile = saved;
-    EXPECT_EQ(std::string(text, n), "illegal move in position command: e4e6\n");
-    EXPECT_EQ(GamePly, 2);
-}
-
-TEST(PositionCommandDeath, FatalInput) {
-    struct Case {
-        const char* line;
-        const char* message;
-    } const cases[] = {
-        {"position foo", "Error here!"},
-        {"position", "Error here!"},
-        {"position FEN 4k3/8/8/8/8/8/8/4K3 w - -", "Error here!"},
-        {"position moves e2e4", "Error here!"},
-        {"position fen 4k3/8/8/8/8/8/8/4K3 x - -", "Error in ctm for fen \"4k3/8/8/8/8/8/8/4K3 x - -\""},
-        {"position fen 4k3/8/8/8/8/8/8/4K3", "Error in ctm for fen"},
-        {"position fen 4k3/8/8/8/8/8/8/4K3 moves e1e2", "Error in ctm for fen"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EXIT(runPosition(c.line), ::testing::ExitedWithCode(1), c.message) << c.line;
-}
-
-TEST(PositionProtocol, ThroughTheEngine) {
-    EngineProcess engine;
-    ASSERT_TRUE(engine.started());
-    std::string line;
-    engine.sendLine("position startpos");
-    ASSERT_TRUE(engine.waitForLine("info string", &line));
-    EXPECT_EQ(line, "info string fen = rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - -");
-
-    // White's only legal move here is Kxb2; after a refused FEN the engine still plays it.
-    engine.sendLine("position fen k7/8/8/8/8/8/1r6/K7 w - -");
-    ASSERT_TRUE(engine.waitForLine("info string", &line));
-    EXPECT_EQ(line, "info string fen = k7/8/8/8/8/8/1r6/K7 w - -");
-    engine.sendLine("position fen 4k3/8/8/8/8/8/8/8 w - - moves e8e7");
-    ASSERT_TRUE(engine.waitForLine("info string", &line));
-    EXPECT_EQ(line, "info string invalid fen: not one king per side");
-    engine.sendLine("go depth 2");
-    ASSERT_TRUE(engine.waitForLine("bestmove", &line));
-    EXPECT_EQ(line.substr(0, 13), "bestmove a1b2");
-    engine.sendLine("quit");
-    int status = -1;
-    ASSERT_TRUE(engine.waitExit(status));
-    EXPECT_EQ(status, 0);
-}
-
-TEST(PositionProtocol, BadSecondWordEndsTheEngine) {
-    EngineProcess engine;
-    ASSERT_TRUE(engine.started());
-    engine.sendLine("position foo");
-    int status = -1;
-    ASSERT_TRUE(engine.waitExit(status));
-    EXPECT_EQ(status, 1);
-    EXPECT_NE(engine.errorText().find("Error here!\n"), std::string::npos);
+    EXPECT_EQ(std::string(text, n), "position refused: move 3, e4e6, is not a legal move there\n");
 }

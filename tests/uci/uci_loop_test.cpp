@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "frame/version.h"
+#include "platform/platform.h"
 #include "support/engine_process.h"
 
 namespace {
@@ -83,20 +84,20 @@ TEST(UciLoop, LinesThatDoNothingVisible) {
     }
 }
 
-// A line is at most 29999 characters; the rest of a longer one is read as the next line.
+// A line is at most MaxInputLine characters; the rest of a longer one is read as the next line.
 TEST(UciLoop, LongLinesAreReadInPieces) {
-    const std::string blanks(29998, ' ');
+    const std::string blanks(MaxInputLine - 1, ' ');
     struct Case {
         std::string text;
         const char* diagnostics;
     } cases[] = {
-        // Exactly 29999 characters, then the line end: one line.
+        // Exactly MaxInputLine characters, then the line end: one line.
         {"x" + blanks, "UCI_x          =  0x00002b61d,\n"},
         {"x" + blanks + "\r", "UCI_x          =  0x00002b61d,\n"},
         // One character more: "x" is the whole first line, the second holds only "y".
         {"x" + blanks + "y", "UCI_x          =  0x00002b61d,\nUCI_y          =  0x00002b61e,\n"},
         // A word across the cut becomes two words on two lines.
-        {std::string(29996, ' ') + "isready",
+        {std::string(MaxInputLine - 3, ' ') + "isready",
          "UCI_isr        =  0x00b8880d3,\nUCI_eady       =  0x07c961bc8,\n"},
     };
     for (const Case& c : cases) {
