@@ -176,3 +176,20 @@ TEST_F(PersonalityTest, LoadRebuildsTablesAndEmptiesCaches) {
     release(TT);
     TT = saved;
 }
+
+// The files shipped in personalities/: the defaults file is the built-in set, and the example
+// changes only the parameters it says it changes.
+TEST_F(PersonalityTest, ShippedFiles) {
+    const std::string shipped = std::string(OSTREL_SOURCE_DIR) + "/personalities/";
+    EXPECT_EQ(load(shipped + "defaults.txt"), changedLine(45));
+    EXPECT_TRUE(atDefaults());
+
+    load(shipped + "pawn-lover.txt");
+    for (int i = 0; i < EvalParamCount; i++) {
+        const std::string name = EvalParamTable[i].name;
+        if (name == "pval") EXPECT_EQ(EvalParams[i], makePair(900, 1150));
+        else if (name == "passed") EXPECT_EQ(EvalParams[i], makePair(20, 30));
+        else if (name == "ppinc") EXPECT_EQ(EvalParams[i], makePair(130, 200));
+        else EXPECT_EQ(EvalParams[i], makePair(EvalParamTable[i].mg, EvalParamTable[i].eg)) << name;
+    }
+}
