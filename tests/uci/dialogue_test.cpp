@@ -161,7 +161,8 @@ TEST(Dialogue, HashValueThatIsNoNumberKeepsTheTable) {
         "setoption name Hash value abc",
         {"setoption name Hash value abc", "setoption name Hash value", "setoption name Hash value 8x"},
         {"info string Hash value \"abc\" is not a number; the table is kept",
-         "info string Hash value \"\" is not a number; the table is kept", "info string Hash table size is now 8 meg"},
+         "info string Hash value \"\" is not a number; the table is kept",
+         "info string Hash table size is now 8 meg"},
         "",
     };
     play(d);
