@@ -85,21 +85,35 @@ help:
 	@echo "make format  lay out every source file with clang-format;  make format-check  fail where one differs"
 	@echo "make match  refereed games against itself and a weak stockfish (bench/match.sh)"
 	@echo "make bench speed figures: perft, micro-benchmarks, bench signature, nps against glaurung"
+	@echo "make windows-test  32-bit Windows build (mingw-w64) and its tests under Wine"
+	@echo "make windows64-test  the same for the 64-bit Windows build (wine64)"
 
-# Windows: a 32-bit ostrel.exe (and the tools) cross-built with mingw-w64 in $(WIN_BUILD); the
-# test runs the protocol smoke test, perft and the bench comparison with the Linux build under Wine.
-WIN_BUILD ?= build-windows
+# Windows: a 32-bit ostrel.exe (and the tools) cross-built with mingw-w64 in $(WIN_BUILD), and a
+# 64-bit one (x86-64-v2, as the Linux Release build) in $(WIN64_BUILD); each test runs the protocol
+# smoke test, perft and the bench comparison with the Linux build under Wine (wine64 for the
+# 64-bit programs).
+WIN_BUILD   ?= build-windows
+WIN64_BUILD ?= build-windows64
 
-.PHONY: windows windows-test
+.PHONY: windows windows-test windows64 windows64-test
 
 $(WIN_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release -DOSTREL_TESTS=OFF $(CMAKE_FLAGS)
 
+$(WIN64_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(WIN64_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DCMAKE_BUILD_TYPE=Release -DOSTREL_TESTS=OFF $(CMAKE_FLAGS)
+
 windows: $(WIN_BUILD)/CMakeCache.txt
 	cmake --build $(WIN_BUILD) -j $(JOBS)
 
+windows64: $(WIN64_BUILD)/CMakeCache.txt
+	cmake --build $(WIN64_BUILD) -j $(JOBS)
+
 windows-test: windows build
 	bash tests/windows/run.sh $(WIN_BUILD) $(BUILD)
+
+windows64-test: windows64 build
+	WINDOWS_ARCH=x86_64 bash tests/windows/run.sh $(WIN64_BUILD) $(BUILD)
 
 # Fuzzing and protocol stress. `make fuzz` builds the libFuzzer programs (clang and
 # libclang-rt-14-dev) in $(FUZZ_BUILD) and runs them all at once for FUZZ_SECONDS each

@@ -3,8 +3,11 @@
 # Runs the Windows programs of WINDOWS_BUILD under Wine: the protocol smoke test, perft against
 # published counts, and (given a Linux build) the bench of both builds, whose per-position node
 # counts and scores must be equal: the same search on both systems. Wine gets a prefix of its
-# own inside WINDOWS_BUILD. Ends with "windows: N passed, M failed"; status 1 on any failure.
-# BENCH_DEPTH (default 11) sets the bench depth.
+# own inside WINDOWS_BUILD. Ends with "windows: N passed, M failed" ("windows64: ..." for the
+# 64-bit build); status 1 on any failure.
+# WINDOWS_ARCH is i686 (the default, the 32-bit build) or x86_64 (the 64-bit build): it picks the
+# file format ostrel.exe must have, the objdump that reads it (OBJDUMP overrides) and the Wine
+# loader (WINE overrides). BENCH_DEPTH (default 11) sets the bench depth.
 set -uo pipefail
 
 usage="usage: run.sh WINDOWS_BUILD [LINUX_BUILD]"
@@ -12,6 +15,20 @@ win=$(cd "${1:?$usage}" && pwd) || exit 2
 linux=""
 if [ $# -ge 2 ]; then linux=$(cd "$2" && pwd) || exit 2; fi
 depth=${BENCH_DEPTH:-11}
+
+# Debian's `wine` starts the 32-bit loader (wine32); the 64-bit programs are run by the loader of
+# the wine64 package, in a prefix of their own: one first made by the 32-bit loader alone refuses
+# them as a bad EXE format.
+case ${WINDOWS_ARCH:-i686} in
+    i686)   name=windows bits=32 pe=pei-i386 wine=${WINE:-wine} objdump=${OBJDUMP:-i686-w64-mingw32-objdump} ;;
+    x86_64) name=windows64 bits=64 pe=pei-x86-64 wine=${WINE:-/usr/lib/wine/wine64}
+            objdump=${OBJDUMP:-x86_64-w64-mingw32-objdump} ;;
+    *) echo "run.sh: WINDOWS_ARCH is i686 or x86_64, not $WINDOWS_ARCH" >&2; exit 2 ;;
+esac
+if ! command -v "$wine" >/dev/null; then
+    echo "run.sh: no Wine loader $wine for the $bits-bit programs" >&2
+    exit 2
+fi
 
 export WINEPREFIX="$win/wineprefix" WINEDEBUG=-all
 # No Mono or Gecko: console programs need neither, and a fresh prefix would ask for them.
@@ -25,29 +42,28 @@ report() {  # report OK TEXT
 
 for program in smoke.exe ostrel.exe perft.exe bench.exe; do
     if [ ! -f "$win/$program" ]; then
-        echo "run.sh: $win/$program is missing (make windows)" >&2
+        echo "run.sh: $win/$program is missing (make $name)" >&2
         exit 2
     fi
 done
 
-# The engine is one 32-bit file: it imports no DLL but those every Windows has.
-objdump=${OBJDUMP:-i686-w64-mingw32-objdump}
+# The engine is one file of the build's own format: it imports no DLL but those every Windows has.
 format=$("$objdump" -f "$win/ostrel.exe" | sed -n 's/.*file format //p')
 imports=$("$objdump" -p "$win/ostrel.exe" | sed -n 's/^\tDLL Name: //p' | tr '\n' ' ')
 others=$(tr ' ' '\n' <<<"$imports" | grep -viE '^(kernel32|msvcrt|ucrtbase|api-ms-win-.*)\.dll$' | grep -v '^$')
-[ "$format" = pei-i386 ] && [ -n "$imports" ] && [ -z "$others" ]
+[ "$format" = "$pe" ] && [ -n "$imports" ] && [ -z "$others" ]
 report $? "ostrel.exe is ${format:-not readable} and imports only system DLLs: ${imports:-none found}"
 
 # A new prefix takes a while to set up (registry, services); do it once, before any timing.
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     start=$(date +%s)
-    timeout 600 wineboot -i >/dev/null 2>&1
+    timeout 600 "$wine" wineboot -i >/dev/null 2>&1
     timeout 120 wineserver -w
     echo "wine prefix $WINEPREFIX set up in $(($(date +%s) - start)) s"
 fi
 
 # The protocol smoke test (its own lines and its own count are shown as they come).
-timeout 600 wine "$win/smoke.exe" </dev/null | tr -d '\r' | tee "$win/smoke.out"
+timeout 600 "$wine" "$win/smoke.exe" </dev/null | tr -d '\r' | tee "$win/smoke.out"
 summary=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$win/smoke.out" | tail -1)
 if [ -n "$summary" ]; then
     read -r smokePassed _ smokeFailed _ <<<"${summary//,/}"
@@ -58,7 +74,7 @@ else
 fi
 
 # perft: the node totals of the start position and "Kiwipete" are published numbers.
-perftTotal() { timeout 300 wine "$win/perft.exe" "$@" </dev/null | tr -d '\r' | sed -n 's/^Nodes searched: //p'; }
+perftTotal() { timeout 300 "$wine" "$win/perft.exe" "$@" </dev/null | tr -d '\r' | sed -n 's/^Nodes searched: //p'; }
 nodes=$(perftTotal 5 startpos)
 [ "$nodes" = 4865609 ]; report $? "perft 5 of the start position: ${nodes:-no result} (4865609)"
 nodes=$(perftTotal 4 r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -)
@@ -68,7 +84,7 @@ nodes=$(perftTotal 4 r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w K
 if [ -n "$linux" ]; then
     start=$(date +%s)
     "$linux/bench" "$depth" </dev/null | grep -v '^Nodes/second' >"$win/bench-linux.out"
-    timeout 600 wine "$win/bench.exe" "$depth" </dev/null | tr -d '\r' | grep -v '^Nodes/second' >"$win/bench-windows.out"
+    timeout 600 "$wine" "$win/bench.exe" "$depth" </dev/null | tr -d '\r' | grep -v '^Nodes/second' >"$win/bench-windows.out"
     linuxNodes=$(sed -n 's/^Nodes searched: //p' "$win/bench-linux.out")
     windowsNodes=$(sed -n 's/^Nodes searched: //p' "$win/bench-windows.out")
     [ -n "$linuxNodes" ] && cmp -s "$win/bench-linux.out" "$win/bench-windows.out"
@@ -79,5 +95,5 @@ fi
 
 # Let the Wine server of this prefix go down before returning.
 timeout 60 wineserver -w
-echo "windows: $passed passed, $failed failed"
+echo "$name: $passed passed, $failed failed"
 [ "$failed" = 0 ]

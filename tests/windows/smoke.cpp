@@ -252,11 +252,20 @@ void dialogue(const std::string& enginePath, const std::string& folder) {
     check(engine.waitFor("bestmove ", ReplyMs, &line) && isReplyToE4(bestMoveOf(line)),
           "stop ends go infinite with a legal bestmove", line);
 
-    // 4096 megabytes do not fit a 32-bit process: the engine carries on without a table.
+    // 4096 megabytes do not fit a 32-bit process: the engine carries on without a table. A 64-bit
+    // one gets them (2^32 bytes, more than a 32-bit size can hold) and is then told to run without.
     engine.send("setoption name Hash value 4096");
-    check(engine.readLine(line, ReplyMs)
-              && line == "info string Hash table of 4096 meg could not be allocated, running without one",
-          "Hash 4096 is refused in a 32-bit process", line);
+    if constexpr (sizeof(void*) == 4) {
+        check(engine.readLine(line, ReplyMs)
+                  && line == "info string Hash table of 4096 meg could not be allocated, running without one",
+              "Hash 4096 is refused in a 32-bit process", line);
+    } else {
+        check(engine.readLine(line, ReplyMs) && line == "info string Hash table size is now 4096 meg",
+              "Hash 4096 gives a table in a 64-bit process", line);
+        engine.send("setoption name Hash value 0");
+        check(engine.readLine(line, ReplyMs) && line == "info string Hash tables turned OFF",
+              "Hash 0 turns the table off", line);
+    }
     engine.send("go depth 3");
     check(engine.waitFor("bestmove ", SearchMs, &line) && isReplyToE4(bestMoveOf(line)),
           "a search without a table gives a legal bestmove", line);
