@@ -8,7 +8,7 @@ JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 # which CI uses to build with warnings as errors.
 CMAKE_FLAGS ?=
 
-.PHONY: all build run install test test-release test-asan asan clang test-clang format format-check bench match clean help
+.PHONY: all build run install pgo test test-release test-asan asan clang test-clang format format-check bench match clean help
 
 all: build
 
@@ -73,8 +73,22 @@ bench: build
 	@echo "== $(BUILD)/bench"; $(BUILD)/bench
 	bench/nps.sh $(BUILD)/ostrel
 
+# The Release build optimised from a profile of its own bench run (g++): the programs in
+# $(PGO_BUILD) search exactly as those in $(BUILD), node for node (checked at the end), and only
+# their code layout follows the profile. The ordinary Release build stays the default.
+PGO_BUILD ?= build-pgo
+
+pgo:
+	cmake -S . -B $(PGO_BUILD) -DCMAKE_BUILD_TYPE=Release -DOSTREL_TESTS=OFF -DOSTREL_PGO=generate $(CMAKE_FLAGS)
+	cmake --build $(PGO_BUILD) -j $(JOBS) --target bench
+	rm -rf $(PGO_BUILD)/pgo-data
+	$(PGO_BUILD)/bench 9 >/dev/null
+	cmake -S . -B $(PGO_BUILD) -DOSTREL_PGO=use
+	cmake --build $(PGO_BUILD) -j $(JOBS)
+	$(PGO_BUILD)/bench | grep -qx "Nodes searched: $$(sed -n 's/.*BenchSignature = \([0-9]*\).*/\1/p' src/search/bench.h)"
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(CLANG_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(CLANG_BUILD) $(PGO_BUILD)
 
 help:
 	@echo "make run    build (Release) and start the engine"
@@ -84,6 +98,7 @@ help:
 	@echo "make test-clang  the Release build with clang, and its tests"
 	@echo "make format  lay out every source file with clang-format;  make format-check  fail where one differs"
 	@echo "make match  refereed games against itself and a weak stockfish (bench/match.sh)"
+	@echo "make pgo    the Release build optimised from a profile of its bench run, in build-pgo/"
 	@echo "make bench speed figures: perft, micro-benchmarks, bench signature, nps against glaurung"
 	@echo "make windows-test  32-bit Windows build (mingw-w64) and its tests under Wine"
 	@echo "make windows64-test  the same for the 64-bit Windows build (wine64)"
