@@ -20,7 +20,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # name | build | games per opponent | match.mjs limit and options
 phases=(
-    "blitz-1|release|70|--tc 1+0.01"
+    "blitz-1|release|100|--tc 1+0.01"
     "blitz-1-ponder|release|50|--tc 1+0.01 --ponder --each Ponder=true"
     "blitz-5|release|40|--tc 5+0.05"
     "blitz-5-ponder|release|30|--tc 5+0.05 --ponder --each Ponder=true"
