@@ -3,6 +3,9 @@
 // a node hands up.
 #pragma once
 
+#include <cassert>
+
+#include "board/attacks.h"
 #include "board/check.h"
 #include "board/move.h"
 #include "board/position.h"
@@ -33,10 +36,38 @@ bool pollStops();
 // Makes move into child and tests it: false when it leaves the mover's own king attacked (the
 // child is then unusable). A legal move counts as a node; the child gets its check flag and
 // starts out unreduced.
+// The opponent of the side to move in pos is not in check there, so after move only the piece
+// that moved (from its new square) or a line opened through its from-square can check it. False
+// when neither can; en passant, castling and promotions are always left to the attack test.
+inline bool mayGiveCheck(const Position& pos, Move move, int moved) {
+    if (moveKind(move) >= EnPassant) return true;
+    const int us = sideToMove(pos);
+    const int enemyKing = kingSquare(pos, us ^ 1);
+    if (QueenLines[enemyKing] & bit(moveFrom(move))) return true;
+    const Bitboard toBit = bit(moveTo(move));
+    switch (moved) {
+    case Pawn: return (pawnAttacks(us, toBit) & pos.pieces[us ^ 1][King]) != 0;
+    case Knight: return (KnightAttacks[enemyKing] & toBit) != 0;
+    case Bishop: return (DiagonalLines[enemyKing] & toBit) != 0;
+    case Rook: return (OrthogonalLines[enemyKing] & toBit) != 0;
+    case Queen: return (QueenLines[enemyKing] & toBit) != 0;
+    default: return false;  // a king gives no check by itself
+    }
+}
+
+// Every record the search holds has a true check flag, so a move made out of check by a piece off
+// its own king's lines (not the king, not an en-passant capture, which takes a second pawn off a
+// line) cannot leave that king attacked, and needs no attack test.
 inline bool makeSearchMove(const Position& pos, Position& child, Move move) {
-    if (!makeLegalMove(pos, child, move)) return false;
+    makeMove(pos, child, move);
+    const int mover = sideToMove(pos);
+    const bool mayExposeKing = pos.incheck || child.moved == King || moveKind(move) == EnPassant
+                            || (QueenLines[kingSquare(pos, mover)] & bit(moveFrom(move)));
+    assert(mayExposeKing || !kingAttacked(child, mover));
+    if (mayExposeKing && kingAttacked(child, mover)) return false;
     Search.NodeCount++;
-    child.incheck = kingAttacked(child, sideToMove(child));
+    child.incheck = mayGiveCheck(pos, move, child.moved) ? kingAttacked(child, sideToMove(child)) : 0;
+    assert(child.incheck == kingAttacked(child, sideToMove(child)));
     child.reduced = 0;
     return true;
 }
