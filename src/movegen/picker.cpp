@@ -42,6 +42,19 @@ inline int captureScore(const Position& pos, Move m) {
 inline Move withScore(Move m, int score) { return moveBits(m) | (Move(uint16_t(int16_t(score))) << 16); }
 inline int scoreOf(Move m) { return int16_t(uint16_t(m >> 16)); }
 
+// Whether a capture scored by captureScore takes a piece worth at least its capturer (by the
+// exchange's values, where knight and bishop are alike). Such a capture never comes out below
+// zero, since its side may stop after any recapture having lost at most what it won, so the
+// picker need not work the exchange out. Every other score (no capture, the hash move, a killer's
+// bonus) answers false.
+inline bool takesAtLeastItsWorth(int score) {
+    if (score < 2 * (8 * Pawn - King) || score > 2 * (8 * Queen - Pawn) || (score & 1)) return false;
+    const int half = score / 2;  // 8 x victim - attacker, the attacker 1 to 6
+    const int victim = (half + King + 1) / 8;
+    const int attacker = 8 * victim - half;
+    return victim >= attacker || (victim == Knight && attacker == Bishop);
+}
+
 // Stable insertion sort of list[from..to) by descending score.
 void sortByScore(Move* list, int from, int to) {
     for (int i = from + 1; i < to; i++) {
@@ -147,12 +160,14 @@ Move pickerNext(MovePicker& p) {
     for (;;) {
         while (p.cursor < p.count) {
             if (p.tc >= 4) internalError("more than three tried moves in a picker");
-            const Move m = moveBits(p.moves[p.cursor++]);
+            const Move scored = p.moves[p.cursor++];
+            const Move m = moveBits(scored);
             bool seen = false;
             for (int i = 0; i < p.tc; i++) seen |= (p.tried[i] == m);
             if (seen) continue;
             if ((p.stage == StageCaptures || p.stage == StageEvasions || p.stage == StageCapturesChecks)
-                && moveKind(m) <= DoublePush && see(*p.position, m, 0) < 0) {
+                && moveKind(m) <= DoublePush && !takesAtLeastItsWorth(scoreOf(scored))
+                && see(*p.position, m, 0) < 0) {
                 p.bad[p.badCount++] = m;
                 continue;
             }

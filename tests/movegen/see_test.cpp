@@ -283,3 +283,22 @@ TEST_F(Exchange, AgreesWithMinimaxOnRandomCaptureSequences) {
 }
 
 }  // namespace
+
+// A capture of a piece worth at least the capturer never comes out below zero (its side may stop
+// after any recapture): the move picker leaves the exchange unworked for such captures.
+TEST_F(Exchange, TakingAtLeastTheCapturersWorthNeverLoses) {
+    int checked = 0;
+    for (const PerftCase& c : classicPerftCases()) {
+        walkTree(fenPosition(c.fen), std::min(c.walkDepth, 3), [&](const Position& pos, int) {
+            const int us = sideToMove(pos);
+            forEachLegalMove(pos, [&](Move m, const Position&) {
+                const int victim = kindOn(pos, us ^ 1, moveTo(m));
+                if (victim == NoPiece || moveKind(m) > DoublePush) return;
+                if (SeeValue[victim] < SeeValue[kindOn(pos, us, moveFrom(m))]) return;
+                checked++;
+                EXPECT_GE(see(pos, m, 0), 0) << moveString(m);
+            });
+        });
+    }
+    EXPECT_GT(checked, 10000);
+}
