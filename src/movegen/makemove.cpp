@@ -11,18 +11,25 @@
 
 namespace {
 
-// Moves a piece of colour us and kind p from a to b in every board and sum.
+// Moves a piece of colour us and kind p from a to b in every board and, with Sums, in the keys
+// and the material-and-square sum.
+template <bool Sums>
 inline void shiftPiece(Position& pos, int us, int p, int from, int to) {
     Bitboard both = bit(from) | bit(to);
-    pos.key ^= PieceKeys[us][p][to] ^ PieceKeys[us][p][from];
-    pos.pawnkey ^= PawnKingKeys[us][p][to] ^ PawnKingKeys[us][p][from];
-    pos.psq = pairSub(pairAdd(pos.psq, psqTable[us][p][to]), psqTable[us][p][from]);
+    if constexpr (Sums) {
+        pos.key ^= PieceKeys[us][p][to] ^ PieceKeys[us][p][from];
+        pos.pawnkey ^= PawnKingKeys[us][p][to] ^ PawnKingKeys[us][p][from];
+        pos.psq = pairSub(pairAdd(pos.psq, psqTable[us][p][to]), psqTable[us][p][from]);
+    }
     pos.pieces[us][p] ^= both;
     pos.pieces[us][0] ^= both;
 }
 
+template <bool Sums>
 inline void updateCastleTerm(Position& pos, Bitboard oldRights) {
-    if ((pos.rights ^ oldRights) & CastleSquares) pos.key ^= castleTerm(oldRights) ^ castleTerm(pos.rights);
+    if constexpr (Sums) {
+        if ((pos.rights ^ oldRights) & CastleSquares) pos.key ^= castleTerm(oldRights) ^ castleTerm(pos.rights);
+    }
 }
 
 [[noreturn]] void illegalMove(const Position& parent, Move move) {
@@ -33,7 +40,9 @@ inline void updateCastleTerm(Position& pos, Bitboard oldRights) {
     internalError("no piece of the side to move on the from-square");
 }
 
-// Copies parent into child and updates the boards, keys and sums for the move.
+// Copies parent into child and updates the boards for the move, and with Sums the keys, the
+// material-and-square sum and the phase; without them those fields keep the parent's values.
+template <bool Sums>
 inline void playMove(const Position& parent, Position& child, Move move) {
     const int us = parent.ctm & 1, them = us ^ 1;
     const int from = moveFrom(move), to = moveTo(move), kind = int(move >> 12);
@@ -45,10 +54,10 @@ inline void playMove(const Position& parent, Position& child, Move move) {
     child.last = move;
 
     if (child.ep) {
-        child.key ^= PieceKeys[1][0][bitscan(child.ep)];
+        if constexpr (Sums) child.key ^= PieceKeys[1][0][bitscan(child.ep)];
         child.ep = 0;
     }
-    child.key ^= PieceKeys[0][0][us] ^ PieceKeys[0][0][them];
+    if constexpr (Sums) child.key ^= PieceKeys[0][0][us] ^ PieceKeys[0][0][them];
 
     if (move == NullMove) {
         child.ctm++;
@@ -62,7 +71,7 @@ inline void playMove(const Position& parent, Position& child, Move move) {
     if (p > King) illegalMove(parent, move);
     child.moved = p;
 
-    shiftPiece(child, us, p, from, to);
+    shiftPiece<Sums>(child, us, p, from, to);
     // The castling term is XORed out with the old rights and in with the new ones; most moves
     // touch no castling square, and then the term stays as it is.
     const Bitboard oldRights = child.rights;
@@ -72,33 +81,37 @@ inline void playMove(const Position& parent, Position& child, Move move) {
     case Castling: {
         const int r2 = (from + to) / 2;
         const int r1 = (to & 4) ? ((to & 0x3C) | 3) : (to & 0x3C);
-        child.key ^= PieceKeys[us][Rook][r2] ^ PieceKeys[us][Rook][r1];
-        child.psq = pairSub(pairAdd(child.psq, psqTable[us][Rook][r2]), psqTable[us][Rook][r1]);
+        if constexpr (Sums) {
+            child.key ^= PieceKeys[us][Rook][r2] ^ PieceKeys[us][Rook][r1];
+            child.psq = pairSub(pairAdd(child.psq, psqTable[us][Rook][r2]), psqTable[us][Rook][r1]);
+        }
         const Bitboard rookBits = bit(r1) | bit(r2);
         child.pieces[us][Rook] ^= rookBits;
         child.pieces[us][0] ^= rookBits;
         child.rights |= rookBits;
-        child.key ^= castleTerm(oldRights) ^ castleTerm(child.rights);
+        if constexpr (Sums) child.key ^= castleTerm(oldRights) ^ castleTerm(child.rights);
         child.ctm++;
         return;
     }
     case EnPassant: {
-        updateCastleTerm(child, oldRights);
+        updateCastleTerm<Sums>(child, oldRights);
         const int x = (from & 0x38) | (to & 7);
-        child.key ^= PieceKeys[them][Pawn][x];
-        child.pawnkey ^= PawnKingKeys[them][Pawn][x];
+        if constexpr (Sums) {
+            child.key ^= PieceKeys[them][Pawn][x];
+            child.pawnkey ^= PawnKingKeys[them][Pawn][x];
+        }
         child.pieces[them][Pawn] ^= bit(x);
         child.pieces[them][0] ^= bit(x);
-        child.psq = pairSub(child.psq, psqTable[them][Pawn][x]);
+        if constexpr (Sums) child.psq = pairSub(child.psq, psqTable[them][Pawn][x]);
         child.ctm++;
         return;
     }
     case DoublePush: {
-        updateCastleTerm(child, oldRights);
+        updateCastleTerm<Sums>(child, oldRights);
         if (neighbourSquares(bit(to)) & parent.pieces[them][Pawn]) {
             const int e = (from + to) / 2;
             child.ep = bit(e);
-            child.key ^= PieceKeys[1][0][e];
+            if constexpr (Sums) child.key ^= PieceKeys[1][0][e];
         }
         child.ctm++;
         return;
@@ -107,18 +120,22 @@ inline void playMove(const Position& parent, Position& child, Move move) {
     case PromoKnight:
     case PromoRook:
     case PromoBishop: {
-        updateCastleTerm(child, oldRights);
+        updateCastleTerm<Sums>(child, oldRights);
         const int q = promotionPiece(kind);
-        child.psq = pairSub(child.psq, psqTable[us][Pawn][to]);
-        child.key ^= PieceKeys[us][Pawn][to] ^ PieceKeys[us][q][to];
-        child.pawnkey ^= PawnKingKeys[us][Pawn][to];
+        if constexpr (Sums) {
+            child.psq = pairSub(child.psq, psqTable[us][Pawn][to]);
+            child.key ^= PieceKeys[us][Pawn][to] ^ PieceKeys[us][q][to];
+            child.pawnkey ^= PawnKingKeys[us][Pawn][to];
+        }
         child.pieces[us][Pawn] ^= bit(to);
         child.pieces[us][q] ^= bit(to);
-        child.psq = pairAdd(child.psq, psqTable[us][q][to]);
-        child.phase += PhaseWeight[q];
+        if constexpr (Sums) {
+            child.psq = pairAdd(child.psq, psqTable[us][q][to]);
+            child.phase += PhaseWeight[q];
+        }
         break;
     }
-    default: updateCastleTerm(child, oldRights); break;
+    default: updateCastleTerm<Sums>(child, oldRights); break;
     }
 
     // Capture test.
@@ -134,10 +151,12 @@ inline void playMove(const Position& parent, Position& child, Move move) {
         writeLog("ERROR: king capture here\n");
         k = King;
     }
-    child.key ^= PieceKeys[them][k][to];
-    child.pawnkey ^= PawnKingKeys[them][k][to];
-    child.psq = pairSub(child.psq, psqTable[them][k][to]);
-    child.phase -= PhaseWeight[k];
+    if constexpr (Sums) {
+        child.key ^= PieceKeys[them][k][to];
+        child.pawnkey ^= PawnKingKeys[them][k][to];
+        child.psq = pairSub(child.psq, psqTable[them][k][to]);
+        child.phase -= PhaseWeight[k];
+    }
     child.pieces[them][k] ^= toBit;
     child.pieces[them][0] ^= toBit;
     child.captured = k;
@@ -147,7 +166,7 @@ inline void playMove(const Position& parent, Position& child, Move move) {
 }  // namespace
 
 int makeMove(const Position& parent, Position& child, Move move) {
-    playMove(parent, child, move);
+    playMove<true>(parent, child, move);
 #ifndef NDEBUG
     if (const char* fault = inconsistency(child)) {
         showBoard(parent);
@@ -156,3 +175,5 @@ int makeMove(const Position& parent, Position& child, Move move) {
 #endif
     return 1;
 }
+
+void makeBoardMove(const Position& parent, Position& child, Move move) { playMove<false>(parent, child, move); }

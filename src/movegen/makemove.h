@@ -9,6 +9,11 @@
 // left as parent's (0 after a null move): the caller sets it when it needs it.
 int makeMove(const Position& parent, Position& child, Move move);
 
+// makeMove for the boards alone: the pieces, ctm, ep, rights, moved, captured, last and prev are
+// set as makeMove sets them; the keys, psq and phase keep the parent's values. For perft, which
+// counts move sequences and reads nothing else.
+void makeBoardMove(const Position& parent, Position& child, Move move);
+
 // The make-and-test step: plays a pseudo-legal move into child and answers whether it is legal,
 // false when it leaves the mover's own king attacked (child then holds an unusable position).
 inline bool makeLegalMove(const Position& parent, Position& child, Move move) {
