@@ -3,7 +3,7 @@
 # the same ten positions (from the bench list) for the same fixed time in one thread with a
 # 32 MB table; the figure is the nodes per second of the last info line with "nps" before
 # "bestmove". Prints both figures per position, the ratio ours/glaurung per position and of the
-# means (target >= 1.5), and our engine's resident memory after each search (target < 45 MB).
+# means (target >= 2.0), and our engine's resident memory after each search (target < 45 MB).
 # Usage: bench/nps.sh [ENGINE]   (default build/ostrel; MOVETIME=ms per position, default 2000)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -81,7 +81,7 @@ echo
 printf "mean nps: ours %d, glaurung %d\n" $((sum_o / n)) $((sum_g / n))
 if [ "$have_glaurung" = 1 ]; then
     awk -v a="$sum_o" -v b="$sum_g" -v l="$logsum" -v n="$n" \
-        'BEGIN { printf "ratio ours/glaurung: %.2f of the means, %.2f geometric mean of the positions (target >= 1.5)\n", a / b, exp(l / n) }'
+        'BEGIN { printf "ratio ours/glaurung: %.2f of the means, %.2f geometric mean of the positions (target >= 2.0)\n", a / b, exp(l / n) }'
 fi
 awk -v r="$max_rss" -v h="$max_hwm" \
     'BEGIN { printf "our resident memory after a search, Hash 32: VmRSS %.1f MB, VmHWM %.1f MB at most (target < 45 MB)\n", r / 1024, h / 1024 }'

@@ -2,7 +2,7 @@
 # Move-generator speed: perft 6 from the start position and perft 5 of Kiwipete with our perft
 # tool (node totals checked against the published counts), then perft 6 from the start position
 # side by side with Debian's stockfish ("go perft 6"), each timed as a whole process, the two run
-# in turn A B A B ..., and the ratio of their median wall times (target: ours at most 3 times).
+# in turn A B A B ..., and the ratio of their median wall times (target: ours at most 2.5 times).
 # Usage: bench/perft.sh [BUILD_DIR]   (default build; RUNS=N sets the side-by-side runs, default 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -65,4 +65,4 @@ mb=$(printf "%s\n" "${b[@]}" | median)
 mr=$(printf "%s\n" "${r[@]}" | median)
 printf "ours       %s s  (runs: %s)\n" "$ma" "${a[*]}"
 printf "stockfish  %s s  (runs: %s)\n" "$mb" "${b[*]}"
-printf "ratio ours/stockfish: %s (median of the pairwise ratios; target <= 3)\n" "$mr"
+printf "ratio ours/stockfish: %s (median of the pairwise ratios; target <= 2.5)\n" "$mr"
