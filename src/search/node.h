@@ -44,15 +44,16 @@ inline bool mayGiveCheck(const Position& pos, Move move, int moved) {
     const int us = sideToMove(pos);
     const int enemyKing = kingSquare(pos, us ^ 1);
     if (QueenLines[enemyKing] & bit(moveFrom(move))) return true;
-    const Bitboard toBit = bit(moveTo(move));
-    switch (moved) {
-    case Pawn: return (pawnAttacks(us, toBit) & pos.pieces[us ^ 1][King]) != 0;
-    case Knight: return (KnightAttacks[enemyKing] & toBit) != 0;
-    case Bishop: return (DiagonalLines[enemyKing] & toBit) != 0;
-    case Rook: return (OrthogonalLines[enemyKing] & toBit) != 0;
-    case Queen: return (QueenLines[enemyKing] & toBit) != 0;
-    default: return false;  // a king gives no check by itself
-    }
+    // The squares from which a piece of each kind would attack the king, looked up without a
+    // branch on the kind (a king gives no check by itself).
+    const Bitboard reach[NoPiece] = {0,
+                                     pawnAttacks(us ^ 1, pos.pieces[us ^ 1][King]),
+                                     KnightAttacks[enemyKing],
+                                     DiagonalLines[enemyKing],
+                                     OrthogonalLines[enemyKing],
+                                     QueenLines[enemyKing],
+                                     0};
+    return (reach[moved] & bit(moveTo(move))) != 0;
 }
 
 // Every record the search holds has a true check flag, so a move made out of check by a piece off
