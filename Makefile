@@ -30,8 +30,8 @@ asan: $(ASAN_BUILD)/CMakeCache.txt
 run: build
 	./$(BUILD)/ostrel
 
-# Installs bin/ostrel, bin/ostrel-perft and bin/ostrel-bench under PREFIX (DESTDIR is honoured,
-# for packaging).
+# Installs bin/ostrel, bin/ostrel-perft, bin/ostrel-bench and bin/ostrel-personality under PREFIX
+# (DESTDIR is honoured, for packaging).
 PREFIX ?= /usr/local
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
@@ -93,7 +93,7 @@ clean:
 help:
 	@echo "make run    build (Release) and start the engine"
 	@echo "make test   build Release and checking configurations, run every test in both"
-	@echo "make install  install ostrel, ostrel-perft and ostrel-bench under PREFIX (default /usr/local)"
+	@echo "make install  install ostrel and its tools (ostrel-perft, -bench, -personality) under PREFIX (default /usr/local)"
 	@echo "make build  Release build only;  make asan  checking (sanitizer) build only"
 	@echo "make test-clang  the Release build with clang, and its tests"
 	@echo "make format  lay out every source file with clang-format;  make format-check  fail where one differs"

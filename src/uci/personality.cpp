@@ -1,5 +1,6 @@
 #include "uci/personality.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr int LineRoom = 1023;  // a line gives at most 1022 characters; the rest is the next line
+constexpr int LineRoom = PersonalityLineRoom + 1;  // fgets keeps one place for the closing 0
 
 // The parameter a personality name sets, in the order the names are compared; rook7th comes a
 // second time at the end, so a rook7th line counts twice.
@@ -25,51 +26,93 @@ int laneFromText(const char* text) {
     return int(uint32_t(static_cast<unsigned long long>(std::strtoll(text, nullptr, 10))));
 }
 
-// Applies one line to the scratch parameters; returns how many names it matched.
-int applyLine(char* line, ScorePair* scratch) {
-    if (line[0] == '#') return 0;
+// What a value word says besides its lane: whether it is a number to its end, and whether that
+// number fits the lane (a number beyond the 64-bit range does not, whatever it wraps to).
+PersonalityValue describeValue(const char* text, int lane) {
+    char* end = nullptr;
+    errno = 0;
+    const long long number = std::strtoll(text, &end, 10);
+    const bool outside = errno == ERANGE || number < -(1LL << 30) || number > (1LL << 30) - 1;
+    return {text, lane, end != text && *end == 0, outside};
+}
+
+// The words of text, all of them (the loader splits off at most four).
+int countWords(const char* text) {
+    int count = 0;
+    for (const char* p = text; *p; p++)
+        if (!isBlank(*p) && (p == text || isBlank(p[-1]))) count++;
+    return count;
+}
+
+// Takes one line (split in place) the way the loader uses it.
+PersonalityLine readLine(char* text, int number, bool continued) {
+    PersonalityLine line = {number, continued, LineComment, 0, nullptr, {}, {}, 0, -1, 0};
+    if (text[0] == '#') return line;
+    line.words = countWords(text);
     // A fourth word is split off only to tell a line of three words from a longer one.
     char* words[5];
-    if (splitWords(line, words, 4) != 3 || words[0][0] == '#') return 0;
-    const ScorePair value = makePair(laneFromText(words[1]), laneFromText(words[2]));
-    int matches = 0;
-    for (int entry = 0; entry < PersonalityNameCount; entry++) {
-        const int target = nameTarget(entry);
-        if (std::strcmp(words[0], EvalParamTable[target].name) != 0) continue;
-        scratch[target] = value;
-        matches++;
+    const int split = splitWords(text, words, 4);
+    if (split > 0 && words[0][0] == '#') return line;
+    if (split != 3) {
+        line.kind = split == 0 ? LineBlank : LineWordCount;
+        return line;
     }
-    return matches;
+    line.kind = LineUsed;
+    line.name = words[0];
+    line.value = makePair(laneFromText(words[1]), laneFromText(words[2]));
+    line.mg = describeValue(words[1], pairMg(line.value));
+    line.eg = describeValue(words[2], pairEg(line.value));
+    for (int entry = 0; entry < PersonalityNameCount; entry++) {
+        if (std::strcmp(words[0], EvalParamTable[nameTarget(entry)].name) != 0) continue;
+        line.param = nameTarget(entry);
+        line.matches++;
+    }
+    return line;
 }
 
 }  // namespace
 
 bool fileExists(const char* path) { return pathExists(path); }
 
-void loadPersonality(const char* path) {
-    if (!path || !path[0] || sameIgnoringCase(path, "<empty>")) return;
-    if (!fileExists(path)) {
-        sendLine("info string personalityFile %s does not exist.\n", path);
-        return;
-    }
-
-    // The file is read whole into a scratch set first, so that a read error leaves the
-    // current parameters untouched. A folder, a pipe or a device (/dev/zero, a FIFO) is not
-    // opened at all: reading it could wait or go on for ever.
+PersonalityRead readPersonality(const char* path, ScorePair* set, int* changed,
+                                void (*onLine)(const PersonalityLine& line, void* context), void* context) {
+    if (!fileExists(path)) return PersonalityRead::Missing;
     std::FILE* file = pathIsPlainFile(path) ? std::fopen(path, "r") : nullptr;
-    if (!file) {
-        sendLine("info string personalityFile %s cannot be read.\n", path);
-        return;
+    if (!file) return PersonalityRead::Unreadable;
+
+    std::memset(set, 0, EvalParamCount * sizeof *set);
+    *changed = 0;
+    char text[LineRoom];
+    int number = 0;
+    bool lineEnded = true;  // the last piece read closed its line
+    while (std::fgets(text, LineRoom, file)) {
+        const bool continued = !lineEnded;
+        if (lineEnded) number++;
+        const size_t length = std::strlen(text);
+        lineEnded = length < size_t(PersonalityLineRoom) || text[length - 1] == '\n';
+        const PersonalityLine line = readLine(text, number, continued);
+        if (line.matches) set[line.param] = line.value;
+        *changed += line.matches;
+        if (onLine) onLine(line, context);
     }
-    ScorePair scratch[EvalParamCount] = {};
-    int changed = 0;
-    char line[LineRoom];
-    while (std::fgets(line, LineRoom, file)) changed += applyLine(line, scratch);
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
-    if (failed) {
+    return failed ? PersonalityRead::Unreadable : PersonalityRead::Done;
+}
+
+void loadPersonality(const char* path) {
+    if (!path || !path[0] || sameIgnoringCase(path, "<empty>")) return;
+
+    // The file is read whole into a scratch set first, so that a read error leaves the current
+    // parameters untouched.
+    ScorePair scratch[EvalParamCount];
+    int changed = 0;
+    switch (readPersonality(path, scratch, &changed)) {
+    case PersonalityRead::Missing: sendLine("info string personalityFile %s does not exist.\n", path); return;
+    case PersonalityRead::Unreadable:
         sendLine("info string personalityFile %s cannot be read.\n", path);
         return;
+    case PersonalityRead::Done: break;
     }
 
     std::memcpy(EvalParams, scratch, sizeof scratch);

@@ -1,0 +1,222 @@
+// personality: help for writing personality files.
+//
+//   personality defaults      the built-in set as a personality file (personalities/defaults.txt)
+//   personality current FILE  the set loading FILE gives, every parameter listed
+//   personality check FILE    what the loader makes of each line of FILE, and what it leaves at 0
+//
+// current and check read the file with the loader's own reader (uci/personality.h), so they see
+// what the engine sees. check exits with 0 when FILE names every parameter and has no fault, 1
+// when it has one, 2 when it cannot be read (as for a wrong command line).
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "board/score_pair.h"
+#include "eval/params.h"
+#include "frame/text.h"
+#include "uci/personality.h"
+
+namespace {
+
+// The header of personalities/defaults.txt, which is this program's output.
+const char* const DefaultsHeader =
+    "# Ostrel's built-in evaluation parameters, every one of them: name, middlegame value, endgame value.\n"
+    "# Values are tenths of a centipawn. Copy this file and change what you like: a personality file\n"
+    "# replaces the whole set, so a parameter it leaves out becomes 0.\n";
+
+constexpr int LaneMin = -(1 << 30), LaneMax = (1 << 30) - 1;
+
+int usage(const char* program) {
+    std::fprintf(stderr,
+                 "usage: %s defaults         the built-in parameters as a personality file\n"
+                 "       %s current FILE     the parameters loading FILE gives, every one listed\n"
+                 "       %s check FILE       what the engine makes of each line of FILE\n",
+                 program, program, program);
+    return 2;
+}
+
+void printSet(const ScorePair* set) {
+    for (int i = 0; i < EvalParamCount; i++)
+        std::printf("%s %d %d\n", EvalParamTable[i].name, pairMg(set[i]), pairEg(set[i]));
+}
+
+// Reads path into set as the engine would; on failure says why on standard error.
+bool readSet(const char* path, ScorePair* set, int* changed,
+             void (*onLine)(const PersonalityLine&, void*) = nullptr, void* context = nullptr) {
+    switch (readPersonality(path, set, changed, onLine, context)) {
+    case PersonalityRead::Done: return true;
+    case PersonalityRead::Missing: std::fprintf(stderr, "personality: %s does not exist\n", path); break;
+    case PersonalityRead::Unreadable: std::fprintf(stderr, "personality: %s cannot be read\n", path); break;
+    }
+    return false;
+}
+
+// Edit distance with the case of A to Z ignored.
+int editDistance(const std::string& a, const std::string& b) {
+    std::vector<int> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); j++) row[j] = int(j);
+    for (size_t i = 1; i <= a.size(); i++) {
+        int diagonal = row[0];
+        row[0] = int(i);
+        for (size_t j = 1; j <= b.size(); j++) {
+            const int above = row[j];
+            const bool same = lowerAscii(a[i - 1]) == lowerAscii(b[j - 1]);
+            row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+int commonPrefix(const std::string& a, const std::string& b) {
+    size_t n = 0;
+    while (n < a.size() && n < b.size() && lowerAscii(a[n]) == lowerAscii(b[n])) n++;
+    return int(n);
+}
+
+// The parameter name nearest to name: fewest edits, then the longest shared beginning, then the
+// table's order. Null when even the nearest has to be rewritten whole.
+const char* nearestName(const std::string& name) {
+    const char* best = nullptr;
+    int bestDistance = 0, bestPrefix = 0;
+    for (int i = 0; i < EvalParamCount; i++) {
+        const std::string candidate = EvalParamTable[i].name;
+        const int distance = editDistance(name, candidate), prefix = commonPrefix(name, candidate);
+        if (best && (distance > bestDistance || (distance == bestDistance && prefix <= bestPrefix))) continue;
+        best = EvalParamTable[i].name;
+        bestDistance = distance;
+        bestPrefix = prefix;
+    }
+    return bestDistance < int(std::max(name.size(), std::strlen(best))) ? best : nullptr;
+}
+
+// What check has seen so far.
+struct Report {
+    int namedOn[EvalParamCount] = {};  // the last line naming each parameter, 0 for none
+    int comments = 0, blanks = 0;
+    int skipped = 0, tooLong = 0, unknown = 0, badNumbers = 0, wraps = 0, repeated = 0;
+};
+
+void checkValue(const PersonalityLine& line, const PersonalityValue& value, const char* lane, Report& report) {
+    if (!value.whole) {
+        std::printf("line %d: bad number: %s %s \"%s\" reads as %d\n", line.number, line.name, lane, value.text,
+                    value.lane);
+        report.badNumbers++;
+    } else if (value.wraps) {
+        std::printf("line %d: wraps: %s %s %s is stored as %d, a lane holds %d to %d\n", line.number, line.name,
+                    lane, value.text, value.lane, LaneMin, LaneMax);
+        report.wraps++;
+    }
+}
+
+void checkLine(const PersonalityLine& line, void* context) {
+    Report& report = *static_cast<Report*>(context);
+    const int n = line.number;
+    if (line.continued) {
+        std::printf("line %d: too long: past %d characters the rest is read as a line of its own\n", n,
+                    PersonalityLineRoom);
+        report.tooLong++;
+    }
+    switch (line.kind) {
+    case LineComment:
+        std::printf("line %d: skipped: comment\n", n);
+        report.comments++;
+        return;
+    case LineBlank:
+        std::printf("line %d: skipped: blank\n", n);
+        report.blanks++;
+        return;
+    case LineWordCount:
+        std::printf("line %d: skipped: %d word%s, a parameter line has 3\n", n, line.words,
+                    line.words == 1 ? "" : "s");
+        report.skipped++;
+        return;
+    case LineUsed: break;
+    }
+    if (line.param < 0) {
+        const char* nearest = nearestName(line.name);
+        if (nearest && sameIgnoringCase(nearest, line.name))
+            std::printf("line %d: unknown name: %s (nearest: %s; names are case-sensitive)\n", n, line.name,
+                        nearest);
+        else if (nearest) std::printf("line %d: unknown name: %s (nearest: %s)\n", n, line.name, nearest);
+        else std::printf("line %d: unknown name: %s (no parameter is close)\n", n, line.name);
+        report.unknown++;
+        return;
+    }
+    if (report.namedOn[line.param]) {
+        std::printf("line %d: repeated: %s, also on line %d; the last one counts\n", n, line.name,
+                    report.namedOn[line.param]);
+        report.repeated++;
+    }
+    report.namedOn[line.param] = n;
+    checkValue(line, line.mg, "mg", report);
+    checkValue(line, line.eg, "eg", report);
+}
+
+int check(const char* path) {
+    Report report;
+    ScorePair set[EvalParamCount];
+    int changed = 0;
+    if (!readSet(path, set, &changed, checkLine, &report)) return 2;
+
+    int named = 0;
+    for (int i = 0; i < EvalParamCount; i++) {
+        if (report.namedOn[i]) {
+            named++;
+            continue;
+        }
+        std::printf("missing: %s is not named and becomes 0 (built-in %d %d)\n", EvalParamTable[i].name,
+                    EvalParamTable[i].mg, EvalParamTable[i].eg);
+    }
+    const int missing = EvalParamCount - named;
+    const struct {
+        int count;
+        const char* what;
+        bool counted;  // takes an s for more than one
+    } faults[] = {{report.skipped, "skipped", false}, {report.tooLong, "too long", false},
+                  {report.unknown, "unknown", false}, {report.badNumbers, "bad number", true},
+                  {report.wraps, "wrap", true},       {report.repeated, "repeated", false},
+                  {missing, "missing", false}};
+    int total = 0;
+    std::string detail;
+    for (const auto& fault : faults) {
+        if (!fault.count) continue;
+        total += fault.count;
+        char part[64];
+        std::snprintf(part, sizeof part, "%s%d %s%s", detail.empty() ? " (" : ", ", fault.count, fault.what,
+                      fault.counted && fault.count > 1 ? "s" : "");
+        detail += part;
+    }
+    if (!detail.empty()) detail += ")";
+    std::printf("summary: %d of %d parameters named, %d fault%s%s, loading reports %d changed\n", named,
+                EvalParamCount, total, total == 1 ? "" : "s", detail.c_str(), changed);
+    return total ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "defaults" && argc == 2) {
+        std::fputs(DefaultsHeader, stdout);
+        ScorePair set[EvalParamCount];
+        for (int i = 0; i < EvalParamCount; i++) set[i] = makePair(EvalParamTable[i].mg, EvalParamTable[i].eg);
+        printSet(set);
+        return 0;
+    }
+    if (command == "current" && argc == 3) {
+        ScorePair set[EvalParamCount];
+        int changed = 0;
+        if (!readSet(argv[2], set, &changed)) return 2;
+        std::printf(
+            "# The evaluation parameters loading %s gives: name, middlegame value, endgame value.\n"
+            "# A parameter the file does not name is 0. Loading says %d parameters changed out of %d.\n",
+            argv[2], changed, PersonalityNameCount);
+        printSet(set);
+        return 0;
+    }
+    if (command == "check" && argc == 3) return check(argv[2]);
+    return usage(argv[0]);
+}
