@@ -33,9 +33,6 @@ constexpr uint32_t FineTimeInterval = 1 << 10;
 // checks the clock. True when the node must return 0 at once.
 bool pollStops();
 
-// Makes move into child and tests it: false when it leaves the mover's own king attacked (the
-// child is then unusable). A legal move counts as a node; the child gets its check flag and
-// starts out unreduced.
 // The opponent of the side to move in pos is not in check there, so after move only the piece
 // that moved (from its new square) or a line opened through its from-square can check it. False
 // when neither can; en passant, castling and promotions are always left to the attack test.
@@ -56,6 +53,10 @@ inline bool mayGiveCheck(const Position& pos, Move move, int moved) {
     return (reach[moved] & bit(moveTo(move))) != 0;
 }
 
+// Makes move into child and tests it: false when it leaves the mover's own king attacked (the
+// child is then unusable). A legal move counts as a node; the child gets its check flag and
+// starts out unreduced.
+//
 // Every record the search holds has a true check flag, so a move made out of check by a piece off
 // its own king's lines (not the king, not an en-passant capture, which takes a second pawn off a
 // line) cannot leave that king attacked, and needs no attack test.
