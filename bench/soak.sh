@@ -7,8 +7,9 @@
 #
 # Usage: bench/soak.sh [-p PHASE,...] [-c N] [-x FACTOR] [-o DIR] [-r ENGINE] [-s ENGINE]
 #   -p  the phases to play (default all; names in the table below); -l lists them
-#   -c  games at the same time (default 6; a ponder game keeps two engines busy). On a loaded
-#       machine the 1+0.01 phases need few at a time: a late reply there is a lost game.
+#   -c  games at the same time (default 6; a ponder game keeps two engines busy). The 1+0.01 and
+#       movetime 100 phases want one at a time: the referee's lag grows with its games, and a
+#       reply 50 ms late there is a lost game.
 #   -x  multiply every phase's game count by FACTOR (e.g. 0.1 for a quick look)
 #   -o  where the PGN and JSON files go (default build/soak)
 #   -r, -s  the Release and the sanitizer engine to play; by default build/ostrel and
