@@ -50,7 +50,7 @@ while getopts "p:c:x:o:r:s:lh" flag; do
         r) release=$OPTARG ;;
         s) sanitizer=$OPTARG ;;
         l) for p in "${phases[@]}"; do IFS='|' read -r n b g l <<<"$p"; printf '%-22s %-8s %3s x4  %s\n' "$n" "$b" "$g" "$l"; done; exit 0 ;;
-        *) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+        *) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
     esac
 done
 
