@@ -1,18 +1,8 @@
 # Cross build for 32-bit Windows with Debian's mingw-w64 compilers (package g++-mingw-w64-i686):
 #   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DOSTREL_TESTS=OFF
-# The engine runs in one thread, so the win32 thread variant serves; linked statically, the
-# programs need no DLL beyond those every Windows has (KERNEL32, msvcrt).
-set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
-
 set(OSTREL_MINGW_PREFIX i686-w64-mingw32)
-find_program(CMAKE_CXX_COMPILER NAMES ${OSTREL_MINGW_PREFIX}-g++-win32 ${OSTREL_MINGW_PREFIX}-g++ REQUIRED)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${OSTREL_MINGW_PREFIX})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)
 
 # Any processor with SSE2 (Pentium 4 and later); pass -DOSTREL_ARCH=nehalem or newer for a build
 # that uses the popcount instruction. Floating point goes through SSE2 as on x86-64, so doubles
@@ -20,4 +10,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # change evaluations and so search results); long double stays the x87 80-bit type on both.
 set(OSTREL_ARCH "pentium4" CACHE STRING "Target architecture level (-march); empty for the compiler default")
 set(CMAKE_CXX_FLAGS_INIT "-mtune=generic -msse2 -mfpmath=sse")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")

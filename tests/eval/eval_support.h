@@ -44,6 +44,26 @@ inline Position detached(const Position& pos) {
     return p;
 }
 
+// Appends every position of games random legal games of up to plies plies from root (each with
+// its check flag, detached from its parent), the moves drawn from rng.
+inline void appendRandomGames(std::vector<Position>& out, std::mt19937& rng, const Position& root, int games,
+                              int plies) {
+    for (int game = 0; game < games; game++) {
+        Position line[2];
+        line[0] = root;
+        for (int ply = 0; ply < plies; ply++) {
+            const Position& from = line[ply & 1];
+            Position& to = line[(ply + 1) & 1];
+            Move legal[MaxMoves];
+            const int n = genLegalMoves(from, legal);
+            if (n == 0) break;
+            makeMove(from, to, legal[rng() % n]);
+            to.incheck = kingAttacked(to, to.ctm & 1);
+            out.push_back(detached(to));
+        }
+    }
+}
+
 // Positions of the classic perft trees to depth 2, and of random games from each of their
 // roots (up to 300 plies each, four games per root), all with psq and phase computed.
 inline std::vector<Position> mirrorCorpus() {
@@ -52,18 +72,7 @@ inline std::vector<Position> mirrorCorpus() {
     for (const PerftCase& c : classicPerftCases()) {
         const Position root = fenPosition(c.fen);
         walkTree(root, 2, [&](const Position& p, int) { out.push_back(detached(p)); });
-        for (int game = 0; game < 4; game++) {
-            Position line[301];
-            line[0] = root;
-            for (int ply = 0; ply < 300; ply++) {
-                Move legal[MaxMoves];
-                const int n = genLegalMoves(line[ply], legal);
-                if (n == 0) break;
-                makeMove(line[ply], line[ply + 1], legal[rng() % n]);
-                line[ply + 1].incheck = kingAttacked(line[ply + 1], line[ply + 1].ctm & 1);
-                out.push_back(detached(line[ply + 1]));
-            }
-        }
+        appendRandomGames(out, rng, root, 4, 300);
     }
     return out;
 }

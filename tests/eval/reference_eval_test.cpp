@@ -69,23 +69,10 @@ const char* const FixtureFens[] = {
 // Every position reached by random legal play from each root, detached from its parent.
 std::vector<Position> randomGames(unsigned seed, int gamesPerRoot, int plies) {
     std::vector<Position> out;
-    std::mt19937 rng(seed);
+    std::mt19937 random(seed);
     std::vector<const char*> roots(std::begin(GameRoots), std::end(GameRoots));
     for (const PerftCase& c : classicPerftCases()) roots.push_back(c.fen);
-    for (const char* fen : roots) {
-        const Position root = fenPosition(fen);
-        for (int game = 0; game < gamesPerRoot; game++) {
-            Position line[2];
-            line[0] = root;
-            for (int ply = 0; ply < plies; ply++) {
-                Move legal[MaxMoves];
-                const int n = genLegalMoves(line[ply & 1], legal);
-                if (n == 0) break;
-                makeMove(line[ply & 1], line[(ply + 1) & 1], legal[rng() % n]);
-                out.push_back(detached(line[(ply + 1) & 1]));
-            }
-        }
-    }
+    for (const char* fen : roots) appendRandomGames(out, random, fenPosition(fen), gamesPerRoot, plies);
     return out;
 }
 

@@ -15,6 +15,7 @@
 #include "board/score_pair.h"
 #include "eval/params.h"
 #include "support/engine_process.h"
+#include "support/personality_files.h"
 #include "uci/personality.h"
 
 namespace {
@@ -70,39 +71,12 @@ std::string defaultsWith(int param, const std::string& with) {
     return text;
 }
 
-class PersonalityTool : public ::testing::Test {
+class PersonalityTool : public PersonalityFiles {
 protected:
     void SetUp() override {
         ASSERT_EQ(access(Tool.c_str(), X_OK), 0) << Tool << " is not built";
-        char pattern[] = "/tmp/ostrel_personality_tool_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        PersonalityFiles::SetUp();
     }
-    void TearDown() override {
-        std::system(("rm -rf '" + dir + "'").c_str());
-        resetEvalParams();
-        initEvalTables();
-    }
-
-    std::string writeFile(const std::string& name, const std::string& text) {
-        const std::string path = dir + "/" + name;
-        FILE* f = std::fopen(path.c_str(), "wb");
-        EXPECT_NE(f, nullptr);
-        if (f) {
-            std::fwrite(text.data(), 1, text.size(), f);
-            std::fclose(f);
-        }
-        return path;
-    }
-
-    // Loads path into the engine's parameters and returns the loader's reply.
-    static std::string load(const std::string& path) {
-        ::testing::internal::CaptureStdout();
-        loadPersonality(path.c_str());
-        return ::testing::internal::GetCapturedStdout();
-    }
-
-    std::string dir;
 };
 
 // The node count of a fixed-depth search from the start position in a fresh engine, after

@@ -15,51 +15,18 @@
 #include "eval/params.h"
 #include "eval/pawn_table.h"
 #include "search/tt.h"
+#include "support/personality_files.h"
 #include "uci/personality.h"
 
 namespace {
 
-// Gives each test a scratch directory and puts the default parameters back afterwards.
-class PersonalityTest : public ::testing::Test {
+class PersonalityTest : public PersonalityFiles {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/ostrel_personality_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        resetEvalParams();
-        initEvalTables();
-    }
-    void TearDown() override {
-        std::system(("rm -rf '" + dir + "'").c_str());
-        resetEvalParams();
-        initEvalTables();
-    }
-
-    std::string writeFile(const std::string& name, const std::string& text) {
-        const std::string path = dir + "/" + name;
-        FILE* f = std::fopen(path.c_str(), "wb");
-        EXPECT_NE(f, nullptr);
-        if (f) {
-            std::fwrite(text.data(), 1, text.size(), f);
-            std::fclose(f);
-        }
-        return path;
-    }
-
-    // Loads a file and returns what it printed.
-    static std::string load(const std::string& path) {
-        ::testing::internal::CaptureStdout();
-        loadPersonality(path.c_str());
-        return ::testing::internal::GetCapturedStdout();
-    }
-
     static bool atDefaults() {
         for (int i = 0; i < EvalParamCount; i++)
             if (EvalParams[i] != makePair(EvalParamTable[i].mg, EvalParamTable[i].eg)) return false;
         return true;
     }
-
-    std::string dir;
 };
 
 std::string changedLine(int count) {
