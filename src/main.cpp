@@ -36,8 +36,10 @@ int main(int argc, char** argv) {
     InputHook = uciPoll;
 
     // The process ends inside the command loop: on "quit" or at the end of input.
+    // Lines that are already here are handled one after another ("position" and "go" come
+    // together); the loop waits only when nothing is left.
     for (;;) {
         uciPoll();
-        sleepOneMs();
+        if (!inputPending()) waitForInput();
     }
 }

@@ -1,4 +1,4 @@
-// The services the engine needs from the operating system: a clock, a short sleep, a
+// The services the engine needs from the operating system: a clock, a short wait for input, a
 // non-blocking test for waiting input, the reading of one input line, aligned memory for the
 // transposition table and a test that a path exists. Nothing outside this folder knows which
 // system it runs on.
@@ -20,8 +20,10 @@ double readClock(int mode);
 // start-up; the request is given back when the process exits.
 void initPlatform();
 
-// Sleeps about one millisecond.
-void sleepOneMs();
+// Waits until standard input has something to read, or about one millisecond has passed,
+// whichever comes first. An idle engine waits here between lines, so a line that arrives is taken
+// at once and not after the rest of a sleep.
+void waitForInput();
 
 // 1 when readInputLine can be called without blocking: a complete line is waiting (already
 // buffered or on standard input), or standard input has reached its end (readInputLine then

@@ -1,4 +1,4 @@
-// Clock, sleep, standard input, aligned memory and file status for POSIX systems (Linux, macOS,
+// Clock, waiting, standard input, aligned memory and file status for POSIX systems (Linux, macOS,
 // the BSDs).
 #if !defined(_WIN32)
 
@@ -39,9 +39,13 @@ double readClock(int mode) {
 
 void initPlatform() {}
 
-void sleepOneMs() {
-    const timespec pause = {0, 1000000};
-    nanosleep(&pause, nullptr);
+void waitForInput() {
+    // poll returns as soon as the descriptor is readable (or the writer has gone), else after 1 ms.
+    pollfd input = {0, POLLIN, 0};
+    if (poll(&input, 1, 1) < 0 || (input.revents & POLLNVAL)) {
+        const timespec pause = {0, 1000000};
+        nanosleep(&pause, nullptr);
+    }
 }
 
 int inputPending() {

@@ -1,4 +1,4 @@
-// Clock, sleep, standard input, aligned memory and file status for Windows.
+// Clock, waiting, standard input, aligned memory and file status for Windows.
 #if defined(_WIN32)
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -132,7 +132,9 @@ void initPlatform() {
     if (begin && EndTimerPeriod && begin(1) == 0) std::atexit([] { EndTimerPeriod(1); });
 }
 
-void sleepOneMs() { Sleep(1); }
+// A pipe has no handle to wait on that signals data, so the wait is a plain 1 ms sleep (1 ms
+// with the timer resolution asked for at start-up).
+void waitForInput() { Sleep(1); }
 
 int inputPending() {
     if (Kind == InputNotKnown) identifyInput();

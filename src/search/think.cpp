@@ -106,7 +106,7 @@ int think(Position& pos, double target, int limit, double hardLimit) {
     if (InputHook) {
         while (!s.StopFlag && (s.Infinite || s.PonderFlag)) {
             InputHook();
-            sleepOneMs();
+            waitForInput();
         }
     }
 

@@ -34,12 +34,15 @@ constexpr double MinimumGoal = 0.005;
 
 // Any poll stops a search past HardLimitFactor times its goal, but one search never takes more
 // than HardLimitShare of what is left (less HardLimitSlack), never reaches into the last
-// ReplyReserve, which the reply needs to reach the GUI, and gets at least MinimumHardLimit: with
-// less than that left the engine answers at once and lets the increment refill the clock.
+// ReplyReserve, and gets at least MinimumHardLimit: with less than that left the engine answers at
+// once and lets the increment refill the clock. The reserve is what a reply may lose on its way:
+// a GUI busy with other work, or a loaded machine, reads a bestmove tens of milliseconds late, and
+// at a fast increment the clock settles just above the reserve, so the reserve is all the margin
+// such a delay has.
 constexpr double HardLimitFactor = 4;
 constexpr double HardLimitShare = 0.5;
 constexpr double HardLimitSlack = 0.005;
-constexpr double ReplyReserve = 0.03;
+constexpr double ReplyReserve = 0.1;
 constexpr double MinimumHardLimit = 0.001;
 
 }  // namespace

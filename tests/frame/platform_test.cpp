@@ -1,4 +1,4 @@
-// The platform layer: clock, sleep, and reading standard input a line at a time.
+// The platform layer: clock, waiting for input, and reading standard input a line at a time.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,12 +21,6 @@ TEST(Clock, WholeSecondModeDropsTheFraction) {
     }
 }
 
-TEST(Clock, SleepLetsTimePass) {
-    const double start = readClock(0);
-    for (int i = 0; i < 5; i++) sleepOneMs();
-    EXPECT_GE(readClock(0) - start, 0.004);
-}
-
 // Standard input is replaced by a pipe this test writes to. The reader keeps its state for the
 // whole process, so the complete story, up to the end of input, is one test.
 TEST(Input, WholeLinesOnlyThenTheEnd) {
@@ -45,6 +39,19 @@ TEST(Input, WholeLinesOnlyThenTheEnd) {
 
     static char line[MaxInputLine + 1];
     EXPECT_EQ(inputPending(), 0);  // nothing written
+    // With nothing to read a wait lasts about a millisecond; with input there it ends at once
+    // (a thousand sleeps would take a second at least).
+    double start = readClock(0);
+    for (int i = 0; i < 5; i++) waitForInput();
+    EXPECT_GE(readClock(0) - start, 0.004);
+    ASSERT_TRUE(put("x"));
+    start = readClock(0);
+    for (int i = 0; i < 1000; i++) waitForInput();
+    EXPECT_LT(readClock(0) - start, 0.5);
+    ASSERT_EQ(inputPending(), 0);  // "x" is half a line, now buffered
+    ASSERT_TRUE(put("\n"));
+    ASSERT_EQ(readInputLine(line, sizeof line), 1);
+    EXPECT_STREQ(line, "x");
     ASSERT_TRUE(put("posi"));
     EXPECT_EQ(inputPending(), 0);  // half a line
     ASSERT_TRUE(put("tion startpos\r\nisready\n\n"));

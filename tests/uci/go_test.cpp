@@ -245,7 +245,8 @@ TEST(GoCommand, TimeAllocation) {
         {"go wtime 10000 movestogo 20", White, 0.4, 99, 1.6},
         {"go wtime 1000 winc 5000", White, 0.2, 99, 0.495},
         {"go wtime 200 winc 50", White, 0.04, 99, 0.095},
-        {"go wtime 50 winc 10", White, 0.01, 99, 0.02},
+        {"go wtime 150 winc 10", White, 0.14 / 30 + 0.009, 99, 0.05},  // the last 0.1 s is kept
+        {"go wtime 50 winc 10", White, 0.01, 99, 0.001},
         {"go wtime 1 winc 10", White, 0.005, 99, 0.001},
         {"go wtime 60000 movestogo -5", White, 12.0, 99, 29.995},
         {"go movetime 2500 wtime 100", White, 2.5, 99, 2.49},
