@@ -16,9 +16,17 @@ void initReductionTable() {
 bool pollStops() {
     SearchState& s = Search;
     ++s.PollCounter;
+    // One test per node: the mask lets through the input polls, and the clock (and node-limit)
+    // polls between them when the search has any.
+    if ((s.PollCounter & s.PollMask) != 0) return false;
     const bool inputPoll = (s.PollCounter & (PollInterval - 1)) == 0;
-    const bool clockPoll = s.FineTimeCheck && (s.PollCounter & (FineTimeInterval - 1)) == 0;
-    if (!inputPoll && !clockPoll) return false;
+
+    // A node limit stops the search at the first poll that finds it reached.
+    if (s.NodeCount >= s.NodeLimit && !s.PonderFlag) {
+        if (!s.StopFlag) s.NodesSpent = 1;
+        s.StopFlag = 1;
+        return true;
+    }
 
     // The command loop may set StopFlag ("stop") or clear PonderFlag ("ponderhit"). A ponder
     // search against the clock listens at every clock poll: at "ponderhit" the clock starts to

@@ -25,9 +25,17 @@ constexpr int MateBound = 31799;     // |score| above: stored with the ply adjus
 constexpr int MateReported = 31800;  // |score| above: treated and reported as a mate
 
 // Input and clock are polled every PollInterval nodes; a search against the clock also reads the
-// clock every FineTimeInterval nodes, since polls can be tens of milliseconds apart.
+// clock every FineTimeInterval nodes, since polls can be tens of milliseconds apart, and one with
+// a node limit tests it every NodeLimitInterval nodes.
 constexpr uint32_t PollInterval = 1 << 16;
 constexpr uint32_t FineTimeInterval = 1 << 10;
+constexpr uint32_t NodeLimitInterval = 1 << 6;
+
+// The mask of PollCounter whose zero means a poll, for a search with or without the fine clock
+// and a node limit.
+inline uint32_t pollMask(bool fineTime, bool nodeLimit) {
+    return (nodeLimit ? NodeLimitInterval : fineTime ? FineTimeInterval : PollInterval) - 1;
+}
 
 // Counts the node for the poll and, at the poll interval, lets the command loop read input and
 // checks the clock. True when the node must return 0 at once.

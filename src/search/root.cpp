@@ -49,17 +49,19 @@ double searchElapsed() {
     return elapsed < 0 ? 0 : elapsed;
 }
 
-void reportLine(int iteration, int score, const Move* pv, double elapsed, char* text) {
+void reportLine(int iteration, int score, const Move* pv, double elapsed, char* text, int multipv) {
     char scoreWords[32];
     scoreText(score, scoreWords);
-    std::memcpy(Search.ReportedPv, pv, sizeof Search.ReportedPv);
+    if (multipv <= 1) std::memcpy(Search.ReportedPv, pv, sizeof Search.ReportedPv);
     pvToText(pv, text);
     const uint64_t nodes = Search.NodeCount;
     const uint64_t nps = elapsed > 0 ? uint64_t(double(nodes) / elapsed) : 0;
     // Whole milliseconds rounded up, so that no line says "time 0" (some GUIs drop such a line).
     const int ms = std::max(1, int(std::ceil(elapsed * 1000)));
-    sendLine("info depth %d time %d nodes %" PRIu64 " score %s nps %" PRIu64 " pv %s\n", iteration, ms, nodes,
-             scoreWords, nps, text);
+    char lineWords[32] = "";
+    if (multipv > 0) std::snprintf(lineWords, sizeof lineWords, " multipv %d", multipv);
+    sendLine("info depth %d%s time %d nodes %" PRIu64 " score %s nps %" PRIu64 " pv %s\n", iteration, lineWords,
+             ms, nodes, scoreWords, nps, text);
 }
 
 void listRootMoves(const Position& pos) {
@@ -70,6 +72,16 @@ void listRootMoves(const Position& pos) {
     Position child;
     while (const Move m = pickerNext(picker))
         if (makeLegalMove(pos, child, m) && s.RootCount < MaxRootMoves) s.RootList[s.RootCount++] = {m, 0};
+
+    // "go searchmoves": only the listed moves, when any of them is legal here.
+    if (s.SearchMoveCount == 0) return;
+    int kept = 0;
+    for (int i = 0; i < s.RootCount; i++) {
+        const Move* end = s.SearchMoves + s.SearchMoveCount;
+        if (std::find(static_cast<const Move*>(s.SearchMoves), end, s.RootList[i].move) != end)
+            s.RootList[kept++] = s.RootList[i];
+    }
+    if (kept > 0) s.RootCount = kept;
 }
 
 int rootSearch(Position& pos, int depth, int alpha, int beta, Move* pv) {
@@ -169,4 +181,82 @@ int rootSearch(Position& pos, int depth, int alpha, int beta, Move* pv) {
         }
     }
     return best;
+}
+
+int rootSearchLines(Position& pos, int depth, int lines, Move (*pvs)[MaxPv], int* scores) {
+    SearchState& s = Search;
+    pos.redcount[White] = pos.redcount[Black] = 0;
+    const int iteration = depth / OnePly;
+    sendLine("info depth %d\n", iteration);
+    s.BestMoveChanges = 0;
+    if (pollStops()) return 0;
+    if (iteration == 1) {
+        listRootMoves(pos);
+        s.NodeCount = 0;
+        s.EasyMove = 0;  // with several lines wanted no move is easy
+    }
+    if (s.RootCount == 0) {
+        scores[0] = pos.incheck ? -MateScore : 0;
+        pvs[0][0] = 0;
+        return 1;
+    }
+
+    // Line k is the best of the moves not in the lines before it: the move of the same line last
+    // iteration first with the full window, the others with a zero window against the best so far.
+    const Move previousBest = s.RootList[0].move;
+    const Bitboard passedPush = passedPushBoard(pos);
+    const int count = std::min(lines, s.RootCount);
+    Position child;
+    Move childPv[MaxPv];
+    for (int k = 0; k < count; k++) {
+        int best = -Infinite, bestIndex = k;
+        for (int i = k; i < s.RootCount; i++) {
+            const Move m = s.RootList[i].move;
+            if (!makeSearchMove(pos, child, m)) continue;
+            int score = 0;
+            childPv[0] = 0;
+            if (!isRepetition(child)) {
+                const bool passed = child.moved == Pawn && (passedPush & bit(moveTo(m)));
+                const int extension = child.incheck ? RootCheckExtension : passed ? 1 : 0;
+                const int newDepth = depth - OnePly + extension;
+                if (best == -Infinite) {
+                    score = -pvSearch(child, -Infinite, Infinite, newDepth, 1, childPv);
+                } else {
+                    score = -zwSearch(child, -best, newDepth, 1, childPv, 0);
+                    if (!s.StopFlag && score > best)
+                        score = -pvSearch(child, -Infinite, -best, newDepth, 1, childPv);
+                }
+            }
+            if (s.StopFlag) return 0;
+            if (score > best) {
+                best = score;
+                bestIndex = i;
+                copyPv(pvs[k], m, childPv);
+            }
+        }
+        scores[k] = best;
+        // The line's move takes place k; the moves it passes keep their order.
+        const RootMove r = s.RootList[bestIndex];
+        for (int i = bestIndex; i > k; i--) s.RootList[i] = s.RootList[i - 1];
+        s.RootList[k] = r;
+    }
+    // A zero-window test and a full search need not agree, so a later line can come out better
+    // than an earlier one: the lines are sorted, best first (equal scores keep their order).
+    for (int k = 1; k < count; k++) {
+        const RootMove r = s.RootList[k];
+        const int score = scores[k];
+        Move line[MaxPv];
+        std::memcpy(line, pvs[k], sizeof line);
+        int j = k;
+        for (; j > 0 && scores[j - 1] < score; j--) {
+            s.RootList[j] = s.RootList[j - 1];
+            scores[j] = scores[j - 1];
+            std::memcpy(pvs[j], pvs[j - 1], sizeof line);
+        }
+        s.RootList[j] = r;
+        scores[j] = score;
+        std::memcpy(pvs[j], line, sizeof line);
+    }
+    s.BestMoveChanges = iteration == 1 || s.RootList[0].move == previousBest ? 1 : 2;
+    return count;
 }

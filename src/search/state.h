@@ -13,6 +13,18 @@ struct RootMove {
 };
 
 constexpr int MaxRootMoves = 255;  // room of the root list; no position has more legal moves
+constexpr uint64_t NoNodeLimit = ~uint64_t(0);
+constexpr int MaxLines = 64;  // most root lines one search finds and reports (MultiPV)
+
+// How a search set to play weaker than it can picks its move among its best root lines: a line
+// is a candidate when it is at most Margin centipawns worse than the best, and a candidate that is
+// d centipawns worse is chosen with a weight of exp(-d / Temperature). Lines 0 or 1: not weaker.
+struct WeakerPlay {
+    int Lines;
+    int Margin;
+    double Temperature;
+    double HoldShare;  // a move is not sent before this share of the target time has passed
+};
 
 // Two killer moves per ply, the newer one first.
 struct KillerTable {
@@ -28,8 +40,20 @@ struct SearchState {
     int PonderFlag;        // set by "go ponder", cleared by "ponderhit"
     int Infinite;          // the running search is "go infinite"
     int FineTimeCheck;     // the running search is against the clock: read it every 1024 nodes
+    uint32_t PollMask;     // from FineTimeCheck and NodeLimit at the start of each search
     double StartTime;      // clock reading at the start of the search
     double TimeLimit;      // absolute clock value at which a poll stops the search
+
+    // What a "go" adds to the search. After resetSearchState all are off; the caller of think
+    // sets them, as it sets PonderFlag.
+    uint64_t NodeLimit;              // a poll stops the search at this many nodes (NoNodeLimit)
+    int NodesSpent;                  // the node limit, not a "stop", ended the search
+    int MateLimit;                   // an iteration that finds a mate in this many moves ends it
+    int MultiPv;                     // root lines searched and reported, 0 or 1 for one
+    Move SearchMoves[MaxRootMoves];  // the root considers only these (when any is legal there)
+    int SearchMoveCount;
+    WeakerPlay Weaker;
+    uint64_t RandomState;  // the weaker player's dice, never 0 once seeded
 
     // Move-ordering memory: killers live for one search, history across searches.
     KillerTable QuietKillers;
@@ -45,6 +69,10 @@ struct SearchState {
     Move EasyMove;           // set after iteration 1, cleared once another move is best
     Move ReportedPv[MaxPv];  // the last line reported to the GUI; bestmove and ponder come from it
 };
+
+// The search's limits back to none: no node or mate limit, one line, all root moves, full
+// strength.
+void clearGoLimits();
 
 extern SearchState Search;
 

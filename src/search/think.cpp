@@ -15,6 +15,7 @@
 #include "search/node.h"
 #include "search/root.h"
 #include "search/state.h"
+#include "search/strength.h"
 #include "search/tt.h"
 
 namespace {
@@ -30,6 +31,13 @@ constexpr double EasyMoveShare = 0.064;
 constexpr double StableShare = 0.65;
 constexpr double UnstableShare = 2.5;
 
+// The lines of the iteration running and of the last one completed, when several are searched.
+Move LinePv[MaxLines][MaxPv], CompletedPv[MaxLines][MaxPv];
+int LineScore[MaxLines], CompletedScore[MaxLines];
+
+// Mate in how many moves a score announces, 0 when it is no mate for the side to move.
+int mateMoves(int score) { return score > MateReported ? (MateScore - score) / 2 + 1 : 0; }
+
 }  // namespace
 
 int think(Position& pos, double target, int limit, double hardLimit) {
@@ -41,6 +49,8 @@ int think(Position& pos, double target, int limit, double hardLimit) {
     // the table and the history; every search starts a new table generation.
     bool timeUp = false;
     s.StopFlag = 0;
+    s.NodesSpent = 0;
+    s.PollMask = pollMask(s.FineTimeCheck, s.NodeLimit != NoNodeLimit);
     s.QuietKillers = {};
     s.EvasionKillers = {};
     if (s.ClearAtNextSearch) clearHistory(s.History);
@@ -70,17 +80,43 @@ int think(Position& pos, double target, int limit, double hardLimit) {
         "-----  --------  ------------  --------  -------   -------------------------------------------------\n");
 
     // Step 4. Iterations, each reported in the log and to the GUI, until the time, a mate or the
-    // iteration limit ends them. A ponder search goes on past its time until "ponderhit".
+    // iteration limit ends them. A ponder search goes on past its time until "ponderhit". With
+    // several lines wanted (MultiPV, or a weaker player choosing among them) each iteration
+    // finds them all and reports as many as the GUI asked for.
     Move pv[MaxPv];
     char line[MaxPv * 6 + 1];
     int score = 0;
+    const int reported = s.MultiPv > 1 ? s.MultiPv : 1;
+    const int lines = s.Weaker.Lines > reported ? s.Weaker.Lines : reported;
+    int completedLines = 0, completedIteration = 0;
     for (int depth = FirstIterationDepth, iteration = 1;; depth += OnePly, iteration++) {
-        score = rootSearch(pos, depth, -Infinite, Infinite, pv);
+        int found = 1;
+        if (lines > 1) {
+            found = rootSearchLines(pos, depth, lines, LinePv, LineScore);
+            score = LineScore[0];
+            std::memcpy(pv, LinePv[0], sizeof pv);
+        } else {
+            score = rootSearch(pos, depth, -Infinite, Infinite, pv);
+        }
         if (pv[0] != s.EasyMove) s.EasyMove = 0;
         if (s.StopFlag) break;
 
         const double elapsed = searchElapsed();
-        reportLine(iteration, score, pv, elapsed, line);
+        if (lines > 1) {
+            if (reported > 1) {
+                char other[MaxPv * 6 + 1];
+                for (int k = 0; k < found && k < reported; k++)
+                    reportLine(iteration, LineScore[k], LinePv[k], elapsed, k ? other : line, k + 1);
+            } else {
+                reportLine(iteration, score, pv, elapsed, line);
+            }
+            std::memcpy(CompletedPv, LinePv, sizeof CompletedPv);
+            std::memcpy(CompletedScore, LineScore, sizeof CompletedScore);
+            completedLines = found;
+            completedIteration = iteration;
+        } else {
+            reportLine(iteration, score, pv, elapsed, line);
+        }
         writeLog("%5d  %8.1f  %12" PRIu64 "  %8.1f  %7.2f   %s\n", iteration, elapsed, s.NodeCount,
                  double(s.NodeCount) * 0.001 / (elapsed + 0.01), score * 0.01, line);
 
@@ -91,9 +127,32 @@ int think(Position& pos, double target, int limit, double hardLimit) {
                 || (now > unstableTime && s.BestMoveChanges > 1))
                 timeUp = true;
         }
+        // "go mate": a mate short enough ends the search and answers at once, infinite or not.
+        if (s.MateLimit > 0 && mateMoves(score) > 0 && mateMoves(score) <= s.MateLimit) {
+            s.Infinite = 0;
+            break;
+        }
         if (!s.PonderFlag && timeUp) break;
         if (std::abs(score) > MateBound) break;
         if (iteration >= limit) break;
+    }
+
+    // A weaker player picks its move among the lines, and takes its time over it as a person
+    // would: the move goes out once a share of the target has passed.
+    if (s.Weaker.Lines > 1 && completedLines > 1) {
+        const int pick = pickWeakerLine(CompletedScore, completedLines, s.Weaker, s.RandomState);
+        if (pick > 0) {
+            reportLine(completedIteration, CompletedScore[pick], CompletedPv[pick], searchElapsed(), line);
+            score = CompletedScore[pick];
+        }
+    }
+    if (s.Weaker.HoldShare > 0 && limit == TimedIterations && target < NoTimeLimit && InputHook) {
+        if (s.NodesSpent) s.StopFlag = 0;  // the budget ended the search; a "stop" ends the wait
+        const double holdUntil = s.StartTime + s.Weaker.HoldShare * target;
+        while (!s.StopFlag && readClock(ClockMode) < holdUntil && readClock(ClockMode) < s.TimeLimit) {
+            InputHook();
+            waitForInput();
+        }
     }
 
     // Step 5. The total time in the log.
@@ -133,5 +192,6 @@ int think(Position& pos, double target, int limit, double hardLimit) {
     }
     s.Infinite = 0;
     s.FineTimeCheck = 0;
+    s.PollMask = PollInterval - 1;
     return score;
 }

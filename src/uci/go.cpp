@@ -1,15 +1,20 @@
 // "go": turns the GUI's clock information into a target time and an iteration limit, and runs
 // the search on the current game position. Returns after bestmove has been written.
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
 #include "board/fen.h"
 #include "frame/log.h"
 #include "frame/output.h"
+#include "movegen/legal.h"
+#include "platform/platform.h"
 #include "search/state.h"
+#include "search/strength.h"
 #include "search/think.h"
 #include "uci/commands.h"
 #include "uci/go.h"
+#include "uci/options.h"
 #include "uci/uci.h"
 
 namespace {
@@ -48,15 +53,21 @@ constexpr double MinimumHardLimit = 0.001;
 }  // namespace
 
 GoLimits goLimits(const GoParameters& go, int sideToMove) {
-    const double ownTime = sideToMove == White ? go.wtime : go.btime;
+    double ownTime = sideToMove == White ? go.wtime : go.btime;
     const double ownInc = sideToMove == White ? go.winc : go.binc;
     if (go.infinite) return {NoTimeLimit, InfiniteIterations, NoTimeLimit};
     if (go.depth > 0) return {NoTimeLimit, go.depth, NoTimeLimit};
     if (go.movetime != 0) {
-        const double t = go.movetime * 0.001;
+        double t = go.movetime * 0.001;
+        if (go.overhead > 0) t = t - go.overhead > MinimumGoal ? t - go.overhead : MinimumGoal;
         writeLog("Time Left: %8.1f\n", t);
         return {t, TimedIterations, t > ShortMovetime ? t - MovetimeMargin : t * ShortMovetimeShare};
     }
+    // A node or mate limit without a clock is the only limit: nodes end the search by themselves,
+    // a mate search without them runs until "stop" when it finds none.
+    if ((go.nodes > 0 || go.mate > 0) && ownTime == 0 && go.movestogo == 0 && go.depth == 0)
+        return {NoTimeLimit, go.nodes > 0 ? TimedIterations : InfiniteIterations, NoTimeLimit};
+    if (go.overhead > 0) ownTime = ownTime > go.overhead ? ownTime - go.overhead : 0;
     double goal;
     if (go.movestogo != 0 || go.depth < 0) {
         goal = ownTime / ((go.movestogo > 0 ? go.movestogo : 0) + MovesToGoReserve);
@@ -87,6 +98,39 @@ double seconds(const char* text) {
     return ms > 0 ? double(ms) * 0.001 : 0.0;
 }
 
+bool isGoKeyword(const char* w) {
+    static const char* const Keywords[] = {"infinite",  "ponder",   "wtime", "btime", "winc", "binc",
+                                           "movestogo", "movetime", "depth", "nodes", "mate", "searchmoves"};
+    for (const char* k : Keywords)
+        if (!std::strcmp(w, k)) return true;
+    return false;
+}
+
+// Whether word names move (the letters in any case).
+bool namesMove(const char* word, Move move) {
+    char text[6];
+    moveText(move, text);
+    int i = 0;
+    for (; text[i]; i++)
+        if (std::tolower(static_cast<unsigned char>(word[i])) != text[i]) return false;
+    return word[i] == 0;
+}
+
+// The legal moves of root among the words, into the search's list; a word that is no legal move
+// there is passed over.
+void takeSearchMoves(const Position& root, const GoParameters& go) {
+    SearchState& s = Search;
+    s.SearchMoveCount = 0;
+    forEachLegalMove(root, [&](Move move, const Position&) {
+        for (int i = 0; i < go.searchMoveCount; i++) {
+            if (namesMove(go.searchMoves[i], move)) {
+                s.SearchMoves[s.SearchMoveCount++] = move;
+                return;
+            }
+        }
+    });
+}
+
 }  // namespace
 
 GoParameters parseGo(int count, char** words) {
@@ -101,6 +145,13 @@ GoParameters parseGo(int count, char** words) {
             go.ponder = 1;
             continue;
         }
+        if (!std::strcmp(w, "searchmoves")) {
+            while (i + 1 < count && !isGoKeyword(words[i + 1])) {
+                i++;
+                if (go.searchMoveCount < MaxRootMoves) go.searchMoves[go.searchMoveCount++] = words[i];
+            }
+            continue;
+        }
         if (i + 1 >= count) break;  // a keyword without its value is ignored
         const char* v = words[i + 1];
         if (!std::strcmp(w, "wtime")) go.wtime = seconds(v);
@@ -110,6 +161,8 @@ GoParameters parseGo(int count, char** words) {
         else if (!std::strcmp(w, "movestogo")) go.movestogo = int(std::strtol(v, nullptr, 10));
         else if (!std::strcmp(w, "movetime")) go.movetime = int(std::strtol(v, nullptr, 10));
         else if (!std::strcmp(w, "depth")) go.depth = int(std::strtol(v, nullptr, 10));
+        else if (!std::strcmp(w, "nodes")) go.nodes = v[0] == '-' ? 0 : std::strtoull(v, nullptr, 10);
+        else if (!std::strcmp(w, "mate")) go.mate = int(std::strtol(v, nullptr, 10));
         else continue;
         i++;
     }
@@ -130,14 +183,31 @@ void commandGo(int count, char** words) {
         readFen(GameHistory[0], "");
         PositionStatus = GameStatus::Set;
     }
-    const GoParameters go = parseGo(count, words);
-    Search.PonderFlag = go.ponder;
+    GoParameters go = parseGo(count, words);
+    go.overhead = MoveOverhead * 0.001;
+    SearchState& s = Search;
+    s.PonderFlag = go.ponder;
     Position& root = GameHistory[GamePly];
     const GoLimits limits = goLimits(go, root.ctm & 1);
+
+    // What the GUI adds to the plain search: a node or mate limit, the root moves to consider,
+    // the lines to report and a weaker player's plan.
+    clearGoLimits();
+    if (go.nodes > 0) s.NodeLimit = go.nodes;
+    s.MateLimit = go.mate > 0 ? go.mate : 0;
+    s.MultiPv = MultiPv;
+    if (go.searchMoveCount > 0) takeSearchMoves(root, go);
+    if (LimitStrength) {
+        const StrengthPlan plan = strengthPlan(StrengthElo);
+        if (plan.nodes && plan.nodes < s.NodeLimit) s.NodeLimit = plan.nodes;
+        s.Weaker = plan.play;
+        if (s.RandomState == 0) s.RandomState = uint64_t(readClock(0) * 1e6) | 1;
+    }
     // A search against the clock also reads it between the input polls: at 65536 nodes they can be
     // tens of milliseconds apart, too coarse for a short clock or a movetime.
-    Search.FineTimeCheck = limits.iterations == TimedIterations;
+    s.FineTimeCheck = limits.iterations == TimedIterations;
     Searching = 1;
     think(root, limits.target, limits.iterations, limits.hardLimit);
     Searching = 0;
+    clearGoLimits();
 }

@@ -1,10 +1,19 @@
 // The values of one "go" line and the limits the search driver takes from them.
 #pragma once
 
+#include <cstdint>
+
+#include "search/state.h"
+
 struct GoParameters {
     int infinite, ponder;
-    double wtime, btime, winc, binc;  // seconds
-    int movestogo, movetime, depth;   // movetime in milliseconds
+    double wtime, btime, winc, binc;        // seconds
+    int movestogo, movetime, depth;         // movetime in milliseconds
+    uint64_t nodes;                         // node limit, 0 for none
+    int mate;                               // stop at a mate in this many moves or fewer, 0 for none
+    const char* searchMoves[MaxRootMoves];  // the words after "searchmoves"
+    int searchMoveCount;
+    double overhead;  // seconds kept back from the clock and the movetime (Move Overhead)
 };
 
 struct GoLimits {
@@ -14,6 +23,7 @@ struct GoLimits {
 };
 
 // Reads the words after "go" (words[0] is "go"); a keyword without its value is ignored.
+// "searchmoves" takes the words after it up to the next keyword.
 GoParameters parseGo(int count, char** words);
 
 // Time allocation for the side to move.

@@ -1,10 +1,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "eval/eval_cache.h"
+#include "eval/pawn_table.h"
 #include "frame/log.h"
 #include "frame/output.h"
 #include "frame/text.h"
 #include "platform/platform.h"
+#include "search/state.h"
+#include "search/strength.h"
 #include "search/tt.h"
 #include "uci/commands.h"
 #include "uci/options.h"
@@ -12,6 +16,10 @@
 
 int Hash = 32;
 int Ponder = 1;
+int MultiPv = 1;
+int LimitStrength = 0;
+int StrengthElo = FullStrengthElo;
+int MoveOverhead = 0;
 
 namespace {
 
@@ -65,6 +73,29 @@ void setHash(const char* value) {
     }
     clear(TT);
     sendLine("info string Hash table size is now %d meg\n", Hash);
+}
+
+// A spin option: a decimal value, cut to [low, high]; a value that is no number changes nothing.
+void setSpin(const char* shownName, const char* value, int low, int high, int& option) {
+    char* end = nullptr;
+    const long long number = std::strtoll(value, &end, 10);
+    if (end == value) {
+        sendLine("info string %s value \"%s\" is not a number; it stays %d\n", shownName, value, option);
+        return;
+    }
+    option = number < low ? low : number > high ? high : int(number);
+    sendLine("info string %s set to %d\n", shownName, option);
+    writeLog("%s set to %d\n", shownName, option);
+}
+
+// "Clear Hash": everything a search remembers of earlier ones, as at start-up.
+void clearHash() {
+    if (tablePresent(TT)) clear(TT);
+    clearPawnTable();
+    clearEvalCache();
+    clearHistory(Search.History);
+    sendLine("info string hash table, pawn table, evaluation cache and history cleared\n");
+    writeLog("Clear Hash\n");
 }
 
 // The personality path is taken from the line as the GUI wrote it, so that its case and its
@@ -121,6 +152,18 @@ void commandSetOption(int count, char** words, const char* line) {
         writeLog("Ponder set to %d\n", Ponder);
     } else if (std::strcmp(optionName, "personalityfile") == 0) {
         setPersonality(line ? line : "");
+    } else if (std::strcmp(optionName, "multipv") == 0) {
+        setSpin("MultiPV", optionValue, 1, MaxLines, MultiPv);
+    } else if (std::strcmp(optionName, "uci_limitstrength") == 0) {
+        LimitStrength = std::strcmp(optionValue, "true") == 0;
+        sendLine("info string UCI_LimitStrength set to %s\n", LimitStrength ? "true" : "false");
+        writeLog("UCI_LimitStrength set to %d\n", LimitStrength);
+    } else if (std::strcmp(optionName, "uci_elo") == 0) {
+        setSpin("UCI_Elo", optionValue, WeakestElo, FullStrengthElo, StrengthElo);
+    } else if (std::strcmp(optionName, "move overhead") == 0) {
+        setSpin("Move Overhead", optionValue, 0, MaxMoveOverhead, MoveOverhead);
+    } else if (std::strcmp(optionName, "clear hash") == 0) {
+        clearHash();
     } else {
         sendLine("info string %s not recognized\n", optionName);
         writeLog("option %s (value %s) not understood.\n", optionName, optionValue);

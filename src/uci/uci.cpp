@@ -14,7 +14,9 @@
 #include "frame/version.h"
 #include "platform/platform.h"
 #include "search/state.h"
+#include "search/strength.h"
 #include "uci/commands.h"
+#include "uci/options.h"
 
 Position GameHistory[GameHistorySize];
 int GamePly;
@@ -56,6 +58,12 @@ void replyUci() {
     sendLine("option name Ponder type check default true\n");
     sendLine("option name Hash type spin default %d min 0 max 4096\n", 32);
     sendLine("option name personalityFile type string default <empty>\n");
+    sendLine("option name MultiPV type spin default 1 min 1 max %d\n", MaxLines);
+    sendLine("option name UCI_LimitStrength type check default false\n");
+    sendLine("option name UCI_Elo type spin default %d min %d max %d\n", FullStrengthElo, WeakestElo,
+             FullStrengthElo);
+    sendLine("option name Clear Hash type button\n");
+    sendLine("option name Move Overhead type spin default 0 min 0 max %d\n", MaxMoveOverhead);
     sendLine("uciok\n");
 }
 

@@ -142,7 +142,7 @@ TEST_F(SetOptionTest, UnknownNames) {
     };
     const Case cases[] = {
         {"setoption name Colour value red", "info string colour not recognized\n"},
-        {"setoption name Clear Hash", "info string clear hash not recognized\n"},
+        {"setoption name Clear Cache", "info string clear cache not recognized\n"},
         {"setoption", "info string  not recognized\n"},
         {"setoption value 5", "info string  not recognized\n"},
         // Names are cut to 46 characters and values to 510.

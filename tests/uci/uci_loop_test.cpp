@@ -36,6 +36,11 @@ TEST(UciLoop, UciReplyIsExact) {
         "option name Ponder type check default true",
         "option name Hash type spin default 32 min 0 max 4096",
         "option name personalityFile type string default <empty>",
+        "option name MultiPV type spin default 1 min 1 max 64",
+        "option name UCI_LimitStrength type check default false",
+        "option name UCI_Elo type spin default 2200 min 1300 max 2200",
+        "option name Clear Hash type button",
+        "option name Move Overhead type spin default 0 min 0 max 5000",
         "uciok",
     };
     for (const std::string& want : expected) {
