@@ -4,17 +4,23 @@
 
 namespace {
 
-// The budget doubles every EloPerDoubling points above WeakestElo, from WeakestNodes.
-constexpr double WeakestNodes = 250;
-constexpr double EloPerDoubling = 85;
+// The node budget at a few ratings, measured against stockfish's UCI_Elo levels at ten seconds a
+// game (bench/calibrate.sh); between them the budget follows a straight line in its logarithm.
+// The top is about what a full-strength move gets at that clock.
+struct Anchor {
+    int elo;
+    double nodes;
+};
+constexpr Anchor Anchors[] = {
+    {WeakestElo, 630}, {1400, 1750}, {1700, 8000}, {2000, 100000}, {FullStrengthElo, 1000000}};
 
-// The weakest player takes a line up to WeakestMargin worse, with a temperature of
-// WeakestTemperature; both shrink towards full strength.
+// Below NoiseElo the player also errs: it takes one of the best CandidateLines lines, up to
+// WeakestMargin worse at WeakestElo with a temperature of WeakestTemperature, both shrinking to 0
+// at NoiseElo.
+constexpr int NoiseElo = 1900;
 constexpr int CandidateLines = 4;
-constexpr double WeakestMargin = 250;
-constexpr double StrongestMargin = 40;
-constexpr double WeakestTemperature = 90;
-constexpr double StrongestTemperature = 10;
+constexpr double WeakestMargin = 200;
+constexpr double WeakestTemperature = 80;
 
 // A person takes a while even over an easy move: the move goes out after this share of the
 // target time at the earliest.
@@ -33,13 +39,21 @@ uint64_t nextRandom(uint64_t& state) {
 StrengthPlan strengthPlan(int elo) {
     if (elo >= FullStrengthElo) return {0, {}};
     if (elo < WeakestElo) elo = WeakestElo;
-    const double weakness = double(FullStrengthElo - elo) / (FullStrengthElo - WeakestElo);  // 1 at the bottom
-    StrengthPlan plan;
-    plan.nodes = uint64_t(WeakestNodes * std::exp2((elo - WeakestElo) / EloPerDoubling));
-    plan.play.Lines = CandidateLines;
-    plan.play.Margin = int(StrongestMargin + (WeakestMargin - StrongestMargin) * weakness);
-    plan.play.Temperature = StrongestTemperature + (WeakestTemperature - StrongestTemperature) * weakness;
+    StrengthPlan plan = {};
+    int i = 1;
+    while (Anchors[i].elo < elo) i++;
+    const Anchor& low = Anchors[i - 1];
+    const Anchor& high = Anchors[i];
+    const double share = double(elo - low.elo) / (high.elo - low.elo);
+    plan.nodes = uint64_t(low.nodes * std::pow(high.nodes / low.nodes, share));
+    plan.play.Lines = 1;
     plan.play.HoldShare = ThinkingShare;
+    if (elo < NoiseElo) {
+        const double weakness = double(NoiseElo - elo) / (NoiseElo - WeakestElo);  // 1 at the bottom
+        plan.play.Lines = CandidateLines;
+        plan.play.Margin = int(WeakestMargin * weakness);
+        plan.play.Temperature = WeakestTemperature * weakness;
+    }
     return plan;
 }
 

@@ -258,15 +258,17 @@ TEST(Analysis, MoveOverheadShortensTheAllocation) {
     EXPECT_LT(search.seconds, 1.0);
 }
 
-// The weaker player: budgets grow with the rating, full strength at the top; the pick stays
-// within the margin and favours the better lines.
+// The weaker player: budgets grow with the rating and its errors shrink, full strength at the
+// top; the pick stays within the margin and favours the better lines.
 TEST(Analysis, WeakerPlayerPlan) {
-    uint64_t last = 0;
-    for (int elo = WeakestElo; elo < FullStrengthElo; elo += 100) {
+    StrengthPlan last = strengthPlan(WeakestElo);
+    EXPECT_GT(last.play.Lines, 1);
+    for (int elo = WeakestElo + 50; elo < FullStrengthElo; elo += 50) {
         const StrengthPlan plan = strengthPlan(elo);
-        EXPECT_GT(plan.nodes, last) << elo;
-        EXPECT_GT(plan.play.Lines, 1);
-        last = plan.nodes;
+        EXPECT_GT(plan.nodes, last.nodes) << elo;
+        EXPECT_LE(plan.play.Margin, last.play.Margin) << elo;
+        EXPECT_GT(plan.play.HoldShare, 0) << elo;
+        last = plan;
     }
     EXPECT_EQ(strengthPlan(FullStrengthElo).nodes, 0u);
     EXPECT_EQ(strengthPlan(FullStrengthElo).play.Lines, 0);
