@@ -7,15 +7,13 @@
 // current and check read the file with the loader's own reader (uci/personality.h), so they see
 // what the engine sees. check exits with 0 when FILE names every parameter and has no fault, 1
 // when it has one, 2 when it cannot be read (as for a wrong command line).
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
-#include <vector>
 
 #include "board/score_pair.h"
 #include "eval/params.h"
 #include "frame/text.h"
+#include "uci/param_names.h"
 #include "uci/personality.h"
 
 namespace {
@@ -51,45 +49,6 @@ bool readSet(const char* path, ScorePair* set, int* changed,
     case PersonalityRead::Unreadable: std::fprintf(stderr, "personality: %s cannot be read\n", path); break;
     }
     return false;
-}
-
-// Edit distance with the case of A to Z ignored.
-int editDistance(const std::string& a, const std::string& b) {
-    std::vector<int> row(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); j++) row[j] = int(j);
-    for (size_t i = 1; i <= a.size(); i++) {
-        int diagonal = row[0];
-        row[0] = int(i);
-        for (size_t j = 1; j <= b.size(); j++) {
-            const int above = row[j];
-            const bool same = lowerAscii(a[i - 1]) == lowerAscii(b[j - 1]);
-            row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
-            diagonal = above;
-        }
-    }
-    return row[b.size()];
-}
-
-int commonPrefix(const std::string& a, const std::string& b) {
-    size_t n = 0;
-    while (n < a.size() && n < b.size() && lowerAscii(a[n]) == lowerAscii(b[n])) n++;
-    return int(n);
-}
-
-// The parameter name nearest to name: fewest edits, then the longest shared beginning, then the
-// table's order. Null when even the nearest has to be rewritten whole.
-const char* nearestName(const std::string& name) {
-    const char* best = nullptr;
-    int bestDistance = 0, bestPrefix = 0;
-    for (int i = 0; i < EvalParamCount; i++) {
-        const std::string candidate = EvalParamTable[i].name;
-        const int distance = editDistance(name, candidate), prefix = commonPrefix(name, candidate);
-        if (best && (distance > bestDistance || (distance == bestDistance && prefix <= bestPrefix))) continue;
-        best = EvalParamTable[i].name;
-        bestDistance = distance;
-        bestPrefix = prefix;
-    }
-    return bestDistance < int(std::max(name.size(), std::strlen(best))) ? best : nullptr;
 }
 
 // What check has seen so far.
@@ -136,7 +95,7 @@ void checkLine(const PersonalityLine& line, void* context) {
     case LineUsed: break;
     }
     if (line.param < 0) {
-        const char* nearest = nearestName(line.name);
+        const char* nearest = nearestParamName(line.name);
         if (nearest && sameIgnoringCase(nearest, line.name))
             std::printf("line %d: unknown name: %s (nearest: %s; names are case-sensitive)\n", n, line.name,
                         nearest);

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Training data for tools/tune: self-play games of the engine at a fast clock, refereed by
+# match.mjs, written as one position a line, the FEN and then the game's result from white's view
+# (1-0, 0-1, 1/2-1/2), as tune --data reads it. A comment line ("# game N: ...") stands before
+# the positions of each game, so that tune holds out whole games.
+#
+# Usage: bench/make-training-data.sh [-g GAMES] [-c N] [-t TC] [-o FILE] [-e ENGINE] [-s PLIES]
+#                                    [-r PLIES] [-S SEED] [-k DIR]
+#   -g  games to play (default 1000)
+#   -c  games at the same time (default 1: at 1+0.01 the referee's own lag grows with its games)
+#   -t  clock, BASE+INC in seconds (default 1+0.01)
+#   -o  the data file, written anew (default build/training-data.txt)
+#   -e  the engine (default build/ostrel, brought up to date with make first)
+#   -s  plies at the start of each game left out (default 8; the opening's own moves always are)
+#   -r  random plies played after each opening of match.mjs's book, so that the games do not
+#       repeat each other (default 4); the book has 25 openings, each played with both colours
+#   -S  seed of those random plies (default 1): the same seed gives the same openings
+#   -k  keep the openings file and the PGN of the games in DIR
+#
+# Left out of the data: the opening and the first plies, positions in check, positions whose
+# move played was a capture or a promotion, and games that did not end over the board (a time
+# forfeit, a crash, an illegal move). Clock overshoots up to half a second are let pass, since
+# the clock is not what these games test. Environment: OSTREL_MATCH_TOOLS = the match.mjs folder
+# to copy (default ../shared/tools beside the project).
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+games=1000
+concurrency=1
+tc=1+0.01
+out=$root/build/training-data.txt
+engine=
+skip=8
+random_plies=4
+seed=1
+keep=
+while getopts "g:c:t:o:e:s:r:S:k:h" flag; do
+    case $flag in
+        g) games=$OPTARG ;;
+        c) concurrency=$OPTARG ;;
+        t) tc=$OPTARG ;;
+        o) out=$OPTARG ;;
+        e) engine=$OPTARG ;;
+        s) skip=$OPTARG ;;
+        r) random_plies=$OPTARG ;;
+        S) seed=$OPTARG ;;
+        k) keep=$OPTARG ;;
+        *) sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+    esac
+done
+for n in "$games" "$concurrency" "$skip" "$random_plies" "$seed"; do
+    [[ $n =~ ^[0-9]+$ ]] || { echo "make-training-data.sh: \"$n\" is not a number" >&2; exit 2; }
+done
+if [ "$games" -lt 1 ] || [ "$concurrency" -lt 1 ]; then
+    echo "make-training-data.sh: -g and -c want 1 or more" >&2
+    exit 2
+fi
+
+if [ -z "$engine" ]; then
+    make -C "$root" build >/dev/null
+    engine=$root/build/ostrel
+fi
+[ -x "$engine" ] || { echo "make-training-data.sh: no engine at $engine" >&2; exit 1; }
+engine=$(cd "$(dirname "$engine")" && pwd)/$(basename "$engine")
+
+tools=$(mktemp -d)/match
+trap 'rm -rf "$(dirname "$tools")"' EXIT
+cp -r "${OSTREL_MATCH_TOOLS:-$root/../shared/tools}" "$tools"
+chmod -R u+w "$tools"
+cp "$root/bench/training-data.mjs" "$tools/"
+(cd "$tools" && npm install --silent --no-audit --no-fund >/dev/null)
+
+work=${keep:-$(dirname "$tools")}
+mkdir -p "$work" "$(dirname "$out")"
+# Each opening is played twice, with the colours reversed.
+node "$tools/training-data.mjs" openings "$tools/openings.txt" $(((games + 1) / 2)) "$random_plies" "$seed" \
+    >"$work/openings.txt"
+
+node "$tools/match.mjs" --quiet \
+    -e "$engine" -n Ostrel -e "$engine" -n Ostrel-B --each Hash=16 \
+    --tc "$tc" --tolerance 500 --games "$games" --concurrency "$concurrency" \
+    --openings "$work/openings.txt" --pgn "$work/games.pgn" | sed -n '/==== Summary/,$p'
+
+node "$tools/training-data.mjs" positions "$work/games.pgn" "$skip" >"$out"
+echo "wrote $out"

@@ -1,0 +1,61 @@
+// Positions with game results, the material the parameter tuner (tools/tune.cpp) fits the
+// evaluation to: the line format of a data file, the 32-byte record a position is kept in (a
+// million of them fit in 32 MB), the quiet leaf that stands for a position, and the split of the
+// positions into those the fit sees and those held out to judge it.
+#pragma once
+
+#include <cstdint>
+
+#include "board/position.h"
+
+// A game result in white's half points: 2 white won, 1 drawn, 0 black won.
+constexpr int WhiteWon = 2, Drawn = 1, BlackWon = 0;
+
+// A position without its history, and a result. The men are listed by square, a1 first: man i
+// is the 4-bit code colour * 8 + kind in the low half of men[i / 2] for even i, the high half for
+// odd i. Castling keeps the six squares the rights are read from (a set bit: that right is gone).
+struct PackedPosition {
+    uint64_t occupied;  // squares holding a man
+    uint8_t men[16];
+    uint8_t side;      // side to move
+    uint8_t castling;  // rights on a1, e1, h1, a8, e8, h8: bits 0 to 5
+    uint8_t ep;        // en-passant square, or NoEnPassant
+    uint8_t result;    // WhiteWon, Drawn or BlackWon
+    uint32_t group;    // free for the record's owner (the tuner: the group of lines it was read in)
+};
+static_assert(sizeof(PackedPosition) == 32);
+
+constexpr uint8_t NoEnPassant = 64;
+
+PackedPosition packPosition(const Position& pos, int result);
+
+// The position again: boards, side to move (ctm 0 or 1), check flag, castling rights, en-passant
+// square and both keys as the FEN reader sets them, psq and phase from the tables as they stand
+// now (so a position unpacked after the parameters changed carries their square values); no
+// last move and no parent.
+void unpackPosition(const PackedPosition& packed, Position& pos);
+
+// What a line of a data file holds.
+enum class DataLine {
+    Position,  // a position and its result
+    Comment,   // the first word starts with '#'
+    Blank,     // no words at all
+    Bad,       // a FEN the reader refuses, or no result word at the end
+};
+
+// Reads one line of a data file: the FEN fields, then the result from white's view as its last
+// word, "1-0", "0-1" or "1/2-1/2". A Position line fills pos and result (WhiteWon, Drawn or
+// BlackWon); the others leave them alone.
+DataLine readDataLine(const char* text, Position& pos, int& result);
+
+// The position at the end of the principal line of a quiescence search of root (which has its
+// true check flag), searched with the tables as they stand and without the transposition table,
+// whatever the caller's TT holds: the quiet position the search scores root by. False when the
+// search finds a mate, which no evaluation would tell. The search state's stop flags and clock
+// limit are set for an unlimited search; its node counts go on growing.
+bool quietLeaf(const Position& root, Position& leaf);
+
+// True for the given share of all keys, the ones held out of the fit; the key's bits are mixed
+// first, so that keys that differ little (group numbers) split as well as Zobrist keys do. The
+// same key always lands on the same side. Shares outside 0 to 1 hold nothing or everything out.
+bool isHeldOut(uint64_t key, double share);

@@ -1,0 +1,188 @@
+// The tuner's positions: the packed record gives back what the FEN reader makes, with the square
+// values of the parameters of the moment; data lines read as the tuner takes them; the quiet
+// leaf is the end of the quiescence search's principal line; the hold-out split.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "board/invariants.h"
+#include "board/zobrist.h"
+#include "eval/eval_support.h"
+#include "eval/evaluate.h"
+#include "search/node.h"
+#include "search/search.h"
+#include "search/state.h"
+#include "search/training.h"
+#include "search/tt.h"
+
+namespace {
+
+// Every position of the mirror corpus with an en-passant square or castling rights, and a
+// sample of the rest: the cases a packed record must keep.
+std::vector<Position> packingCorpus() {
+    std::vector<Position> out;
+    int rest = 0;
+    for (const Position& p : mirrorCorpus())
+        if (p.ep || (~p.rights & CastleSquares) || rest++ % 7 == 0) out.push_back(p);
+    return out;
+}
+
+}  // namespace
+
+TEST(Training, PackedPositionsComeBackAsTheReaderMakesThem) {
+    int withEp = 0, withRights = 0;
+    for (const Position& p : packingCorpus()) {
+        const PackedPosition packed = packPosition(p, Drawn);
+        Position q;
+        unpackPosition(packed, q);
+        char fen[FenBufferSize];
+        writeFen(p, fen);
+        SCOPED_TRACE(fen);
+        ASSERT_EQ(inconsistency(q), nullptr);
+        EXPECT_EQ(std::memcmp(q.pieces, p.pieces, sizeof p.pieces), 0);
+        EXPECT_EQ(sideToMove(q), sideToMove(p));
+        EXPECT_EQ(q.incheck, p.incheck);
+        EXPECT_EQ(q.ep, p.ep);
+        EXPECT_EQ(q.rights & CastleSquares, p.rights & CastleSquares);
+        EXPECT_EQ(q.key, p.key);
+        EXPECT_EQ(q.pawnkey, p.pawnkey);
+        EXPECT_EQ(q.psq, p.psq);
+        EXPECT_EQ(packed.result, Drawn);
+        const PackedPosition again = packPosition(q, Drawn);
+        EXPECT_EQ(std::memcmp(&again, &packed, sizeof packed), 0);
+        withEp += p.ep != 0;
+        withRights += (~p.rights & CastleSquares) != 0;
+    }
+    EXPECT_GT(withEp, 10);
+    EXPECT_GT(withRights, 100);
+}
+
+// A record packed under one parameter set and unpacked under another carries the square values of
+// the second: the tuner scores its stored leaves under every set it tries.
+TEST(Training, UnpackedPositionsTakeTheSquareValuesOfTheMoment) {
+    const char* const fens[] = {"rnb1kbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq -",
+                                "8/5pk1/6p1/3N3p/7P/6P1/5PK1/8 w - -"};
+    for (const char* fen : fens) {
+        const Position withDefaults = fenPosition(fen);
+        const PackedPosition packed = packPosition(withDefaults, WhiteWon);
+        OnlyParams material({P_pval, P_nval, P_bval, P_rval, P_qval});
+        Position q;
+        unpackPosition(packed, q);
+        EXPECT_EQ(q.psq, fenPosition(fen).psq) << fen;
+        EXPECT_NE(q.psq, withDefaults.psq) << fen;
+    }
+}
+
+TEST(Training, DataLines) {
+    const std::string start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+    const struct {
+        std::string text;
+        DataLine kind;
+        int result;
+    } cases[] = {
+        {start + " 1-0", DataLine::Position, WhiteWon},
+        {start + " 0-1\n", DataLine::Position, BlackWon},
+        {start + " 1/2-1/2\r\n", DataLine::Position, Drawn},
+        {"  8/8/8/8/8/8/8/K1k5 b - - 1/2-1/2", DataLine::Position, Drawn},  // four fields are enough
+        {"# 1-0", DataLine::Comment, -1},
+        {"   #comment", DataLine::Comment, -1},
+        {"", DataLine::Blank, -1},
+        {" \t\r\n", DataLine::Blank, -1},
+        {start, DataLine::Bad, -1},                        // no result
+        {start + " 1-0 x", DataLine::Bad, -1},             // the result must come last
+        {start + " 1/2", DataLine::Bad, -1},               // no such result
+        {start + " 1-0-", DataLine::Bad, -1},              //
+        {"1-0", DataLine::Bad, -1},                        // no FEN: not the start position
+        {"8/8/8/8/8/8/8/8 w - - 1-0", DataLine::Bad, -1},  // no kings
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 1-0", DataLine::Bad, -1},
+        {"4k3/8/8/8/8/8/8/4K2R b K - 0-1", DataLine::Position, BlackWon},
+        {"4k2R/8/8/8/8/8/8/4K3 w - - 1-0", DataLine::Bad, -1},  // the side not to move in check
+    };
+    for (const auto& c : cases) {
+        Position pos = fenPosition("8/8/8/8/8/8/8/K1k5 w - -");
+        const Position before = pos;
+        int result = -1;
+        EXPECT_EQ(readDataLine(c.text.c_str(), pos, result), c.kind) << c.text;
+        EXPECT_EQ(result, c.result) << c.text;
+        if (c.kind != DataLine::Position) {
+            EXPECT_EQ(pos.key, before.key) << c.text;
+        }
+    }
+    Position pos;
+    int result;
+    ASSERT_EQ(readDataLine((start + " 1-0").c_str(), pos, result), DataLine::Position);
+    EXPECT_EQ(pos.key, fenPosition(start.c_str()).key);
+}
+
+// The leaf ends the principal line: the quiescence value of the root is the leaf's evaluation
+// plus the standing bonus of its level (2 at the first, 2 more each level deeper), signed for the
+// side to move at the root. Mates have no leaf, and the caller's table changes nothing.
+TEST(Training, TheQuietLeafEndsThePrincipalLine) {
+    resetSearchState();
+    std::vector<Position> corpus;
+    std::mt19937 rng(99u);
+    appendRandomGames(corpus, rng, fenPosition(StartFen), 12, 80);
+    int deeper = 0;
+    for (const Position& root : corpus) {
+        Position leaf;
+        if (!quietLeaf(root, leaf)) continue;
+        ASSERT_EQ(positionFault(leaf), nullptr);
+        const int plies = leaf.ctm - root.ctm;
+        Move pv[MaxPv];
+        const int value = qsearch(root, -Infinite, Infinite, 0, 0, pv);
+        const int leafValue = evaluate(leaf) + 2 + 2 * plies;
+        EXPECT_EQ(value, plies % 2 ? -leafValue : leafValue);
+        deeper += plies > 0;
+    }
+    EXPECT_GT(deeper, 100);
+
+    // Back-rank mate in one, found by the checks of the first level.
+    const Position mated = fenPosition("6k1/5ppp/8/8/8/8/5PPP/R5K1 w - -");
+    Position leaf;
+    EXPECT_FALSE(quietLeaf(mated, leaf));
+
+    // A table primed by searches of the same positions: the leaves stay as they were, and the
+    // table is the caller's again afterwards.
+    const TransTable saved = TT;
+    TT = allocate(1);
+    clear(TT);
+    std::vector<Position> before;
+    for (size_t i = 0; i < corpus.size(); i += 5) {
+        Move pv[MaxPv];
+        qsearch(corpus[i], -1, 0, 0, 0, pv);
+        qsearch(corpus[i], 0, 1, 0, 0, pv);
+    }
+    const HashBucket* buckets = TT.buckets;
+    for (size_t i = 0; i < corpus.size(); i += 5) {
+        Position withTable, without;
+        const bool found = quietLeaf(corpus[i], withTable);
+        const TransTable primed = TT;
+        TT = TransTable{};
+        EXPECT_EQ(quietLeaf(corpus[i], without), found);
+        TT = primed;
+        if (found) {
+            EXPECT_EQ(withTable.key, without.key);
+        }
+        EXPECT_EQ(TT.buckets, buckets);
+    }
+    release(TT);
+    TT = saved;
+}
+
+TEST(Training, HeldOutShares) {
+    std::mt19937_64 rng(5u);
+    int quarter = 0, groups = 0;
+    for (int i = 0; i < 20000; i++) {
+        const uint64_t key = rng();
+        EXPECT_FALSE(isHeldOut(key, 0));
+        EXPECT_TRUE(isHeldOut(key, 1));
+        EXPECT_EQ(isHeldOut(key, 0.25), isHeldOut(key, 0.25));
+        quarter += isHeldOut(key, 0.25);
+        groups += isHeldOut(uint64_t(i), 0.25);  // consecutive group numbers split as well
+    }
+    EXPECT_NEAR(quarter, 5000, 250);
+    EXPECT_NEAR(groups, 5000, 250);
+}

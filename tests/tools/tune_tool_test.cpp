@@ -1,0 +1,243 @@
+// The tune tool, run as a program on data whose results the engine's own evaluation decided under
+// a set with one parameter changed: the fit lowers the error on the positions it sees and on
+// those it holds out, moves that parameter towards its true value, touches no parameter it was
+// not given, writes a complete personality file, and comes out the same for any number of
+// workers. Also: what the data reader refuses and skips, and the command lines it refuses.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/fen.h"
+#include "board/score_pair.h"
+#include "eval/eval_support.h"
+#include "eval/evaluate.h"
+#include "eval/params.h"
+#include "search/state.h"
+#include "search/training.h"
+#include "support/personality_files.h"
+#include "uci/personality.h"
+
+namespace {
+
+const std::string Tool = std::string(OSTREL_TOOLS_DIR) + "/tune";
+
+struct ToolRun {
+    std::string out;  // standard output and standard error
+    int status;
+};
+
+ToolRun runTool(const std::string& args) {
+    ToolRun run = {"", -1};
+    FILE* pipe = popen((Tool + " " + args + " 2>&1").c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::string readFile(const std::string& path) {
+    std::string text;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return text;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+    std::fclose(f);
+    return text;
+}
+
+// The two numbers of the line "PREFIX A -> B", which must be there; false when it is not.
+bool readArrow(const std::string& out, const std::string& prefix, double& a, double& b) {
+    const std::regex line(prefix + " ([0-9]+\\.[0-9]{6}) -> ([0-9]+\\.[0-9]{6})");
+    for (const std::string& text : linesOf(out)) {
+        std::smatch m;
+        if (!std::regex_match(text, m, line)) continue;
+        a = std::stod(m[1]);
+        b = std::stod(m[2]);
+        return true;
+    }
+    return false;
+}
+
+constexpr int TrueKnight[2] = {5000, 5400};  // the built-in set has 3500 3900
+
+// Positions of random games, a comment line before each game, each position with the result its
+// quiet leaf's evaluation gives under the built-in set with knights worth TrueKnight: a win for
+// the side ahead by more than half a pawn, else a draw.
+std::string knightData() {
+    resetEvalParams();
+    EvalParams[P_nval] = makePair(TrueKnight[0], TrueKnight[1]);
+    initEvalTables();
+    resetSearchState();
+    std::vector<Position> games[40];
+    std::mt19937 rng(2024u);
+    for (std::vector<Position>& game : games) appendRandomGames(game, rng, fenPosition(StartFen), 1, 70);
+    std::string data = "# random games, results by the evaluation with knights worth 500 540\n";
+    for (int g = 0; g < 40; g++) {
+        data += "# game " + std::to_string(g + 1) + "\n";
+        for (size_t i = 10; i < games[g].size(); i++) {
+            char fen[FenBufferSize];
+            writeFen(games[g][i], fen);
+            Position root, leaf;
+            // Read again, for its square values from the true set.
+            if (readFen(root, fen) != 0 || !quietLeaf(root, leaf)) continue;
+            const int v = sideToMove(leaf) == White ? evaluate(leaf) : -evaluate(leaf);
+            data += std::string(fen) + (v > 50 ? " 1-0\n" : v < -50 ? " 0-1\n" : " 1/2-1/2\n");
+        }
+    }
+    resetEvalParams();
+    initEvalTables();
+    return data;
+}
+
+class TuneTool : public PersonalityFiles {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(access(Tool.c_str(), X_OK), 0) << Tool << " is not built";
+        PersonalityFiles::SetUp();
+    }
+};
+
+}  // namespace
+
+TEST_F(TuneTool, FitsAWrongParameterTowardsTheTruth) {
+    const std::string data = writeFile("knights.txt", knightData());
+    const std::string args = "--data " + data + " --params nval --epochs 8 --holdout 0.25 --out " + dir;
+    const ToolRun run = runTool(args + "/fit.txt --threads 3");
+    ASSERT_EQ(run.status, 0) << run.out;
+
+    // The last line is the training error before and after, which fell; so did the held-out one.
+    const std::vector<std::string> lines = linesOf(run.out);
+    ASSERT_FALSE(lines.empty());
+    double start = 0, end = 0, heldStart = 0, heldEnd = 0;
+    ASSERT_TRUE(readArrow(lines.back(), "Error:", start, end)) << lines.back();
+    EXPECT_LT(end, start * 0.9) << run.out;
+    ASSERT_TRUE(readArrow(run.out, "Held-out error:", heldStart, heldEnd)) << run.out;
+    EXPECT_LT(heldEnd, heldStart * 0.9) << run.out;
+
+    // The scale is not at an end of its range.
+    std::smatch k;
+    ASSERT_TRUE(std::regex_search(run.out, k, std::regex("K = ([0-9.]+);"))) << run.out;
+    EXPECT_GT(std::stod(k[1]), 0.1);
+    EXPECT_LT(std::stod(k[1]), 4.9);
+
+    // The file names every parameter once and loads; only nval moved, both lanes towards the truth.
+    int changed = 0;
+    ScorePair fitted[EvalParamCount];
+    ASSERT_EQ(readPersonality((dir + "/fit.txt").c_str(), fitted, &changed), PersonalityRead::Done);
+    EXPECT_EQ(changed, 45);
+    for (int i = 0; i < EvalParamCount; i++) {
+        if (i == P_nval) continue;
+        EXPECT_EQ(fitted[i], makePair(EvalParamTable[i].mg, EvalParamTable[i].eg)) << EvalParamTable[i].name;
+    }
+    const int lanes[2] = {pairMg(fitted[P_nval]), pairEg(fitted[P_nval])};
+    const int defaults[2] = {EvalParamTable[P_nval].mg, EvalParamTable[P_nval].eg};
+    for (int lane = 0; lane < 2; lane++) {
+        EXPECT_GT(lanes[lane], defaults[lane]) << run.out;
+        EXPECT_LT(std::abs(lanes[lane] - TrueKnight[lane]), std::abs(defaults[lane] - TrueKnight[lane]));
+    }
+
+    // One process alone finds the same set, to the last value and the last printed digit.
+    const ToolRun alone = runTool(args + "/alone.txt --threads 1");
+    ASSERT_EQ(alone.status, 0) << alone.out;
+    EXPECT_EQ(readFile(dir + "/alone.txt"), readFile(dir + "/fit.txt"));
+    EXPECT_EQ(linesOf(alone.out).back(), lines.back());
+}
+
+// Comments and blank lines are skipped, bad lines counted and named; with no epoch the output is
+// the start file's set, whole, and the error stays where it was.
+TEST_F(TuneTool, ReadsTheDataAndStartsFromAPersonalityFile) {
+    const std::string start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+    const std::string data = writeFile("small.txt", "# a comment\n" + start + " 1/2-1/2\n" + start +
+                                                        "\n"                        // line 3: no result
+                                                        "\n" +                      // blank
+                                                        start + " 2-0\n" +          // line 5: no such result
+                                                        "1-0\n"                     // line 6: no FEN
+                                                        "   # indented comment\n" + //
+                                                        "8/8/8/8/8/8/8/8 w - - 0-1\n" +  // line 8: no kings
+                                                        "4k3/8/8/8/8/8/3PP3/4K3 w - - 0 1 1-0\n" +
+                                                        "4k3/3pp3/8/8/8/8/8/4K3 b - - 0-1\n");
+    ScorePair set[EvalParamCount];
+    for (int i = 0; i < EvalParamCount; i++) set[i] = makePair(EvalParamTable[i].mg, EvalParamTable[i].eg);
+    set[P_pval] = makePair(901, 1102);
+    set[P_rook7th] = makePair(-3, 7);
+    std::string text = "# start\n";
+    for (int i = 0; i < EvalParamCount; i++)
+        text += std::string(EvalParamTable[i].name) + " " + std::to_string(pairMg(set[i])) + " "
+              + std::to_string(pairEg(set[i])) + "\n";
+    const std::string from = writeFile("start.txt", text);
+
+    const ToolRun run = runTool("--data " + data + " --start " + from
+                                + " --epochs 0 --holdout 0 --threads 2 --out " + dir + "/out.txt");
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("Read 3 positions from " + data
+                           + ": 3 for the fit, 0 held out (whole groups, 2 between comment lines); "
+                             "4 lines refused (lines 3, 5, 6, 8)\n"),
+              std::string::npos)
+        << run.out;
+    double a = 0, b = 0;
+    ASSERT_TRUE(readArrow(linesOf(run.out).back(), "Error:", a, b)) << run.out;
+    EXPECT_EQ(a, b);
+    ScorePair out[EvalParamCount];
+    int changed = 0;
+    ASSERT_EQ(readPersonality((dir + "/out.txt").c_str(), out, &changed), PersonalityRead::Done);
+    EXPECT_EQ(changed, 45);
+    for (int i = 0; i < EvalParamCount; i++) EXPECT_EQ(out[i], set[i]) << EvalParamTable[i].name;
+
+    // The comment on line 7 divides the positions into groups of one and two, held out whole: at
+    // a share that holds out one group and not the other, one side gets one position, the other two.
+    double share = 0.05;
+    while (share < 1 && isHeldOut(0, share) == isHeldOut(1, share)) share += 0.05;
+    ASSERT_LT(share, 1);
+    const ToolRun half = runTool("--data " + data + " --epochs 0 --holdout " + std::to_string(share) + " --out "
+                                 + dir + "/half.txt");
+    const int held = isHeldOut(0, share) ? 1 : 2;
+    EXPECT_NE(
+        half.out.find(": " + std::to_string(3 - held) + " for the fit, " + std::to_string(held) + " held out"),
+        std::string::npos)
+        << half.out;
+}
+
+TEST_F(TuneTool, RefusesBadCommandLines) {
+    const std::string data = writeFile("one.txt", "4k3/8/8/8/8/8/3PP3/4K3 w - - 1-0\n");
+    const struct {
+        std::string args;
+        int status;
+        std::string says;
+    } cases[] = {
+        {"--data " + data, 2, "usage"},
+        {"--out " + dir + "/o.txt", 2, "usage"},
+        {"--data " + data + " --out " + dir + "/o.txt --params pval,nvall", 2,
+         "unknown parameter nvall (nearest: nval)"},
+        {"--data " + data + " --out " + dir + "/o.txt --params zzzz", 2, "(no parameter is close)"},
+        {"--data " + data + " --out " + dir + "/o.txt --holdout 1", 2, "usage"},
+        {"--data " + data + " --out " + dir + "/o.txt --threads 0", 2, "usage"},
+        {"--data " + data + " --out " + dir + "/o.txt --epochs", 2, "usage"},
+        {"--data " + data + " --out " + dir + "/o.txt --start " + dir + "/none.txt", 2, "does not exist"},
+        {"--data " + dir + "/none.txt --out " + dir + "/o.txt", 1, "cannot be read"},
+        {"--data " + data + " --out " + dir + "/o.txt --holdout 0.9999", 1, "no position to fit"},
+        {"--data " + data + " --out " + dir + "/no/such/o.txt --epochs 0", 1, "cannot be written"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = runTool(c.args);
+        EXPECT_EQ(run.status, c.status) << c.args << "\n" << run.out;
+        EXPECT_NE(run.out.find(c.says), std::string::npos) << c.args << "\n" << run.out;
+    }
+}

@@ -1,0 +1,502 @@
+// tune: fits the evaluation parameters to positions with game results, by the logistic method
+// (search/tuning.h), and writes them as a complete personality file.
+//
+//   tune --data FILE --out FILE [--start FILE] [--epochs N] [--params NAME,NAME,...]
+//        [--holdout SHARE] [--threads N]
+//
+// FILE of --data holds one position a line: the FEN fields, then white's result (1-0, 0-1 or
+// 1/2-1/2); lines starting with # and blank lines are skipped, and a line that does not read is
+// counted and reported, never fatal. Each position stands for the quiet position at the end of
+// its quiescence search's principal line, found once with the starting parameters; the fit
+// evaluates those leaves under every parameter set it tries. A share of the positions (--holdout)
+// is kept out of the fit, and its error before and after shows whether the fit learnt anything
+// beyond the positions it saw. The last line printed is "Error: A -> B", the error of the fitted
+// positions under the starting and the fitted parameters.
+//
+// The evaluation keeps process-wide caches (the evaluation cache, the pawn table) and builds its
+// tables from the process-wide parameters, so two threads cannot evaluate at once. The positions
+// are split instead among worker processes (platform/workers.h), copies of this program that
+// each hold their share of the leaves and their own caches and tables: for each parameter set
+// the program sends the set down every pipe, each worker rebuilds its tables and sums its
+// positions' squared errors, and the program adds the sums. Where no worker can start (Windows),
+// the program scores every position itself. The sums are whole numbers, so the fit comes out
+// the same for any number of workers.
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "board/score_pair.h"
+#include "eval/evaluate.h"
+#include "eval/params.h"
+#include "platform/platform.h"
+#include "platform/workers.h"
+#include "search/startup.h"
+#include "search/training.h"
+#include "search/tuning.h"
+#include "uci/param_names.h"
+#include "uci/personality.h"
+
+namespace {
+
+// A progress line on standard output, out at once even into a pipe.
+[[gnu::format(printf, 1, 2)]] void say(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+    std::fflush(stdout);
+}
+
+int usage() {
+    std::fprintf(
+        stderr,
+        "usage: tune --data FILE --out FILE [--start FILE] [--epochs N] [--params NAME,...]\n"
+        "            [--holdout SHARE] [--threads N]\n"
+        "  --data FILE      positions: FEN fields, then the result from white's view (1-0, 0-1, 1/2-1/2)\n"
+        "  --out FILE       the fitted parameters, written as a complete personality file\n"
+        "  --start FILE     a personality file to start from (default: the built-in parameters)\n"
+        "  --epochs N       passes of coordinate descent at most (default 10)\n"
+        "  --params LIST    the parameters to fit, both lanes of each (default: all 44)\n"
+        "  --holdout SHARE  share of the positions kept out of the fit to judge it (default 0.1); comment\n"
+        "                   lines between positions divide them into groups held out whole (games)\n"
+        "  --threads N      worker processes (default: one per core)\n");
+    return 2;
+}
+
+struct Options {
+    const char* data = nullptr;
+    const char* out = nullptr;
+    const char* start = nullptr;
+    int epochs = 10;
+    bool chosen[EvalParamCount] = {};  // all false: every parameter
+    double holdout = 0.1;
+    int threads = 0;
+};
+
+bool readInt(const char* text, int low, int& value) {
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (end == text || *end || v < low || v > 1000000) return false;
+    value = int(v);
+    return true;
+}
+
+// The comma-separated names of list into chosen; false (after saying why) for an unknown name.
+bool readParamList(const char* list, bool* chosen) {
+    const std::string text = list;
+    size_t at = 0;
+    int named = 0;
+    while (at <= text.size()) {
+        const size_t comma = std::min(text.find(',', at), text.size());
+        const std::string name = text.substr(at, comma - at);
+        at = comma + 1;
+        if (name.empty()) continue;
+        const int index = paramIndex(name.c_str());
+        if (index < 0) {
+            const char* nearest = nearestParamName(name.c_str());
+            if (nearest)
+                std::fprintf(stderr, "tune: unknown parameter %s (nearest: %s)\n", name.c_str(), nearest);
+            else std::fprintf(stderr, "tune: unknown parameter %s (no parameter is close)\n", name.c_str());
+            return false;
+        }
+        chosen[index] = true;
+        named++;
+    }
+    if (!named) std::fprintf(stderr, "tune: --params names no parameter\n");
+    return named > 0;
+}
+
+// 0 when the command line reads, else the status to end with.
+int readOptions(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; i++) {
+        const std::string flag = argv[i];
+        if (i + 1 >= argc) return usage();
+        const char* value = argv[++i];
+        if (flag == "--data") options.data = value;
+        else if (flag == "--out") options.out = value;
+        else if (flag == "--start") options.start = value;
+        else if (flag == "--epochs") {
+            if (!readInt(value, 0, options.epochs)) return usage();
+        } else if (flag == "--threads") {
+            if (!readInt(value, 1, options.threads)) return usage();
+        } else if (flag == "--holdout") {
+            char* end = nullptr;
+            options.holdout = std::strtod(value, &end);
+            if (end == value || *end || !(options.holdout >= 0 && options.holdout < 1)) return usage();
+        } else if (flag == "--params") {
+            if (!readParamList(value, options.chosen)) return 2;
+        } else {
+            return usage();
+        }
+    }
+    if (!options.data || !options.out) return usage();
+    if (options.threads == 0) options.threads = int(std::max(1u, std::thread::hardware_concurrency()));
+    return 0;
+}
+
+// ---- Scoring positions
+
+enum Subset : int32_t { Fit = 0, HeldOut = 1 };
+
+// The leaves of one subset that one process holds, and their scores under the last set asked for.
+struct Leaves {
+    std::vector<PackedPosition> leaves;
+    std::vector<int> scores;  // white's view, centipawns
+    ScorePair scoredWith[EvalParamCount];
+    bool scored = false;
+};
+
+// What one process holds: its share of both subsets.
+struct Share {
+    Leaves subsets[2];
+    uint64_t mates = 0;  // positions whose quiescence search found a mate, left out
+};
+
+// The positions of both subsets, and the range of each that one process takes.
+struct Roots {
+    const std::vector<PackedPosition>* subsets[2];
+    size_t begin[2], end[2];
+};
+
+// Tables built from params, unless they already are.
+void useParams(const ScorePair* params) {
+    if (std::memcmp(EvalParams, params, sizeof EvalParams) == 0) return;
+    std::memcpy(EvalParams, params, sizeof EvalParams);
+    initEvalTables();
+}
+
+void findLeaves(const Roots& roots, Share& share) {
+    for (int s = 0; s < 2; s++) {
+        Leaves& held = share.subsets[s];
+        for (size_t i = roots.begin[s]; i < roots.end[s]; i++) {
+            const PackedPosition& packed = (*roots.subsets[s])[i];
+            Position root, leaf;
+            unpackPosition(packed, root);
+            if (!quietLeaf(root, leaf)) {
+                share.mates++;
+                continue;
+            }
+            held.leaves.push_back(packPosition(leaf, packed.result));
+        }
+        held.scores.resize(held.leaves.size());
+    }
+}
+
+ErrorSum measureLeaves(Leaves& held, const ScorePair* params, double k) {
+    if (!held.scored || std::memcmp(held.scoredWith, params, sizeof held.scoredWith) != 0) {
+        useParams(params);
+        for (size_t i = 0; i < held.leaves.size(); i++) {
+            Position pos;
+            unpackPosition(held.leaves[i], pos);
+            const int v = evaluate(pos);
+            held.scores[i] = sideToMove(pos) == White ? v : -v;
+        }
+        std::memcpy(held.scoredWith, params, sizeof held.scoredWith);
+        held.scored = true;
+    }
+    ErrorSum sum = {0, held.leaves.size()};
+    for (size_t i = 0; i < held.leaves.size(); i++)
+        sum.units += squaredErrorUnits(held.leaves[i].result, held.scores[i], k);
+    return sum;
+}
+
+// ---- Worker processes
+
+enum Command : int32_t { Measure = 1, Quit = 2 };
+
+struct Request {
+    int32_t command;
+    int32_t subset;
+    double k;
+    ScorePair params[EvalParamCount];
+};
+
+struct Ready {
+    uint64_t leaves[2];
+    uint64_t mates;
+};
+
+int workerMain(const WorkerPipes& pipes, void* context) {
+    Share share;
+    findLeaves(*static_cast<const Roots*>(context), share);
+    const Ready ready = {{share.subsets[Fit].leaves.size(), share.subsets[HeldOut].leaves.size()}, share.mates};
+    if (!writeBytes(pipes.out, &ready, sizeof ready)) return 1;
+    Request request;
+    while (readBytes(pipes.in, &request, sizeof request) && request.command == Measure) {
+        const ErrorSum sum = measureLeaves(share.subsets[request.subset], request.params, request.k);
+        if (!writeBytes(pipes.out, &sum, sizeof sum)) return 1;
+    }
+    return 0;
+}
+
+// Every position's score, from the workers or, when none runs, from this process.
+class Scorer {
+public:
+    // Finds the leaves of all positions, split among up to `threads` workers.
+    void start(const std::vector<PackedPosition>* subsets[2], int threads) {
+        const size_t total = subsets[Fit]->size() + subsets[HeldOut]->size();
+        const int count = int(std::min<size_t>(size_t(threads), total));
+        std::vector<Roots> ranges(size_t(std::max(count, 1)));
+        for (int w = 0; w < count; w++) {
+            Roots& r = ranges[size_t(w)];
+            for (int s = 0; s < 2; s++) {
+                r.subsets[s] = subsets[s];
+                r.begin[s] = subsets[s]->size() * size_t(w) / size_t(count);
+                r.end[s] = subsets[s]->size() * size_t(w + 1) / size_t(count);
+            }
+        }
+        for (int w = 0; count > 1 && w < count; w++) {
+            WorkerProcess worker;
+            if (!startWorker(worker, workerMain, &ranges[size_t(w)])) break;
+            workers.push_back(worker);
+        }
+        if (count > 1 && int(workers.size()) < count) {
+            // Not every worker started: this process does it all.
+            stop();
+        }
+        if (workers.empty()) {
+            const Roots all = {
+                {subsets[Fit], subsets[HeldOut]}, {0, 0}, {subsets[Fit]->size(), subsets[HeldOut]->size()}};
+            findLeaves(all, local);
+            for (int s = 0; s < 2; s++) leaves[s] = local.subsets[s].leaves.size();
+            mates = local.mates;
+            return;
+        }
+        for (WorkerProcess& worker : workers) {
+            Ready ready;
+            if (!readBytes(worker.fromWorker, &ready, sizeof ready)) failed();
+            for (int s = 0; s < 2; s++) leaves[s] += ready.leaves[s];
+            mates += ready.mates;
+        }
+    }
+
+    ErrorSum measure(Subset subset, const ScorePair* params, double k) {
+        if (workers.empty()) return measureLeaves(local.subsets[subset], params, k);
+        Request request = {Measure, subset, k, {}};
+        std::memcpy(request.params, params, sizeof request.params);
+        for (WorkerProcess& worker : workers)
+            if (!writeBytes(worker.toWorker, &request, sizeof request)) failed();
+        ErrorSum total = {0, 0};
+        for (WorkerProcess& worker : workers) {
+            ErrorSum sum;
+            if (!readBytes(worker.fromWorker, &sum, sizeof sum)) failed();
+            total = total + sum;
+        }
+        return total;
+    }
+
+    void stop() {
+        const Request quit = {Quit, Fit, 0, {}};
+        for (WorkerProcess& worker : workers) writeBytes(worker.toWorker, &quit, sizeof quit);
+        for (WorkerProcess& worker : workers) stopWorker(worker);
+        workers.clear();
+    }
+
+    int workerCount() const { return int(workers.size()); }
+
+    uint64_t leaves[2] = {0, 0};
+    uint64_t mates = 0;
+
+private:
+    [[noreturn]] static void failed() {
+        std::fprintf(stderr, "tune: a worker process stopped answering\n");
+        std::exit(1);
+    }
+
+    std::vector<WorkerProcess> workers;
+    Share local;
+};
+
+// ---- The fit
+
+struct FitContext {
+    Scorer* scorer;
+    const ScorePair* params;  // for the scale fit
+    double k;                 // for the descent
+};
+
+double errorAtScale(double k, void* context) {
+    const FitContext& c = *static_cast<FitContext*>(context);
+    return meanError(c.scorer->measure(Fit, c.params, k));
+}
+
+double errorOfSet(const ScorePair* params, void* context) {
+    const FitContext& c = *static_cast<FitContext*>(context);
+    return meanError(c.scorer->measure(Fit, params, c.k));
+}
+
+// Reads the data file into the two subsets; false when it cannot be read at all. Comment lines
+// that stand between positions divide them into groups (bench/make-training-data.sh writes one
+// before each game), and a group is held out or fitted whole: positions of one game share its
+// result, and a fit judged on games it has seen would look better than it is. Without such lines
+// each position is held out or not by its key.
+bool readData(const Options& options, std::vector<PackedPosition> subsets[2]) {
+    std::FILE* file = std::fopen(options.data, "r");
+    if (!file) {
+        std::fprintf(stderr, "tune: %s cannot be read\n", options.data);
+        return false;
+    }
+    constexpr int ShownRefusals = 5;
+    char text[1024];
+    long number = 0, refused = 0;
+    bool lineEnded = true;
+    std::string shown;
+    std::vector<PackedPosition> all;
+    std::vector<bool> heldByKey;
+    uint32_t group = 0;
+    while (std::fgets(text, sizeof text, file)) {
+        const size_t length = std::strlen(text);
+        const bool continued = !lineEnded;
+        lineEnded = length + 1 < sizeof text || text[length - 1] == '\n';
+        if (continued) continue;  // the rest of an overlong line, already refused
+        number++;
+        Position pos;
+        int result = 0;
+        const DataLine kind = lineEnded ? readDataLine(text, pos, result) : DataLine::Bad;
+        if (kind == DataLine::Comment && !all.empty() && all.back().group == group) group++;
+        if (kind == DataLine::Bad && refused++ < ShownRefusals) {
+            if (!shown.empty()) shown += ", ";
+            shown += std::to_string(number);
+        }
+        if (kind != DataLine::Position) continue;
+        PackedPosition packed = packPosition(pos, result);
+        packed.group = group;
+        all.push_back(packed);
+        heldByKey.push_back(isHeldOut(pos.key, options.holdout));
+    }
+    std::fclose(file);
+
+    const bool grouped = !all.empty() && all.back().group > 0;
+    for (size_t i = 0; i < all.size(); i++) {
+        const bool held = grouped ? isHeldOut(all[i].group, options.holdout) : heldByKey[i];
+        subsets[held ? HeldOut : Fit].push_back(all[i]);
+    }
+    std::printf("Read %zu positions from %s: %zu for the fit, %zu held out", all.size(), options.data,
+                subsets[Fit].size(), subsets[HeldOut].size());
+    if (grouped) std::printf(" (whole groups, %u between comment lines)", all.back().group + 1);
+    else std::printf(" (by position)");
+    if (refused)
+        std::printf("; %ld line%s refused (line%s %s%s)", refused, refused == 1 ? "" : "s",
+                    refused == 1 ? "" : "s", shown.c_str(), refused > ShownRefusals ? ", ..." : "");
+    say("\n");
+    return true;
+}
+
+// ", held-out E" in a progress line, or nothing when no position is held out.
+std::string heldText(bool held, double error) {
+    char text[32];
+    std::snprintf(text, sizeof text, ", held-out %.6f", error);
+    return held ? text : "";
+}
+
+bool writeSet(const char* path, const ScorePair* set, const char* header) {
+    std::FILE* file = std::fopen(path, "w");
+    if (!file) return false;
+    std::fputs(header, file);
+    for (int i = 0; i < EvalParamCount; i++)
+        std::fprintf(file, "%s %d %d\n", EvalParamTable[i].name, pairMg(set[i]), pairEg(set[i]));
+    return std::fclose(file) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (const int status = readOptions(argc, argv, options)) return status;
+    initEngine();
+
+    ScorePair start[EvalParamCount];
+    if (options.start) {
+        int changed = 0;
+        switch (readPersonality(options.start, start, &changed)) {
+        case PersonalityRead::Done: break;
+        case PersonalityRead::Missing:
+            std::fprintf(stderr, "tune: %s does not exist\n", options.start);
+            return 2;
+        case PersonalityRead::Unreadable:
+            std::fprintf(stderr, "tune: %s cannot be read\n", options.start);
+            return 2;
+        }
+    } else {
+        for (int i = 0; i < EvalParamCount; i++)
+            start[i] = makePair(EvalParamTable[i].mg, EvalParamTable[i].eg);
+    }
+    useParams(start);
+
+    std::vector<PackedPosition> subsets[2];
+    if (!readData(options, subsets)) return 1;
+    if (subsets[Fit].empty()) {
+        std::fprintf(stderr, "tune: no position to fit\n");
+        return 1;
+    }
+
+    const double began = readClock(0);
+    Scorer scorer;
+    const std::vector<PackedPosition>* roots[2] = {&subsets[Fit], &subsets[HeldOut]};
+    scorer.start(roots, options.threads);
+    char by[48] = "in this process";
+    if (scorer.workerCount()) std::snprintf(by, sizeof by, "by %d worker processes", scorer.workerCount());
+    say("Quiet leaves found in %.1f s %s (%llu ending in mate left out)\n", readClock(0) - began, by,
+        (unsigned long long)scorer.mates);
+    if (scorer.leaves[Fit] == 0) {
+        std::fprintf(stderr, "tune: no position to fit\n");
+        return 1;
+    }
+
+    FitContext context = {&scorer, start, 0};
+    context.k = fitScale(errorAtScale, &context);
+    const double startError = meanError(scorer.measure(Fit, start, context.k));
+    const bool held = scorer.leaves[HeldOut] > 0;
+    const double startHeld = meanError(scorer.measure(HeldOut, start, context.k));
+    say("K = %.6f; start: error %.6f%s\n", context.k, startError, heldText(held, startHeld).c_str());
+
+    std::vector<TuneLane> lanes;
+    bool all = true;
+    for (bool c : options.chosen) all = all && !c;
+    for (int i = 0; i < EvalParamCount; i++) {
+        if (!all && !options.chosen[i]) continue;
+        for (bool endgame : {false, true}) {
+            TuneLane lane = {i, endgame, 1, 1};
+            lane.step = startStep(readLane(start, lane));
+            lanes.push_back(lane);
+        }
+    }
+
+    ScorePair params[EvalParamCount];
+    std::memcpy(params, start, sizeof params);
+    double error = startError, heldError = startHeld;
+    for (int epoch = 1; epoch <= options.epochs; epoch++) {
+        const int moved = descentPass(params, lanes.data(), int(lanes.size()), error, errorOfSet, &context);
+        heldError = meanError(scorer.measure(HeldOut, params, context.k));
+        say("Epoch %d: error %.6f%s, %d of %zu values moved, %.1f s\n", epoch, error,
+            heldText(held, heldError).c_str(), moved, lanes.size(), readClock(0) - began);
+        if (moved == 0 && stepsAtOne(lanes.data(), int(lanes.size()))) break;
+    }
+    scorer.stop();
+
+    char numbers[256];
+    std::snprintf(numbers, sizeof numbers,
+                  "# %llu positions fitted, %llu held out; K = %.6f, error %.6f -> %.6f",
+                  (unsigned long long)scorer.leaves[Fit], (unsigned long long)scorer.leaves[HeldOut], context.k,
+                  startError, error);
+    char heldNumbers[64];
+    std::snprintf(heldNumbers, sizeof heldNumbers, ", held-out %.6f -> %.6f", startHeld, heldError);
+    const std::string header =
+        std::string("# Ostrel's evaluation parameters fitted by tune to ") + options.data
+        + ": name, middlegame value, endgame value.\n" + numbers + (held ? heldNumbers : "")
+        + ".\n# Values are tenths of a centipawn. Every parameter is listed: loading replaces the whole set.\n";
+    if (!writeSet(options.out, params, header.c_str())) {
+        std::fprintf(stderr, "tune: %s cannot be written\n", options.out);
+        return 1;
+    }
+    if (held) std::printf("Held-out error: %.6f -> %.6f\n", startHeld, heldError);
+    else std::printf("Held-out error: no position held out\n");
+    std::printf("Wrote %s\n", options.out);
+    std::printf("Error: %.6f -> %.6f\n", startError, error);
+    return 0;
+}
