@@ -30,7 +30,7 @@ asan: $(ASAN_BUILD)/CMakeCache.txt
 run: build
 	./$(BUILD)/ostrel
 
-# Installs bin/ostrel, bin/ostrel-perft, bin/ostrel-bench and bin/ostrel-personality under PREFIX
+# Installs bin/ostrel and its tools (ostrel-perft, -bench, -personality, -eval, -tune) under PREFIX
 # (DESTDIR is honoured, for packaging).
 PREFIX ?= /usr/local
 install: build

@@ -1,10 +1,12 @@
 #include "eval/pawns.h"
 
+#include <cassert>
 #include <cstdlib>
 
 #include "board/attacks.h"
 #include "board/score_pair.h"
 #include "eval/params.h"
+#include "eval/trace.h"
 
 namespace {
 
@@ -22,9 +24,34 @@ inline int distance(int a, int b) {
     return df > dr ? df : dr;
 }
 
+// The terms below are written once and shown to a sink as they are added: evalPawns passes
+// NoTrace, whose calls are empty and vanish, and tracePawns one that files every term by side
+// and group. term() gets side's share of a group; passer() gets one passed pawn with its three
+// values (its own and the two king-distance shares), which go to no term() call.
+struct NoTrace {
+    void term(int, TraceGroup, ScorePair) {}
+    void passer(int, const PasserTrace&) {}
+};
+
+struct PawnTraceSink {
+    PawnTrace& out;
+
+    void term(int side, TraceGroup group, ScorePair v) {
+        assert(group == TracePawns || group == TraceKingSafety);
+        ScorePair& sum = group == TraceKingSafety ? out.king[side] : out.structure[side];
+        sum = pairAdd(sum, v);
+    }
+    void passer(int c, const PasserTrace& p) {
+        out.passers[c][out.passerCount[c]++] = p;
+        out.passed[c] = pairAdd(pairAdd(out.passed[c], p.value), p.ownKing);
+        out.passed[c ^ 1] = pairAdd(out.passed[c ^ 1], p.enemyKing);
+    }
+};
+
 // Terms 1 to 8 for side c: structure, passed and candidate pawns. The king distances to each
 // passer's stop square go to both sums; the advanced passers are listed in `passers`.
-void structureTerms(const Position& pos, int c, ScorePair sum[2], uint8_t* passers) {
+template <class Sink>
+void structureTerms(const Position& pos, int c, ScorePair sum[2], uint8_t* passers, Sink sink) {
     const int o = c ^ 1;
     const Bitboard own = pos.pieces[c][Pawn], enemy = pos.pieces[o][Pawn], all = own | enemy;
     const Bitboard att = pawnAttacks(c, own), enemyAtt = pawnAttacks(o, enemy);
@@ -34,25 +61,29 @@ void structureTerms(const Position& pos, int c, ScorePair sum[2], uint8_t* passe
     const Bitboard adjacent = neighbourSquares(files);
     const Bitboard supported = own & (beside | att);
     ScorePair s = sum[c];
+    auto add = [&](ScorePair v) {
+        s = pairAdd(s, v);
+        sink.term(c, TracePawns, v);
+    };
 
     // 1-3: islands, doubled pawns, squares the pawns attack.
-    s = pairAdd(s, islandTable[files & 0xFF]);
-    s = pairAdd(s, pdoubledTable[popcount(own) - popcount(files & 0xFF)]);
-    s = pairAdd(s, predundantTable[popcount(att)]);
+    add(islandTable[files & 0xFF]);
+    add(pdoubledTable[popcount(own) - popcount(files & 0xFF)]);
+    add(predundantTable[popcount(att)]);
 
     // 4: isolated pawns, on files with and without enemy pawns.
     const Bitboard isolated = own & ~adjacent;
-    s = pairAdd(s, isohTable[popcount(isolated & enemyFiles)]);
-    s = pairAdd(s, isooTable[popcount(isolated & ~enemyFiles)]);
+    add(isohTable[popcount(isolated & enemyFiles)]);
+    add(isooTable[popcount(isolated & ~enemyFiles)]);
 
     // 5: pawns beside or defended by an own pawn.
-    s = pairAdd(s, duofendedTable[popcount(supported)]);
+    add(duofendedTable[popcount(supported)]);
 
     // 6: backward pawns, judged by their stop squares (one per pawn, so counts carry over).
     const Bitboard backwardPawns = own & ~frontFill(c, att) & adjacent & ~(beside | att);
     const Bitboard stops = pawnStep(backwardPawns, c);
-    s = pairAdd(s, pbkwdTable[popcount(stops & (enemyAtt | all))]);
-    s = pairAdd(s, blockedopenTable[popcount(stops & enemyAtt & ~rearFill(c, all))]);
+    add(pbkwdTable[popcount(stops & (enemyAtt | all))]);
+    add(blockedopenTable[popcount(stops & enemyAtt & ~rearFill(c, all))]);
 
     // 7: passed pawns.
     const Bitboard frontFree = own & ~rearFill(c, backward(c, own) | enemy);
@@ -62,44 +93,75 @@ void structureTerms(const Position& pos, int c, ScorePair sum[2], uint8_t* passe
     for (Bitboard b = passed; b;) {
         const int sq = popLowest(b);
         const int rel = relativeRank(c, sq);
-        if (rel >= 4 && rel <= 6) passers[listed++] = uint8_t(sq);
+        const bool advanced = rel >= 4 && rel <= 6;
+        if (advanced) passers[listed++] = uint8_t(sq);
         const int stop = c == White ? sq + 8 : sq - 8;
-        s = pairAdd(s, passerKingTable[distance(ownKing, stop)]);
-        sum[o] = pairAdd(sum[o], passerKingTable[distance(enemyKing, stop)]);
-        s = pairAdd(s, passerTable[c][sq]);
+        const int ownDistance = distance(ownKing, stop);
+        const ScorePair ownShare = passerKingTable[ownDistance];
+        s = pairAdd(s, ownShare);
+        const int enemyDistance = distance(enemyKing, stop);
+        const ScorePair enemyShare = passerKingTable[enemyDistance];
+        sum[o] = pairAdd(sum[o], enemyShare);
+        const ScorePair value = passerTable[c][sq];
+        s = pairAdd(s, value);
+        // How the pawn fares on its next step is for the piece terms to say.
+        sink.passer(c, {.square = sq,
+                        .value = value,
+                        .ownDistance = ownDistance,
+                        .enemyDistance = enemyDistance,
+                        .ownKing = ownShare,
+                        .enemyKing = enemyShare,
+                        .advanced = advanced});
     }
 
     // 8: candidate passers, with at most one enemy pawn left in their way.
     for (Bitboard b = frontFree & supported & ~passed; b;) {
         const int sq = popLowest(b);
-        if (popcount(attackSpan[c][sq] & enemy) <= 1) s = pairAdd(s, candidateTable[c][sq]);
+        if (popcount(attackSpan[c][sq] & enemy) <= 1) add(candidateTable[c][sq]);
     }
     sum[c] = s;
 }
 
 // Terms 9 to 11 for side c: shelter in front of the own king, storm against the enemy king,
 // and a king on its back rank without an escape square.
-ScorePair kingTerms(const Position& pos, int c) {
+template <class Sink>
+ScorePair kingTerms(const Position& pos, int c, Sink sink) {
     const int o = c ^ 1;
     const Bitboard own = pos.pieces[c][Pawn];
     const int ownKing = kingSquare(pos, c), enemyKing = kingSquare(pos, o);
     ScorePair s = 0;
+    auto add = [&](ScorePair v) {
+        s = pairAdd(s, v);
+        sink.term(c, TraceKingSafety, v);
+    };
 
     for (Bitboard b = own & ThreeFiles[ownKing]; b;) {
         const int sq = popLowest(b);
         const ScorePair v = shelterTable[relativeRank(c, sq)];
-        s = pairAdd(s, v);
-        if (fileOf(sq) == fileOf(ownKing)) s = pairAdd(s, v);
+        add(v);
+        if (fileOf(sq) == fileOf(ownKing)) add(v);
     }
     for (Bitboard b = own & ThreeFiles[enemyKing]; b;) {
         const int sq = popLowest(b);
-        s = pairAdd(s, stormTable[relativeRank(c, sq)]);
+        add(stormTable[relativeRank(c, sq)]);
     }
     if (relativeRank(c, ownKing) == 0) {
         const Bitboard front = KingAttacks[ownKing] & (c == White ? Rank2Bits : Rank7Bits);
-        if (!(front & ~own)) s = pairAdd(s, EvalParams[P_luftp]);
+        if (!(front & ~own)) add(EvalParams[P_luftp]);
     }
     return s;
+}
+
+// The pawn score, white's sum minus black's; the advanced passers of each side are listed in
+// whitePassers and blackPassers, which the caller has cleared.
+template <class Sink>
+ScorePair pawnScore(const Position& pos, uint8_t* whitePassers, uint8_t* blackPassers, Sink sink) {
+    ScorePair sum[2] = {0, 0};
+    structureTerms(pos, White, sum, whitePassers, sink);
+    structureTerms(pos, Black, sum, blackPassers, sink);
+    sum[White] = pairAdd(sum[White], kingTerms(pos, White, sink));
+    sum[Black] = pairAdd(sum[Black], kingTerms(pos, Black, sink));
+    return pairSub(sum[White], sum[Black]);
 }
 
 }  // namespace
@@ -115,12 +177,11 @@ ScorePair evalPawns(const Position& pos, PawnEntry*& entry) {
     e.key = pos.pawnkey;
     for (int i = 0; i < 8; i++) e.whitePassers[i] = e.blackPassers[i] = 0;
 
-    ScorePair sum[2] = {0, 0};
-    structureTerms(pos, White, sum, e.whitePassers);
-    structureTerms(pos, Black, sum, e.blackPassers);
-    sum[White] = pairAdd(sum[White], kingTerms(pos, White));
-    sum[Black] = pairAdd(sum[Black], kingTerms(pos, Black));
-
-    e.score = pairSub(sum[White], sum[Black]);
+    e.score = pawnScore(pos, e.whitePassers, e.blackPassers, NoTrace{});
     return e.score;
+}
+
+void tracePawns(const Position& pos, PawnTrace& out) {
+    out = {};
+    pawnScore(pos, out.advanced[White], out.advanced[Black], PawnTraceSink{out});
 }

@@ -5,8 +5,15 @@
 #include "board/position.h"
 #include "eval/pawn_table.h"
 
+struct PawnTrace;
+
 // Pawn-and-king score, white's structure minus black's. `entry` is pointed at the pawn-table
 // entry that holds the score and the lists of advanced passers (white on ranks 5-7, black on
 // ranks 2-4); the caller only reads it, and it stays valid until another pawnkey lands on the
 // same index. Counts every call in PawnProbes and every answer from the table in PawnHits.
 ScorePair evalPawns(const Position& pos, PawnEntry*& entry);
+
+// The terms of evalPawns one by one, by side and group (eval/trace.h), through the same code:
+// white's shares minus black's are evalPawns' score, and out.advanced holds its passer lists.
+// Neither reads nor fills the pawn table. For the evaluation trace; the search never calls it.
+void tracePawns(const Position& pos, PawnTrace& out);

@@ -1,8 +1,11 @@
 #include "eval/pieces.h"
 
+#include <cassert>
+
 #include "board/attacks.h"
 #include "board/score_pair.h"
 #include "eval/params.h"
+#include "eval/trace.h"
 #include "movegen/see.h"
 
 namespace {
@@ -11,9 +14,46 @@ namespace {
 constexpr int KnightWeight = 9, BishopWeight = 4, RookWeight = 6, QueenWeight = 5;
 constexpr int LastAttackEntry = 95;
 
-}  // namespace
+// The terms below are written once and shown to a sink as they are added: evalPieces passes
+// NoTrace, whose calls are empty and vanish, and tracePieces one that files every term by
+// group. term() gets a share of a group; advance() tells how the i-th advanced passer fared and
+// what it got (that value also goes to term()); attackWeight() gets the weight before it is
+// held to the table's last entry.
+struct NoTrace {
+    void term(TraceGroup, ScorePair) {}
+    void advance(int, bool, ScorePair) {}
+    void attackWeight(int) {}
+};
 
-ScorePair evalPieces(const Position& pos, int c, const PawnEntry& entry, int& signature) {
+struct PieceTraceSink {
+    PieceTrace& out;
+
+    void term(TraceGroup group, ScorePair v) {
+        ScorePair& sum = sumOf(group);
+        sum = pairAdd(sum, v);
+    }
+    ScorePair& sumOf(TraceGroup group) {
+        switch (group) {
+        case TraceMobility: return out.mobility;
+        case TraceKingSafety: return out.kingAttack;
+        case TraceRooks: return out.rooks;
+        case TracePawnCount: return out.pawnCount;
+        default: assert(group == TracePassers); return out.passed;
+        }
+    }
+    void advance(int i, bool stuck, ScorePair v) {
+        out.stuck[i] = stuck;
+        out.advance[i] = v;
+    }
+    void attackWeight(int weight) { out.attackWeight = weight; }
+};
+
+// evalPieces, with every term shown to the sink. Forced inline into both callers so that
+// evalPieces keeps the whole body as one function: left alone, the compiler keeps the body
+// apart and folds the then tiny evalPieces into evaluate, which costs evaluate instructions.
+template <class Sink>
+[[gnu::always_inline]] inline ScorePair pieceTerms(const Position& pos, int c, const PawnEntry& entry,
+                                                   int& signature, Sink sink) {
     const int o = c ^ 1;
     const Bitboard occ = occupancy(pos);
     const Bitboard ownPawns = pos.pieces[c][Pawn], enemyPawns = pos.pieces[o][Pawn];
@@ -23,6 +63,10 @@ ScorePair evalPieces(const Position& pos, int c, const PawnEntry& entry, int& si
     const int pawnCount = popcount(ownPawns);
     ScorePair s = 0;
     int weight = 0, sig = 0;
+    auto add = [&](TraceGroup group, ScorePair v) {
+        s = pairAdd(s, v);
+        sink.term(group, v);
+    };
 
     // Advanced passers: a stop square that is occupied, or that the exchange says costs the
     // pawn, holds it back. The exchange is always worked out for the side to move.
@@ -31,26 +75,28 @@ ScorePair evalPieces(const Position& pos, int c, const PawnEntry& entry, int& si
         const int sq = passers[i];
         const int stop = c == White ? sq + 8 : sq - 8;
         const bool stuck = (occ & bit(stop)) || see(pos, Move(sq * 64 + stop), 0) < 0;
-        s = pairAdd(s, stuck ? passerStuckTable[c][sq] : passerFreeTable[c][sq]);
+        const ScorePair v = stuck ? passerStuckTable[c][sq] : passerFreeTable[c][sq];
+        add(TracePassers, v);
+        sink.advance(i, stuck, v);
     }
 
     for (Bitboard b = pos.pieces[c][Knight]; b;) {
         const Bitboard a = KnightAttacks[popLowest(b)];
-        s = pairAdd(s, knightMob[popcount(a & mobile)]);
+        add(TraceMobility, knightMob[popcount(a & mobile)]);
         if (a & zone) weight += KnightWeight;
         sig += 24;
-        s = pairAdd(s, nwpTable[pawnCount]);
+        add(TracePawnCount, nwpTable[pawnCount]);
     }
 
     for (Bitboard b = pos.pieces[c][Bishop]; b;) {
         const int sq = popLowest(b);
         const Bitboard a = bishopAttacks(sq, occ);
-        s = pairAdd(s, bishopMob[popcount(a & mobile)]);
+        add(TraceMobility, bishopMob[popcount(a & mobile)]);
         if (a & zone) weight += BishopWeight;
         sig += 28;
         const Bitboard same = (bit(sq) & DarkSquares) ? DarkSquares : LightSquares;
-        s = pairAdd(s, bwpNegTable[popcount(ownPawns & same)]);
-        s = pairAdd(s, bwpTable[popcount(ownPawns & ~same)]);
+        add(TracePawnCount, bwpNegTable[popcount(ownPawns & same)]);
+        add(TracePawnCount, bwpTable[popcount(ownPawns & ~same)]);
     }
 
     const bool kingOnBackRank = rankOf(kingSquare(pos, o)) == (c == White ? 7 : 0);
@@ -60,11 +106,11 @@ ScorePair evalPieces(const Position& pos, int c, const PawnEntry& entry, int& si
         const int sq = popLowest(b);
         const Bitboard a = rookAttacks(sq, occ);
         rooks++;
-        if (kingOnBackRank && (bit(sq) & seventh)) s = pairAdd(s, EvalParams[P_rook7th]);
-        s = pairAdd(s, rwpTable[pawnCount]);
+        if (kingOnBackRank && (bit(sq) & seventh)) add(TraceRooks, EvalParams[P_rook7th]);
+        add(TracePawnCount, rwpTable[pawnCount]);
         const Bitboard file = FileABits << fileOf(sq);
-        if (!(file & ownPawns)) s = pairAdd(s, EvalParams[(file & enemyPawns) ? P_rhalf : P_ropen]);
-        s = pairAdd(s, rookMob[popcount(a & mobile)]);
+        if (!(file & ownPawns)) add(TraceRooks, EvalParams[(file & enemyPawns) ? P_rhalf : P_ropen]);
+        add(TraceMobility, rookMob[popcount(a & mobile)]);
         if (a & zone) weight += RookWeight;
         sig += 40;
     }
@@ -74,15 +120,27 @@ ScorePair evalPieces(const Position& pos, int c, const PawnEntry& entry, int& si
         const int sq = popLowest(b);
         const Bitboard d = bishopAttacks(sq, occ), r = rookAttacks(sq, occ);
         queens++;
-        s = pairAdd(s, queenMob[popcount(d & mobile) + popcount(r & mobile)]);
+        add(TraceMobility, queenMob[popcount(d & mobile) + popcount(r & mobile)]);
         if ((d | r) & zone) weight += QueenWeight;
         sig += 72;
     }
 
-    if (rooks >= 2) s = pairAdd(s, EvalParams[P_rpair]);
-    if (queens && rooks) s = pairAdd(s, EvalParams[P_qpair]);
-    s = pairAdd(s, kingAttackTable[weight < LastAttackEntry ? weight : LastAttackEntry]);
+    if (rooks >= 2) add(TraceRooks, EvalParams[P_rpair]);
+    if (queens && rooks) add(TraceRooks, EvalParams[P_qpair]);
+    add(TraceKingSafety, kingAttackTable[weight < LastAttackEntry ? weight : LastAttackEntry]);
+    sink.attackWeight(weight);
 
     signature = sig;
     return s;
+}
+
+}  // namespace
+
+ScorePair evalPieces(const Position& pos, int c, const PawnEntry& entry, int& signature) {
+    return pieceTerms(pos, c, entry, signature, NoTrace{});
+}
+
+void tracePieces(const Position& pos, int c, const PawnEntry& entry, PieceTrace& out) {
+    out = {};
+    pieceTerms(pos, c, entry, out.signature, PieceTraceSink{out});
 }

@@ -6,6 +6,8 @@
 #include "board/position.h"
 #include "eval/pawn_table.h"
 
+struct PieceTrace;
+
 // Light and dark squares (a1 is dark).
 constexpr Bitboard DarkSquares = 0xAA55AA55AA55AA55ULL;
 constexpr Bitboard LightSquares = ~DarkSquares;
@@ -14,3 +16,8 @@ constexpr Bitboard LightSquares = ~DarkSquares;
 // entry of the position, whose passer list of colour c is examined; `signature` receives c's
 // material signature: 24 per knight, 28 per bishop, 40 per rook, 72 per queen.
 ScorePair evalPieces(const Position& pos, int c, const PawnEntry& entry, int& signature);
+
+// The terms of evalPieces for colour c one by one, by group (eval/trace.h), through the same
+// code: the groups sum to evalPieces' result. Only the passer lists of `entry` are read. For the
+// evaluation trace; the search never calls it.
+void tracePieces(const Position& pos, int c, const PawnEntry& entry, PieceTrace& out);

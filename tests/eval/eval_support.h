@@ -1,5 +1,6 @@
-// Helpers shared by the evaluation tests: parameter sets that leave only chosen terms alive and
-// a corpus of positions from the perft trees, random games and random endings.
+// Helpers shared by the evaluation tests: parameter sets that leave only chosen terms alive, a
+// list of positions chosen for single rules, and a corpus of positions from the perft trees,
+// random games and random endings.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -35,6 +36,39 @@ public:
     }
     OnlyParams(const OnlyParams&) = delete;
     OnlyParams& operator=(const OnlyParams&) = delete;
+};
+
+// Positions chosen for single rules: bitbase endings, bare kings, passers that can or cannot
+// advance (for the side to move and the other), the seventh rank, opposite bishops, a wall of
+// queens around the enemy king, pawnless and pawn-only endings.
+inline const char* const EvalFixtureFens[] = {
+    StartFen,
+    "8/8/8/8/4k3/8/8/4K3 w - -",
+    "4k3/8/4K3/4P3/8/8/8/8 w - -",
+    "4k3/8/4K3/4P3/8/8/8/8 b - -",
+    "8/4k3/8/8/4P3/4K3/8/8 w - -",
+    "8/8/8/4p3/4k3/8/4K3/8 w - -",
+    "7k/P7/8/8/8/8/8/7K w - -",
+    "4k3/r7/4P3/8/8/8/8/4K3 w - -",
+    "4k3/r7/4P3/8/8/8/8/4K3 b - -",
+    "4k3/8/8/8/8/4p3/R7/4K3 w - -",
+    "4k3/2P5/8/4P3/1p3P1p/8/p7/4K3 w - -",
+    "4k3/R7/8/8/8/8/8/4K3 w - -",
+    "8/R4pk1/8/8/8/8/8/4K3 w - -",
+    "4k3/8/8/8/8/8/r7/3K4 b - -",
+    "4k3/p4b2/8/8/8/8/P2B4/4K3 w - -",
+    "4k3/pp3b2/8/8/8/8/PPPB4/4K3 b - -",
+    "2b1k3/pp6/8/8/8/8/PP6/4KB2 w - -",
+    "2b1k3/pp6/8/8/8/8/PP6/2Q1KB2 b - -",
+    "QQQQQ3/8/8/3k4/8/8/NNB5/QQQQRRBK b - -",
+    "4k3/8/8/8/8/8/8/R3K1B1 w - -",
+    "4k3/8/8/8/8/8/8/2R1K1R1 b - -",
+    "7k/6pp/8/8/8/8/5PPP/6K1 w - -",
+    "r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq -",
+    "rnbqkb1r/pp3ppp/4pn2/2pp4/3P1B2/2P1PN2/PP3PPP/RN1QKB1R w KQkq -",
+    "8/5pk1/6p1/3N3p/7P/6P1/5PK1/8 w - -",
+    "8/8/3k4/3p4/3P4/3K4/8/8 w - -",
+    "8/2p5/1pP5/1P6/8/5k2/8/5K2 b - -",
 };
 
 // A standalone copy of a position reached in a tree walk or a game (no parent link).

@@ -1,0 +1,126 @@
+#include "eval/trace.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "board/attacks.h"
+#include "board/psq.h"
+#include "board/score_pair.h"
+#include "eval/evaluate.h"
+#include "eval/kpk.h"
+#include "eval/params.h"
+#include "eval/pawns.h"
+#include "eval/pieces.h"
+
+// The pawn and piece groups come from tracePawns and tracePieces, which run the engine's own
+// code. The rest repeats evaluate's board-wide terms and its ending cases with a sum per group
+// instead of one running sum; the trace tests hold the two against each other.
+
+namespace {
+
+constexpr double FewPawnsScale[5] = {0.4, 0.55, 0.7, 0.8, 0.9};
+
+// The material-and-square values of colour c's men, in c's favour.
+ScorePair materialOf(const Position& pos, int c) {
+    ScorePair s = 0;
+    for (int kind = Pawn; kind <= King; kind++)
+        for (Bitboard b = pos.pieces[c][kind]; b;) s = pairAdd(s, psqTable[c][kind][popLowest(b)]);
+    return c == White ? s : pairNeg(s);
+}
+
+}  // namespace
+
+int traceEvaluate(const Position& pos, EvalTrace& trace) {
+    trace = {};
+    const Bitboard wp = pos.pieces[White][Pawn], bp = pos.pieces[Black][Pawn];
+    trace.pawnCount[White] = popcount(wp);
+    trace.pawnCount[Black] = popcount(bp);
+    const int black = sideToMove(pos);
+    trace.phase = pos.phase;
+    trace.g = pos.phase < 24 ? pos.phase : 24;
+
+    if (pos.phase == 0 && !(pos.pieces[White][Knight] | pos.pieces[Black][Knight])
+        && trace.pawnCount[White] + trace.pawnCount[Black] == 1) {
+        trace.kpk = true;
+        trace.kpkValue = evalKPK(pos);
+        trace.score = black ? -trace.kpkValue : trace.kpkValue;
+        return trace.score;
+    }
+
+    tracePawns(pos, trace.pawns);
+    PawnEntry lists{};
+    std::memcpy(lists.whitePassers, trace.pawns.advanced[White], sizeof lists.whitePassers);
+    std::memcpy(lists.blackPassers, trace.pawns.advanced[Black], sizeof lists.blackPassers);
+    for (int c = White; c <= Black; c++) {
+        PieceTrace& p = trace.pieces[c];
+        tracePieces(pos, c, lists, p);
+        for (int i = 0, listed = 0; i < trace.pawns.passerCount[c]; i++) {
+            PasserTrace& passer = trace.pawns.passers[c][i];
+            if (!passer.advanced) continue;
+            passer.stuck = p.stuck[listed];
+            passer.advance = p.advance[listed++];
+        }
+
+        auto add = [&](int group, ScorePair v) { trace.group[group][c] = pairAdd(trace.group[group][c], v); };
+        add(TraceMaterial, materialOf(pos, c));
+        add(TracePawns, trace.pawns.structure[c]);
+        add(TracePassers, trace.pawns.passed[c]);
+        add(TracePassers, p.passed);
+        add(TraceKingSafety, trace.pawns.king[c]);
+        add(TraceKingSafety, p.kingAttack);
+        add(TraceMobility, p.mobility);
+        add(TraceRooks, p.rooks);
+        add(TracePawnCount, p.pawnCount);
+    }
+
+    const Bitboard wAtt = pawnAttacks(White, wp), bAtt = pawnAttacks(Black, bp);
+    const Bitboard occ = occupancy(pos);
+    const Bitboard wMinors = pos.pieces[White][Knight] | pos.pieces[White][Bishop];
+    const Bitboard bMinors = pos.pieces[Black][Knight] | pos.pieces[Black][Bishop];
+    auto& g = trace.group;
+    g[TraceThreats][White] = pthreatTable[popcount(pos.pieces[Black][0] & wAtt)];
+    g[TraceThreats][Black] = pthreatTable[popcount(pos.pieces[White][0] & bAtt)];
+    g[TraceOutposts][White] = outpostTable[popcount((wMinors | pos.pieces[White][Rook]) & ~southFill(bAtt))];
+    g[TraceOutposts][Black] = outpostTable[popcount((bMinors | pos.pieces[Black][Rook]) & ~northFill(wAtt))];
+    g[TraceBlocked][White] = pmobTable[popcount((bp >> 8) & occ)];
+    g[TraceBlocked][Black] = pmobTable[popcount((wp << 8) & occ)];
+    g[TraceMinorBehind][White] = minorbehindTable[popcount(wMinors & (wp >> 8))];
+    g[TraceMinorBehind][Black] = minorbehindTable[popcount(bMinors & (bp << 8))];
+    for (int c = White; c <= Black; c++)
+        if (popcount(pos.pieces[c][Bishop]) >= 2) g[TraceBishopPair][c] = EvalParams[P_bpair];
+
+    for (int group = 0; group < TraceGroupCount; group++)
+        trace.total = pairAdd(trace.total, pairSub(g[group][White], g[group][Black]));
+
+    const int sigWhite = trace.pieces[White].signature, sigBlack = trace.pieces[Black].signature;
+    const Bitboard bishops = pos.pieces[White][Bishop] | pos.pieces[Black][Bishop];
+    trace.oppositeBishops =
+        (sigWhite & 7) == 4 && (sigBlack & 7) == 4 && (bishops & DarkSquares) && (bishops & LightSquares);
+    trace.bishopScale = bishopScale(sigWhite, sigBlack, bishops, pos.phase);
+    trace.weighted = blendLanes(pairMg(trace.total), pairEg(trace.total), trace.g, 1.0);
+    trace.blended = blendLanes(pairMg(trace.total), pairEg(trace.total), trace.g, trace.bishopScale);
+
+    const int mw = sigWhite >> 3, mb = sigBlack >> 3;
+    const int pawns = trace.pawnCount[White] + trace.pawnCount[Black];
+    const int favoured = trace.blended >= 0 ? trace.pawnCount[White] : trace.pawnCount[Black];
+    trace.endingFactor = 1.0;
+    if (mw + mb == 0 && pawns) {
+        trace.ending = EndingCase::PawnEnding;
+        trace.endingFactor = 1.3;
+    } else if (!pawns) {
+        const bool even = std::abs(mw - mb) <= 3 && mw + mb <= 12;
+        trace.ending = even ? EndingCase::NoPawnsEven : EndingCase::NoPawns;
+        trace.endingFactor = even ? 0.1 : 0.4;
+    } else if (favoured <= 4) {
+        trace.ending = EndingCase::FewPawns;
+        trace.endingFactor = FewPawnsScale[favoured];
+    }
+    trace.scaled =
+        endingScale(trace.blended, sigWhite, sigBlack, trace.pawnCount[White], trace.pawnCount[Black]);
+
+    trace.perTwentyFour = roundDiv24(trace.scaled);
+    trace.tempo = tempoTable[trace.g];
+    trace.tenths = black ? trace.tempo - trace.perTwentyFour : trace.perTwentyFour + trace.tempo;
+    trace.score = roundTenth(trace.tenths);
+    return trace.score;
+}
