@@ -35,8 +35,50 @@ constexpr double UnstableShare = 2.5;
 Move LinePv[MaxLines][MaxPv], CompletedPv[MaxLines][MaxPv];
 int LineScore[MaxLines], CompletedScore[MaxLines];
 
+int CompletedLines, CompletedIteration;
+
 // Mate in how many moves a score announces, 0 when it is no mate for the side to move.
 int mateMoves(int score) { return score > MateReported ? (MateScore - score) / 2 + 1 : 0; }
+
+// The info lines of a completed iteration that found several lines: each of the first reported
+// with its number, or line 1 alone when one is reported. The lines are kept for the weaker
+// player's pick; text receives line 1's moves.
+void reportLines(int iteration, int found, int reported, double elapsed, char* text) {
+    if (reported > 1) {
+        char other[MaxPv * 6 + 1];
+        for (int k = 0; k < found && k < reported; k++)
+            reportLine(iteration, LineScore[k], LinePv[k], elapsed, k ? other : text, k + 1);
+    } else {
+        reportLine(iteration, LineScore[0], LinePv[0], elapsed, text);
+    }
+    std::memcpy(CompletedPv, LinePv, sizeof CompletedPv);
+    std::memcpy(CompletedScore, LineScore, sizeof CompletedScore);
+    CompletedLines = found;
+    CompletedIteration = iteration;
+}
+
+// A weaker player picks its move among the lines of the last completed iteration (reported as
+// the line bestmove comes from), and takes its time over it as a person would: the move goes out
+// once a share of the target has passed. Returns the score of the line picked.
+int finishAsWeakerPlayer(int score, int limit, double target, char* text) {
+    SearchState& s = Search;
+    if (s.Weaker.Lines > 1 && CompletedLines > 1) {
+        const int pick = pickWeakerLine(CompletedScore, CompletedLines, s.Weaker, s.RandomState);
+        if (pick > 0) {
+            reportLine(CompletedIteration, CompletedScore[pick], CompletedPv[pick], searchElapsed(), text);
+            score = CompletedScore[pick];
+        }
+    }
+    if (s.Weaker.HoldShare > 0 && limit == TimedIterations && target < NoTimeLimit && InputHook) {
+        if (s.NodesSpent) s.StopFlag = 0;  // the budget ended the search; a "stop" ends the wait
+        const double holdUntil = s.StartTime + s.Weaker.HoldShare * target;
+        while (!s.StopFlag && readClock(ClockMode) < holdUntil && readClock(ClockMode) < s.TimeLimit) {
+            InputHook();
+            waitForInput();
+        }
+    }
+    return score;
+}
 
 }  // namespace
 
@@ -88,7 +130,7 @@ int think(Position& pos, double target, int limit, double hardLimit) {
     int score = 0;
     const int reported = s.MultiPv > 1 ? s.MultiPv : 1;
     const int lines = s.Weaker.Lines > reported ? s.Weaker.Lines : reported;
-    int completedLines = 0, completedIteration = 0;
+    CompletedLines = 0;
     for (int depth = FirstIterationDepth, iteration = 1;; depth += OnePly, iteration++) {
         int found = 1;
         if (lines > 1) {
@@ -102,21 +144,8 @@ int think(Position& pos, double target, int limit, double hardLimit) {
         if (s.StopFlag) break;
 
         const double elapsed = searchElapsed();
-        if (lines > 1) {
-            if (reported > 1) {
-                char other[MaxPv * 6 + 1];
-                for (int k = 0; k < found && k < reported; k++)
-                    reportLine(iteration, LineScore[k], LinePv[k], elapsed, k ? other : line, k + 1);
-            } else {
-                reportLine(iteration, score, pv, elapsed, line);
-            }
-            std::memcpy(CompletedPv, LinePv, sizeof CompletedPv);
-            std::memcpy(CompletedScore, LineScore, sizeof CompletedScore);
-            completedLines = found;
-            completedIteration = iteration;
-        } else {
-            reportLine(iteration, score, pv, elapsed, line);
-        }
+        if (lines > 1) reportLines(iteration, found, reported, elapsed, line);
+        else reportLine(iteration, score, pv, elapsed, line);
         writeLog("%5d  %8.1f  %12" PRIu64 "  %8.1f  %7.2f   %s\n", iteration, elapsed, s.NodeCount,
                  double(s.NodeCount) * 0.001 / (elapsed + 0.01), score * 0.01, line);
 
@@ -137,23 +166,7 @@ int think(Position& pos, double target, int limit, double hardLimit) {
         if (iteration >= limit) break;
     }
 
-    // A weaker player picks its move among the lines, and takes its time over it as a person
-    // would: the move goes out once a share of the target has passed.
-    if (s.Weaker.Lines > 1 && completedLines > 1) {
-        const int pick = pickWeakerLine(CompletedScore, completedLines, s.Weaker, s.RandomState);
-        if (pick > 0) {
-            reportLine(completedIteration, CompletedScore[pick], CompletedPv[pick], searchElapsed(), line);
-            score = CompletedScore[pick];
-        }
-    }
-    if (s.Weaker.HoldShare > 0 && limit == TimedIterations && target < NoTimeLimit && InputHook) {
-        if (s.NodesSpent) s.StopFlag = 0;  // the budget ended the search; a "stop" ends the wait
-        const double holdUntil = s.StartTime + s.Weaker.HoldShare * target;
-        while (!s.StopFlag && readClock(ClockMode) < holdUntil && readClock(ClockMode) < s.TimeLimit) {
-            InputHook();
-            waitForInput();
-        }
-    }
+    score = finishAsWeakerPlayer(score, limit, target, line);
 
     // Step 5. The total time in the log.
     double total = readClock(ClockMode) - s.StartTime;
