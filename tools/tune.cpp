@@ -473,8 +473,8 @@ int main(int argc, char** argv) {
     for (int epoch = 1; epoch <= options.epochs; epoch++) {
         const int moved = descentPass(params, lanes.data(), int(lanes.size()), error, errorOfSet, &context);
         heldError = meanError(scorer.measure(HeldOut, params, context.k));
-        say("Epoch %d: error %.6f%s, %d of %zu values moved, %.1f s\n", epoch, error,
-            heldText(held, heldError).c_str(), moved, lanes.size(), readClock(0) - began);
+        say("Epoch %d: error %.6f%s, %d of %d values moved, %.1f s\n", epoch, error,
+            heldText(held, heldError).c_str(), moved, int(lanes.size()), readClock(0) - began);
         if (moved == 0 && stepsAtOne(lanes.data(), int(lanes.size()))) break;
     }
     scorer.stop();
