@@ -30,6 +30,13 @@ constexpr int EasyMoveMargin = 150;
 // The root's extensions: a check by a whole ply, a passed-pawn push by a half-ply.
 constexpr int RootCheckExtension = 2;
 
+// The depth a root move's child is searched to.
+int rootChildDepth(const Position& child, Move move, Bitboard passedPush, int depth) {
+    const bool passed = child.moved == Pawn && (passedPush & bit(moveTo(move)));
+    const int extension = child.incheck ? RootCheckExtension : passed ? 1 : 0;
+    return depth - OnePly + extension;
+}
+
 }  // namespace
 
 void scoreText(int score, char* text) {
@@ -125,9 +132,7 @@ int rootSearch(Position& pos, int depth, int alpha, int beta, Move* pv) {
         int score = 0;
         childPv[0] = 0;
         if (!isRepetition(child)) {
-            const bool passed = child.moved == Pawn && (passedPush & bit(moveTo(m)));
-            const int extension = child.incheck ? RootCheckExtension : passed ? 1 : 0;
-            const int newDepth = depth - OnePly + extension;
+            const int newDepth = rootChildDepth(child, m, passedPush, depth);
             if (iteration == 1) {
                 score = -pvSearch(child, -Infinite, Infinite, newDepth, 1, childPv);
                 s.RootList[i].score = score;
@@ -216,9 +221,7 @@ int rootSearchLines(Position& pos, int depth, int lines, Move (*pvs)[MaxPv], int
             int score = 0;
             childPv[0] = 0;
             if (!isRepetition(child)) {
-                const bool passed = child.moved == Pawn && (passedPush & bit(moveTo(m)));
-                const int extension = child.incheck ? RootCheckExtension : passed ? 1 : 0;
-                const int newDepth = depth - OnePly + extension;
+                const int newDepth = rootChildDepth(child, m, passedPush, depth);
                 if (best == -Infinite) {
                     score = -pvSearch(child, -Infinite, Infinite, newDepth, 1, childPv);
                 } else {

@@ -15,21 +15,22 @@
 #include "support/engine_process.h"
 #include "support/personality_files.h"
 #include "support/positions.h"
+#include "support/tool_run.h"
 
 namespace {
 
-const std::string Tool = std::string(OSTREL_TOOLS_DIR) + "/eval";
+const std::string Tool = toolPath("eval");
 
 const std::string Middlegame = "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10";
 
-struct ToolRun {
+struct TraceRun {
     std::vector<std::string> out;
     std::string err;
     int status = -1;
 };
 
-ToolRun runTool(const std::vector<std::string>& args) {
-    ToolRun run;
+TraceRun runTool(const std::vector<std::string>& args) {
+    TraceRun run;
     EngineProcess tool(args, Tool);
     if (!tool.started()) return run;
     for (std::string line; tool.readLine(line, 10000);) run.out.push_back(line);
@@ -66,12 +67,9 @@ bool rowValues(const std::vector<std::string>& out, const std::string& name, int
     return false;
 }
 
-class EvalTool : public PersonalityFiles {
+class EvalTool : public ToolTest {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(access(Tool.c_str(), X_OK), 0) << Tool << " is not built";
-        PersonalityFiles::SetUp();
-    }
+    EvalTool() : ToolTest("eval") {}
 };
 
 }  // namespace
@@ -106,7 +104,7 @@ TEST_F(EvalTool, TraceEndsWithTheEngineScoreAndItsGroupsAddUp) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fen);
-        const ToolRun run = runTool(c.args);
+        const TraceRun run = runTool(c.args);
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, "");
         ASSERT_FALSE(run.out.empty());
@@ -135,7 +133,7 @@ TEST_F(EvalTool, TraceEndsWithTheEngineScoreAndItsGroupsAddUp) {
 TEST_F(EvalTool, PersonalityFileChangesTheScoreAsTheEngineLoadsIt) {
     const std::string fen = "3r1rk1/p4ppp/1pn1b3/2p1P3/2P5/1PN1B3/P4PPP/3R1RK1 b - - 2 18";
     const std::string builtIn = "Evaluation: " + std::to_string(engineScore(fen));
-    const ToolRun plain = runTool({fen});
+    const TraceRun plain = runTool({fen});
     ASSERT_EQ(plain.status, 0) << plain.err;
     EXPECT_EQ(plain.out.back(), builtIn);
 
@@ -143,7 +141,7 @@ TEST_F(EvalTool, PersonalityFileChangesTheScoreAsTheEngineLoadsIt) {
     EXPECT_EQ(runTool({"-p", defaults, fen}).out.back(), builtIn);
 
     const std::string pawnLover = std::string(OSTREL_SOURCE_DIR) + "/personalities/pawn-lover.txt";
-    const ToolRun loved = runTool({fen, "-p", pawnLover});
+    const TraceRun loved = runTool({fen, "-p", pawnLover});
     ASSERT_EQ(loved.status, 0) << loved.err;
     load(pawnLover);
     const std::string changed = "Evaluation: " + std::to_string(engineScore(fen));
@@ -175,7 +173,7 @@ TEST_F(EvalTool, BadInputEndsWithAMessageAndStatus2) {
         std::string shown;
         for (const std::string& a : c.args) shown += "[" + a + "]";
         SCOPED_TRACE(shown);
-        const ToolRun run = runTool(c.args);
+        const TraceRun run = runTool(c.args);
         EXPECT_EQ(run.status, 2);
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_TRUE(run.out.empty()) << run.out.front();

@@ -2,7 +2,6 @@
 // engine without a file does, current lists what the loader puts in, and check names each fault.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,44 +15,14 @@
 #include "eval/params.h"
 #include "support/engine_process.h"
 #include "support/personality_files.h"
+#include "support/tool_run.h"
 #include "uci/personality.h"
 
 namespace {
 
-const std::string Tool = std::string(OSTREL_TOOLS_DIR) + "/personality";
+const std::string Tool = toolPath("personality");
 
-struct ToolRun {
-    std::string out;  // standard output and standard error
-    int status;
-};
-
-ToolRun runTool(const std::string& args) {
-    ToolRun run = {"", -1};
-    FILE* pipe = popen((Tool + " " + args + " 2>&1").c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-std::string readFile(const std::string& path) {
-    std::string text;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return text;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
-    std::fclose(f);
-    return text;
-}
+ToolRun runTool(const std::string& args) { return runProgram(Tool, args); }
 
 // The line of the defaults output that holds a parameter: three comment lines come first.
 int defaultsLine(int param) { return 4 + param; }
@@ -71,12 +40,9 @@ std::string defaultsWith(int param, const std::string& with) {
     return text;
 }
 
-class PersonalityTool : public PersonalityFiles {
+class PersonalityTool : public ToolTest {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(access(Tool.c_str(), X_OK), 0) << Tool << " is not built";
-        PersonalityFiles::SetUp();
-    }
+    PersonalityTool() : ToolTest("personality") {}
 };
 
 // The node count of a fixed-depth search from the start position in a fresh engine, after

@@ -5,7 +5,6 @@
 // workers. Also: what the data reader refuses and skips, and the command lines it refuses.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -24,44 +23,14 @@
 #include "search/state.h"
 #include "search/training.h"
 #include "support/personality_files.h"
+#include "support/tool_run.h"
 #include "uci/personality.h"
 
 namespace {
 
-const std::string Tool = std::string(OSTREL_TOOLS_DIR) + "/tune";
+const std::string Tool = toolPath("tune");
 
-struct ToolRun {
-    std::string out;  // standard output and standard error
-    int status;
-};
-
-ToolRun runTool(const std::string& args) {
-    ToolRun run = {"", -1};
-    FILE* pipe = popen((Tool + " " + args + " 2>&1").c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-std::string readFile(const std::string& path) {
-    std::string text;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return text;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
-    std::fclose(f);
-    return text;
-}
+ToolRun runTool(const std::string& args) { return runProgram(Tool, args); }
 
 // The two numbers of the line "PREFIX A -> B", which must be there; false when it is not.
 bool readArrow(const std::string& out, const std::string& prefix, double& a, double& b) {
@@ -107,12 +76,9 @@ std::string knightData() {
     return data;
 }
 
-class TuneTool : public PersonalityFiles {
+class TuneTool : public ToolTest {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(access(Tool.c_str(), X_OK), 0) << Tool << " is not built";
-        PersonalityFiles::SetUp();
-    }
+    TuneTool() : ToolTest("tune") {}
 };
 
 }  // namespace
