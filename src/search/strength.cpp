@@ -12,7 +12,7 @@ struct Anchor {
     double nodes;
 };
 constexpr Anchor Anchors[] = {
-    {WeakestElo, 1100}, {1400, 3000}, {1700, 8000}, {2000, 100000}, {FullStrengthElo, 1000000}};
+    {WeakestElo, 2500}, {1400, 6000}, {1700, 8000}, {2000, 100000}, {FullStrengthElo, 1000000}};
 
 // Below NoiseElo the player also errs: it takes one of the best CandidateLines lines, up to
 // WeakestMargin worse at WeakestElo with a temperature of WeakestTemperature, both shrinking to 0
