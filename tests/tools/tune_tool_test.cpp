@@ -7,10 +7,10 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,14 +32,26 @@ const std::string Tool = toolPath("tune");
 
 ToolRun runTool(const std::string& args) { return runProgram(Tool, args); }
 
-// The two numbers of the line "PREFIX A -> B", which must be there; false when it is not.
+// A number with exactly six decimals, the whole of text.
+bool sixDecimals(const std::string& text) {
+    const size_t dot = text.find('.');
+    if (dot == 0 || dot == std::string::npos || text.size() - dot - 1 != 6) return false;
+    for (size_t i = 0; i < text.size(); i++)
+        if (i != dot && !std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+    return true;
+}
+
+// The two numbers of the line "PREFIX A -> B" (six decimals each), which must be there; false
+// when it is not.
 bool readArrow(const std::string& out, const std::string& prefix, double& a, double& b) {
-    const std::regex line(prefix + " ([0-9]+\\.[0-9]{6}) -> ([0-9]+\\.[0-9]{6})");
     for (const std::string& text : linesOf(out)) {
-        std::smatch m;
-        if (!std::regex_match(text, m, line)) continue;
-        a = std::stod(m[1]);
-        b = std::stod(m[2]);
+        if (text.rfind(prefix + " ", 0) != 0) continue;
+        std::istringstream words(text.substr(prefix.size()));
+        std::string first, arrow, second, rest;
+        if (!(words >> first >> arrow >> second) || (words >> rest)) continue;
+        if (arrow != "->" || !sixDecimals(first) || !sixDecimals(second)) continue;
+        a = std::stod(first);
+        b = std::stod(second);
         return true;
     }
     return false;
@@ -99,10 +111,11 @@ TEST_F(TuneTool, FitsAWrongParameterTowardsTheTruth) {
     EXPECT_LT(heldEnd, heldStart * 0.9) << run.out;
 
     // The scale is not at an end of its range.
-    std::smatch k;
-    ASSERT_TRUE(std::regex_search(run.out, k, std::regex("K = ([0-9.]+);"))) << run.out;
-    EXPECT_GT(std::stod(k[1]), 0.1);
-    EXPECT_LT(std::stod(k[1]), 4.9);
+    const size_t at = run.out.find("K = ");
+    ASSERT_NE(at, std::string::npos) << run.out;
+    const double k = std::strtod(run.out.c_str() + at + 4, nullptr);
+    EXPECT_GT(k, 0.1);
+    EXPECT_LT(k, 4.9);
 
     // The file names every parameter once and loads; only nval moved, both lanes towards the truth.
     int changed = 0;
