@@ -7,13 +7,6 @@
 #include "eval/pawns.h"
 #include "eval/pieces.h"
 
-namespace {
-
-// Share of the score a side ahead keeps with 0, 1, 2, 3 or 4 pawns left.
-constexpr double FewPawnsScale[5] = {0.4, 0.55, 0.7, 0.8, 0.9};
-
-}  // namespace
-
 double bishopScale(int sigWhite, int sigBlack, Bitboard bishops, int phase) {
     if ((sigWhite & 7) != 4 || (sigBlack & 7) != 4) return 1.0;
     if (!(bishops & DarkSquares) || !(bishops & LightSquares)) return 1.0;
@@ -22,15 +15,7 @@ double bishopScale(int sigWhite, int sigBlack, Bitboard bishops, int phase) {
 }
 
 int endingScale(int v, int sigWhite, int sigBlack, int pawnsWhite, int pawnsBlack) {
-    const int mw = sigWhite >> 3, mb = sigBlack >> 3;
-    const int pawns = pawnsWhite + pawnsBlack;
-    if (mw + mb == 0 && pawns) return truncToInt(std::trunc(v * 1.3));
-    if (!pawns) {
-        const int diff = mw > mb ? mw - mb : mb - mw;
-        return truncToInt(std::trunc(v * (diff <= 3 && mw + mb <= 12 ? 0.1 : 0.4)));
-    }
-    const int favoured = v >= 0 ? pawnsWhite : pawnsBlack;
-    return favoured <= 4 ? truncToInt(std::trunc(v * FewPawnsScale[favoured])) : v;
+    return scaleEnding(v, sigWhite, sigBlack, pawnsWhite, pawnsBlack, [](EndingCase, double) {});
 }
 
 int evaluate(const Position& pos) {
@@ -59,22 +44,7 @@ int evaluate(const Position& pos) {
 
     // Step 5. Board-wide terms: pawn threats, outposts, blocked pawns, minors behind pawns and
     // the bishop pair.
-    const Bitboard wAtt = pawnAttacks(White, wp), bAtt = pawnAttacks(Black, bp);
-    const Bitboard occ = occupancy(pos);
-    const Bitboard wMinors = pos.pieces[White][Knight] | pos.pieces[White][Bishop];
-    const Bitboard bMinors = pos.pieces[Black][Knight] | pos.pieces[Black][Bishop];
-    white = pairAdd(white, pthreatTable[popcount(pos.pieces[Black][0] & wAtt)]);
-    blackSum = pairAdd(blackSum, pthreatTable[popcount(pos.pieces[White][0] & bAtt)]);
-    white = pairAdd(white, outpostTable[popcount((wMinors | pos.pieces[White][Rook]) & ~southFill(bAtt))]);
-    blackSum =
-        pairAdd(blackSum, outpostTable[popcount((bMinors | pos.pieces[Black][Rook]) & ~northFill(wAtt))]);
-    white = pairAdd(white, pmobTable[popcount((bp >> 8) & occ)]);
-    blackSum = pairAdd(blackSum, pmobTable[popcount((wp << 8) & occ)]);
-    white = pairAdd(white, minorbehindTable[popcount(wMinors & (wp >> 8))]);
-    blackSum = pairAdd(blackSum, minorbehindTable[popcount(bMinors & (bp << 8))]);
-    const ScorePair pairOfBishops = EvalParams[P_bpair];
-    if (popcount(pos.pieces[White][Bishop]) >= 2) white = pairAdd(white, pairOfBishops);
-    if (popcount(pos.pieces[Black][Bishop]) >= 2) blackSum = pairAdd(blackSum, pairOfBishops);
+    addBoardTerms(pos, white, blackSum, [](BoardTerm, int, ScorePair) {});
 
     // Step 6. Everything summed from white's view, with the material and square values.
     const ScorePair total = pairAdd(pairAdd(pairSub(white, blackSum), pos.psq), pawns);

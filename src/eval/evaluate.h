@@ -6,8 +6,11 @@
 #include <cmath>
 #include <cstdint>
 
+#include "board/attacks.h"
 #include "board/position.h"
+#include "board/score_pair.h"
 #include "eval/eval_cache.h"
+#include "eval/params.h"
 
 // Score of the position in centipawns, positive when the side to move stands better. King and
 // pawn versus king is answered from the bitbase (never cached); everything else is cached.
@@ -34,9 +37,76 @@ inline int blendLanes(int mg, int eg, int g, double scale) {
 // score keeps 0.9 of itself once the phase is at most 13.
 double bishopScale(int sigWhite, int sigBlack, Bitboard bishops, int phase);
 
+// The board-wide terms, each added to the sum of the side it favours: enemy men its pawns
+// attack, its pieces no enemy pawn can ever attack, enemy pawns whose square ahead is occupied,
+// its minors right behind its own pawns, and the bishop pair. record(term, colour, value) hears
+// of each one added (the engine's recorder does nothing; the trace's files them).
+enum BoardTerm : int { TermThreats, TermOutposts, TermBlocked, TermMinorBehind, TermBishopPair };
+
+template <typename Record>
+inline void addBoardTerms(const Position& pos, ScorePair& white, ScorePair& black, Record&& record) {
+    const Bitboard wp = pos.pieces[White][Pawn], bp = pos.pieces[Black][Pawn];
+    const Bitboard wAtt = pawnAttacks(White, wp), bAtt = pawnAttacks(Black, bp);
+    const Bitboard occ = occupancy(pos);
+    const Bitboard wMinors = pos.pieces[White][Knight] | pos.pieces[White][Bishop];
+    const Bitboard bMinors = pos.pieces[Black][Knight] | pos.pieces[Black][Bishop];
+    auto add = [&](ScorePair& sum, BoardTerm term, int colour, ScorePair v) {
+        sum = pairAdd(sum, v);
+        record(term, colour, v);
+    };
+    add(white, TermThreats, White, pthreatTable[popcount(pos.pieces[Black][0] & wAtt)]);
+    add(black, TermThreats, Black, pthreatTable[popcount(pos.pieces[White][0] & bAtt)]);
+    add(white, TermOutposts, White,
+        outpostTable[popcount((wMinors | pos.pieces[White][Rook]) & ~southFill(bAtt))]);
+    add(black, TermOutposts, Black,
+        outpostTable[popcount((bMinors | pos.pieces[Black][Rook]) & ~northFill(wAtt))]);
+    add(white, TermBlocked, White, pmobTable[popcount((bp >> 8) & occ)]);
+    add(black, TermBlocked, Black, pmobTable[popcount((wp << 8) & occ)]);
+    add(white, TermMinorBehind, White, minorbehindTable[popcount(wMinors & (wp >> 8))]);
+    add(black, TermMinorBehind, Black, minorbehindTable[popcount(bMinors & (bp << 8))]);
+    const ScorePair pairOfBishops = EvalParams[P_bpair];
+    if (popcount(pos.pieces[White][Bishop]) >= 2) add(white, TermBishopPair, White, pairOfBishops);
+    if (popcount(pos.pieces[Black][Bishop]) >= 2) add(black, TermBishopPair, Black, pairOfBishops);
+}
+
 // Drawish endings, judged from the material signatures and pawn counts: pawn endings grow by
 // 1.3, pawnless ones with little or balanced material shrink to 0.1 (else 0.4), and a side
-// ahead with four pawns or fewer keeps only a part of its advantage.
+// ahead with four pawns or fewer keeps only a part of its advantage. record(case, factor) hears
+// which case applied.
+enum class EndingCase : int {
+    None,         // the side ahead keeps its score: it has five pawns or more
+    PawnEnding,   // no pieces, pawns on the board: x 1.3
+    NoPawnsEven,  // no pawns, little or balanced material: x 0.1
+    NoPawns,      // no pawns otherwise: x 0.4
+    FewPawns,     // the side ahead has four pawns or fewer
+};
+
+// Share of the score a side ahead keeps with 0, 1, 2, 3 or 4 pawns left.
+constexpr double FewPawnsScale[5] = {0.4, 0.55, 0.7, 0.8, 0.9};
+
+template <typename Record>
+inline int scaleEnding(int v, int sigWhite, int sigBlack, int pawnsWhite, int pawnsBlack, Record&& record) {
+    const int mw = sigWhite >> 3, mb = sigBlack >> 3;
+    const int pawns = pawnsWhite + pawnsBlack;
+    if (mw + mb == 0 && pawns) {
+        record(EndingCase::PawnEnding, 1.3);
+        return truncToInt(std::trunc(v * 1.3));
+    }
+    if (!pawns) {
+        const int diff = mw > mb ? mw - mb : mb - mw;
+        const bool even = diff <= 3 && mw + mb <= 12;
+        record(even ? EndingCase::NoPawnsEven : EndingCase::NoPawns, even ? 0.1 : 0.4);
+        return truncToInt(std::trunc(v * (even ? 0.1 : 0.4)));
+    }
+    const int favoured = v >= 0 ? pawnsWhite : pawnsBlack;
+    if (favoured > 4) {
+        record(EndingCase::None, 1.0);
+        return v;
+    }
+    record(EndingCase::FewPawns, FewPawnsScale[favoured]);
+    return truncToInt(std::trunc(v * FewPawnsScale[favoured]));
+}
+
 int endingScale(int v, int sigWhite, int sigBlack, int pawnsWhite, int pawnsBlack);
 
 // v / 24 rounded half away from zero.

@@ -12,13 +12,10 @@
 #include "eval/pawns.h"
 #include "eval/pieces.h"
 
-// The pawn and piece groups come from tracePawns and tracePieces, which run the engine's own
-// code. The rest repeats evaluate's board-wide terms and its ending cases with a sum per group
-// instead of one running sum; the trace tests hold the two against each other.
+// The pawn and piece groups come from tracePawns and tracePieces, the board-wide groups from
+// boardTerms and the ending case from endingRule: the engine's own code throughout.
 
 namespace {
-
-constexpr double FewPawnsScale[5] = {0.4, 0.55, 0.7, 0.8, 0.9};
 
 // The material-and-square values of colour c's men, in c's favour.
 ScorePair materialOf(const Position& pos, int c) {
@@ -73,21 +70,13 @@ int traceEvaluate(const Position& pos, EvalTrace& trace) {
         add(TracePawnCount, p.pawnCount);
     }
 
-    const Bitboard wAtt = pawnAttacks(White, wp), bAtt = pawnAttacks(Black, bp);
-    const Bitboard occ = occupancy(pos);
-    const Bitboard wMinors = pos.pieces[White][Knight] | pos.pieces[White][Bishop];
-    const Bitboard bMinors = pos.pieces[Black][Knight] | pos.pieces[Black][Bishop];
     auto& g = trace.group;
-    g[TraceThreats][White] = pthreatTable[popcount(pos.pieces[Black][0] & wAtt)];
-    g[TraceThreats][Black] = pthreatTable[popcount(pos.pieces[White][0] & bAtt)];
-    g[TraceOutposts][White] = outpostTable[popcount((wMinors | pos.pieces[White][Rook]) & ~southFill(bAtt))];
-    g[TraceOutposts][Black] = outpostTable[popcount((bMinors | pos.pieces[Black][Rook]) & ~northFill(wAtt))];
-    g[TraceBlocked][White] = pmobTable[popcount((bp >> 8) & occ)];
-    g[TraceBlocked][Black] = pmobTable[popcount((wp << 8) & occ)];
-    g[TraceMinorBehind][White] = minorbehindTable[popcount(wMinors & (wp >> 8))];
-    g[TraceMinorBehind][Black] = minorbehindTable[popcount(bMinors & (bp << 8))];
-    for (int c = White; c <= Black; c++)
-        if (popcount(pos.pieces[c][Bishop]) >= 2) g[TraceBishopPair][c] = EvalParams[P_bpair];
+    static constexpr TraceGroup Groups[] = {TraceThreats, TraceOutposts, TraceBlocked, TraceMinorBehind,
+                                            TraceBishopPair};
+    ScorePair whiteSum = 0, blackSum = 0;
+    addBoardTerms(pos, whiteSum, blackSum, [&](BoardTerm term, int c, ScorePair v) {
+        g[Groups[term]][c] = pairAdd(g[Groups[term]][c], v);
+    });
 
     for (int group = 0; group < TraceGroupCount; group++)
         trace.total = pairAdd(trace.total, pairSub(g[group][White], g[group][Black]));
@@ -100,23 +89,11 @@ int traceEvaluate(const Position& pos, EvalTrace& trace) {
     trace.weighted = blendLanes(pairMg(trace.total), pairEg(trace.total), trace.g, 1.0);
     trace.blended = blendLanes(pairMg(trace.total), pairEg(trace.total), trace.g, trace.bishopScale);
 
-    const int mw = sigWhite >> 3, mb = sigBlack >> 3;
-    const int pawns = trace.pawnCount[White] + trace.pawnCount[Black];
-    const int favoured = trace.blended >= 0 ? trace.pawnCount[White] : trace.pawnCount[Black];
-    trace.endingFactor = 1.0;
-    if (mw + mb == 0 && pawns) {
-        trace.ending = EndingCase::PawnEnding;
-        trace.endingFactor = 1.3;
-    } else if (!pawns) {
-        const bool even = std::abs(mw - mb) <= 3 && mw + mb <= 12;
-        trace.ending = even ? EndingCase::NoPawnsEven : EndingCase::NoPawns;
-        trace.endingFactor = even ? 0.1 : 0.4;
-    } else if (favoured <= 4) {
-        trace.ending = EndingCase::FewPawns;
-        trace.endingFactor = FewPawnsScale[favoured];
-    }
-    trace.scaled =
-        endingScale(trace.blended, sigWhite, sigBlack, trace.pawnCount[White], trace.pawnCount[Black]);
+    trace.scaled = scaleEnding(trace.blended, sigWhite, sigBlack, trace.pawnCount[White],
+                               trace.pawnCount[Black], [&](EndingCase ending, double factor) {
+                                   trace.ending = ending;
+                                   trace.endingFactor = factor;
+                               });
 
     trace.perTwentyFour = roundDiv24(trace.scaled);
     trace.tempo = tempoTable[trace.g];

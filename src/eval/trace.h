@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "board/position.h"
+#include "eval/evaluate.h"
 
 // The groups of the trace. Each holds one side's share, in that side's favour, so that white's
 // groups minus black's, summed, are the pair evaluate blends.
@@ -67,15 +68,6 @@ struct PieceTrace {
     int signature;         // material signature, as evalPieces gives it
     bool stuck[8];
     ScorePair advance[8];  // passerFreeTable or passerStuckTable
-};
-
-// How drawish endings were judged (endingScale's cases).
-enum class EndingCase : int {
-    None,         // the side ahead keeps its score: it has five pawns or more
-    PawnEnding,   // no pieces, pawns on the board: x 1.3
-    NoPawnsEven,  // no pawns, little or balanced material: x 0.1
-    NoPawns,      // no pawns otherwise: x 0.4
-    FewPawns,     // the side ahead has four pawns or fewer
 };
 
 struct EvalTrace {
