@@ -8,9 +8,6 @@ alignas(64) Bitboard KingAttacks[64];
 alignas(64) Bitboard LineMask[4][64];
 alignas(64) const int8_t* LineList[4][64][64];
 alignas(64) Bitboard LineAttacks[4][64][64];
-alignas(64) SliderLookup BishopLookup[64];
-alignas(64) SliderLookup RookLookup[64];
-alignas(64) Bitboard SliderAttacks[SliderSlots];
 alignas(64) Bitboard Between[64][64];
 alignas(64) Bitboard DiagonalLines[64];
 alignas(64) Bitboard OrthogonalLines[64];
@@ -159,37 +156,6 @@ void initLineAttacks() {
     }
 }
 
-// Each square's slice is filled from the line lookups, so the single lookup gives exactly what
-// the two did. Two attack sets meeting on one slot mean a bad multiplier.
-void initSliderLookups() {
-    constexpr Bitboard RankEnds = Rank1Bits | Rank8Bits, FileEnds = FileABits | FileABits << 7;
-    Bitboard* slice = SliderAttacks;
-    for (int rook = 0; rook < 2; rook++) {
-        const int first = rook ? File : Diagonal;
-        for (int sq = 0; sq < 64; sq++) {
-            // A diagonal ends on whichever edge it meets; a file on the first and last rank, a
-            // rank on the a- and h-file.
-            const Bitboard mask =
-                rook ? (LineMask[File][sq] & ~RankEnds) | (LineMask[Rank][sq] & ~FileEnds)
-                     : (LineMask[Diagonal][sq] | LineMask[AntiDiagonal][sq]) & ~(RankEnds | FileEnds);
-            const int bits = popcount(mask);
-            if (slice + (1 << bits) > SliderAttacks + SliderSlots) internalError("slider table too small");
-            SliderLookup& lookup = rook ? RookLookup[sq] : BishopLookup[sq];
-            lookup = {mask, rook ? RookMultiplier[sq] : BishopMultiplier[sq], slice, 64 - bits};
-            Bitboard sub = 0;
-            do {
-                const Bitboard set = lineAttacks(first, sq, sub) | lineAttacks(first + 1, sq, sub);
-                Bitboard& slot = slice[sliderIndex(lookup, sub)];
-                if (slot && slot != set) internalError("slider multiplier collision");
-                slot = set;
-                sub = (sub - mask) & mask;
-            } while (sub);
-            slice += 1 << bits;
-        }
-    }
-    if (slice != SliderAttacks + SliderSlots) internalError("slider table size");
-}
-
 }  // namespace
 
 void initAttacks() {
@@ -200,6 +166,5 @@ void initAttacks() {
     initLineLists();
     initThreeFiles();
     initLineAttacks();
-    initSliderLookups();
     done = true;
 }

@@ -1,7 +1,6 @@
 // Attack tables: leaper attacks, the four lines through every square with their multiply-and-shift
-// lookup, the bishop and rook lookups over both of a slider's lines at once, and the square sets
-// the generators and the evaluation share. All are filled by initAttacks() at start-up
-// (LineMultiplier, BishopMultiplier and RookMultiplier are fixed data) and read-only afterwards.
+// lookup, and the square sets the generators and the evaluation share. All are filled by
+// initAttacks() at start-up (LineMultiplier is fixed data) and read-only afterwards.
 #pragma once
 
 #include <cstdint>
@@ -18,23 +17,6 @@ extern const uint64_t LineMultiplier[4][64];
 // square, whatever its colour. Slots no occupancy reaches hold the empty list.
 extern const int8_t* LineList[4][64][64];
 extern Bitboard LineAttacks[4][64][64];  // the same squares as LineList, as a Bitboard
-// One slider's lookup on one square. The mask holds the squares of its two lines whose occupancy
-// can change what it attacks (the last square of each direction never can); the masked occupancy
-// times the multiplier, shifted right by shift, indexes the square's slice of SliderAttacks, whose
-// 1 << (64 - shift) slots hold the attack sets (0 in a slot no occupancy reaches).
-struct alignas(32) SliderLookup {
-    Bitboard mask;
-    uint64_t multiplier;
-    const Bitboard* attacks;
-    int shift;
-};
-extern const uint64_t BishopMultiplier[64];
-extern const uint64_t RookMultiplier[64];
-extern SliderLookup BishopLookup[64];
-extern SliderLookup RookLookup[64];
-// One slot per subset of each mask: 5248 for the bishops' squares, then 102400 for the rooks'.
-constexpr int SliderSlots = 5248 + 102400;
-extern Bitboard SliderAttacks[SliderSlots];
 // Squares strictly between a and b on a common rank, file or diagonal; 0 when there is none.
 extern Bitboard Between[64][64];
 extern Bitboard DiagonalLines[64];    // both diagonals through sq, sq included
@@ -63,22 +45,12 @@ inline Bitboard lineAttacks(int kind, int sq, Bitboard occ) {
     return LineAttacks[kind][sq][lineIndex(kind, sq, occ)];
 }
 
-// Slot of the occupancy in the lookup's slice: occupancy off the mask never changes it, and
-// occupancies with different attack sets never share it.
-inline int sliderIndex(const SliderLookup& lookup, Bitboard occ) {
-    return int(((occ & lookup.mask) * lookup.multiplier) >> lookup.shift);
-}
-
-// The squares a bishop (a rook) on sq reaches: lineAttacks of its two lines together, in one
-// lookup instead of two.
 inline Bitboard bishopAttacks(int sq, Bitboard occ) {
-    const SliderLookup& lookup = BishopLookup[sq];
-    return lookup.attacks[sliderIndex(lookup, occ)];
+    return lineAttacks(Diagonal, sq, occ) | lineAttacks(AntiDiagonal, sq, occ);
 }
 
 inline Bitboard rookAttacks(int sq, Bitboard occ) {
-    const SliderLookup& lookup = RookLookup[sq];
-    return lookup.attacks[sliderIndex(lookup, occ)];
+    return lineAttacks(File, sq, occ) | lineAttacks(Rank, sq, occ);
 }
 
 // One rank towards the colour's promotion rank.

@@ -10,8 +10,8 @@ Bitboard attacksOf(const Position& pos, int colour) {
     for (Bitboard b = own[Knight]; b;) steps |= KnightAttacks[popLowest(b)];
     for (Bitboard b = own[King]; b;) steps |= KingAttacks[popLowest(b)];
     attacked |= steps & ~own[Occupied];
-    // The sliders' squares in their Bitboard form, one lookup a piece: OR-ing one word beats
-    // walking the bytes of the line lists.
+    // The squares of the sliders' line lists, taken in their Bitboard form: the same slot of
+    // LineAttacks holds exactly those squares, and OR-ing one word beats walking the bytes.
     for (Bitboard b = own[Bishop] | own[Queen]; b;) attacked |= bishopAttacks(popLowest(b), all);
     for (Bitboard b = own[Rook] | own[Queen]; b;) attacked |= rookAttacks(popLowest(b), all);
     return attacked;
@@ -27,8 +27,8 @@ int kingAttacked(const Position& pos, int colour) {
     if (KnightAttacks[k] & enemy[Knight]) return 1;
     // The enemy pawns that capture onto k stand where a pawn of colour on k would capture.
     if (pawnAttacks(colour, bit(k)) & enemy[Pawn]) return 1;
-    // A slider attacks k when it is the first piece on one of k's lines: a bishop's and a rook's
-    // lookup from k answer that for all of them at once.
+    // A slider attacks k when it is the first piece on one of k's lines: the line lookup from k
+    // answers that for all of them at once.
     const Bitboard all = occupancy(pos);
     const Bitboard diagonal = (enemy[Bishop] | enemy[Queen]) & DiagonalLines[k];
     if (diagonal && (bishopAttacks(k, all) & diagonal)) return 1;
