@@ -5,7 +5,7 @@
 # the positions of each game, so that tune holds out whole games.
 #
 # Usage: bench/make-training-data.sh [-g GAMES] [-c N] [-t TC] [-o FILE] [-e ENGINE] [-s PLIES]
-#                                    [-r PLIES] [-S SEED] [-k DIR]
+#                                    [-r PLIES] [-d DEAL] [-k DIR]
 #   -g  games to play (default 1000)
 #   -c  games at the same time (default 1: at 1+0.01 the referee's own lag grows with its games)
 #   -t  clock, BASE+INC in seconds (default 1+0.01)
@@ -14,7 +14,7 @@
 #   -s  plies at the start of each game left out (default 8; the opening's own moves always are)
 #   -r  random plies played after each opening of match.mjs's book, so that the games do not
 #       repeat each other (default 4); the book has 25 openings, each played with both colours
-#   -S  seed of those random plies (default 1): the same seed gives the same openings
+#   -d  the deal of those random plies (default 1): the same deal gives the same openings
 #   -k  keep the openings file and the PGN of the games in DIR
 #
 # Left out of the data: the opening and the first plies, positions in check, positions whose
@@ -33,9 +33,9 @@ out=$root/build/training-data.txt
 engine=
 skip=8
 random_plies=4
-seed=1
+deal=1
 keep=
-while getopts "g:c:t:o:e:s:r:S:k:h" flag; do
+while getopts "g:c:t:o:e:s:r:d:k:h" flag; do
     case $flag in
         g) games=$OPTARG ;;
         c) concurrency=$OPTARG ;;
@@ -44,12 +44,12 @@ while getopts "g:c:t:o:e:s:r:S:k:h" flag; do
         e) engine=$OPTARG ;;
         s) skip=$OPTARG ;;
         r) random_plies=$OPTARG ;;
-        S) seed=$OPTARG ;;
+        d) deal=$OPTARG ;;
         k) keep=$OPTARG ;;
         *) sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
     esac
 done
-for n in "$games" "$concurrency" "$skip" "$random_plies" "$seed"; do
+for n in "$games" "$concurrency" "$skip" "$random_plies" "$deal"; do
     [[ $n =~ ^[0-9]+$ ]] || { echo "make-training-data.sh: \"$n\" is not a number" >&2; exit 2; }
 done
 if [ "$games" -lt 1 ] || [ "$concurrency" -lt 1 ]; then
@@ -74,7 +74,7 @@ cp "$root/bench/training-data.mjs" "$tools/"
 work=${keep:-$(dirname "$tools")}
 mkdir -p "$work" "$(dirname "$out")"
 # Each opening is played twice, with the colours reversed.
-node "$tools/training-data.mjs" openings "$tools/openings.txt" $(((games + 1) / 2)) "$random_plies" "$seed" \
+node "$tools/training-data.mjs" openings "$tools/openings.txt" $(((games + 1) / 2)) "$random_plies" "$deal" \
     >"$work/openings.txt"
 
 node "$tools/match.mjs" --quiet \

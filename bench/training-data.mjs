@@ -1,10 +1,10 @@
 // The two halves of bench/make-training-data.sh that need chess.js (match.mjs's dependency); the
 // script copies this file beside match.mjs, where chess.js is installed, and runs it there.
 //
-//   node training-data.mjs openings BOOK COUNT PLIES SEED
+//   node training-data.mjs openings BOOK COUNT PLIES DEAL
 //       COUNT openings for match.mjs on standard output: the openings of BOOK (match.mjs's
 //       openings.txt format) in turn, each followed by PLIES random legal moves (the dice are
-//       seeded with SEED, so the same arguments give the same openings), as coordinate moves.
+//       dealt from the number DEAL, so the same arguments give the same openings), as coordinate moves.
 //   node training-data.mjs positions PGN SKIP
 //       the positions of the games in PGN as tools/tune reads them, one a line: the FEN, then
 //       the game's result from white's view; a comment line ("# game N: ...") comes before the
@@ -18,9 +18,9 @@ import { Chess } from 'chess.js';
 
 const START_FEN = 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1';
 
-// mulberry32: a small seeded generator, enough to pick moves.
-function dice(seed) {
-  let a = seed >>> 0;
+// mulberry32: a small generator started from one number, enough to pick moves.
+function dice(start) {
+  let a = start >>> 0;
   return () => {
     a = (a + 0x6d2b79f5) >>> 0;
     let t = a;
@@ -58,9 +58,9 @@ function readBook(file) {
   return book;
 }
 
-function openings(bookFile, count, plies, seed) {
+function openings(bookFile, count, plies, deal) {
   const book = readBook(bookFile);
-  const roll = dice(seed);
+  const roll = dice(deal);
   const out = [];
   for (let i = 0; out.length < count; i++) {
     const { fen, moves } = book[i % book.length];
@@ -127,6 +127,6 @@ const [command, ...args] = process.argv.slice(2);
 if (command === 'openings' && args.length === 4) openings(args[0], +args[1], +args[2], +args[3]);
 else if (command === 'positions' && args.length === 2) positions(args[0], +args[1]);
 else {
-  process.stderr.write('usage: node training-data.mjs openings BOOK COUNT PLIES SEED | positions PGN SKIP\n');
+  process.stderr.write('usage: node training-data.mjs openings BOOK COUNT PLIES DEAL | positions PGN SKIP\n');
   process.exit(2);
 }
