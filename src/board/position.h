@@ -26,10 +26,13 @@ inline int sideToMove(const Position& pos) { return pos.ctm & 1; }
 inline Bitboard occupancy(const Position& pos) { return pos.pieces[White][0] | pos.pieces[Black][0]; }
 inline int kingSquare(const Position& pos, int colour) { return bitscan(pos.pieces[colour][King]); }
 
-// Kind of colour's piece on sq testing pawn to king, NoPiece when there is none.
+// Kind of colour's piece on sq, NoPiece when there is none.
 inline int kindOn(const Position& pos, int colour, int sq) {
-    Bitboard b = bit(sq);
-    for (int k = Pawn; k <= King; k++)
-        if (pos.pieces[colour][k] & b) return k;
-    return NoPiece;
+    // At most one kind holds the square, so the sum of each kind times its bit is that kind, or 0
+    // when the square is empty; no branch for the processor to guess.
+    const Bitboard* p = pos.pieces[colour];
+    const int k = int((p[Pawn] >> sq) & 1) * Pawn + int((p[Knight] >> sq) & 1) * Knight
+                + int((p[Bishop] >> sq) & 1) * Bishop + int((p[Rook] >> sq) & 1) * Rook
+                + int((p[Queen] >> sq) & 1) * Queen + int((p[King] >> sq) & 1) * King;
+    return k ? k : NoPiece;
 }
