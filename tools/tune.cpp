@@ -2,7 +2,7 @@
 // (search/tuning.h), and writes them as a complete personality file.
 //
 //   tune --data FILE --out FILE [--start FILE] [--epochs N] [--params NAME,NAME,...]
-//        [--holdout SHARE] [--threads N]
+//        [--holdout SHARE] [--patience N] [--threads N]
 //
 // FILE of --data holds one position a line: the FEN fields, then white's result (1-0, 0-1 or
 // 1/2-1/2); lines starting with # and blank lines are skipped, and a line that does not read is
@@ -11,7 +11,10 @@
 // evaluates those leaves under every parameter set it tries. A share of the positions (--holdout)
 // is kept out of the fit, and its error before and after shows whether the fit learnt anything
 // beyond the positions it saw. The last line printed is "Error: A -> B", the error of the fitted
-// positions under the starting and the fitted parameters.
+// positions under the starting and the fitted parameters. With --patience N the fit stops once
+// N epochs in a row have not lowered the held-out error, and the set written is the one of the
+// epoch with the lowest held-out error (the starting set when no epoch lowered it): on few games
+// the fit soon learns the games rather than the evaluation.
 //
 // The evaluation keeps process-wide caches (the evaluation cache, the pawn table) and builds its
 // tables from the process-wide parameters, so two threads cannot evaluate at once. The positions
@@ -56,7 +59,7 @@ int usage() {
     std::fprintf(
         stderr,
         "usage: tune --data FILE --out FILE [--start FILE] [--epochs N] [--params NAME,...]\n"
-        "            [--holdout SHARE] [--threads N]\n"
+        "            [--holdout SHARE] [--patience N] [--threads N]\n"
         "  --data FILE      positions: FEN fields, then the result from white's view (1-0, 0-1, 1/2-1/2)\n"
         "  --out FILE       the fitted parameters, written as a complete personality file\n"
         "  --start FILE     a personality file to start from (default: the built-in parameters)\n"
@@ -64,6 +67,8 @@ int usage() {
         "  --params LIST    the parameters to fit, both lanes of each (default: all 44)\n"
         "  --holdout SHARE  share of the positions kept out of the fit to judge it (default 0.1); comment\n"
         "                   lines between positions divide them into groups held out whole (games)\n"
+        "  --patience N     stop when N epochs in a row have not lowered the held-out error, and\n"
+        "                   write the set with the lowest held-out error (default: off)\n"
         "  --threads N      worker processes (default: one per core)\n");
     return 2;
 }
@@ -75,6 +80,7 @@ struct Options {
     int epochs = 10;
     bool chosen[EvalParamCount] = {};  // all false: every parameter
     double holdout = 0.1;
+    int patience = 0;  // 0: every epoch, and the last set is written
     int threads = 0;
 };
 
@@ -122,6 +128,8 @@ int readOptions(int argc, char** argv, Options& options) {
         else if (flag == "--start") options.start = value;
         else if (flag == "--epochs") {
             if (!readInt(value, 0, options.epochs)) return usage();
+        } else if (flag == "--patience") {
+            if (!readInt(value, 1, options.patience)) return usage();
         } else if (flag == "--threads") {
             if (!readInt(value, 1, options.threads)) return usage();
         } else if (flag == "--holdout") {
@@ -452,6 +460,11 @@ int main(int argc, char** argv) {
     context.k = fitScale(errorAtScale, &context);
     const double startError = meanError(scorer.measure(Fit, start, context.k));
     const bool held = scorer.leaves[HeldOut] > 0;
+    if (options.patience && !held) {
+        std::fprintf(stderr, "tune: --patience watches the held-out error, and no position is held out\n");
+        scorer.stop();
+        return 2;
+    }
     const double startHeld = meanError(scorer.measure(HeldOut, start, context.k));
     say("K = %.6f; start: error %.6f%s\n", context.k, startError, heldText(held, startHeld).c_str());
 
@@ -470,14 +483,32 @@ int main(int argc, char** argv) {
     ScorePair params[EvalParamCount];
     std::memcpy(params, start, sizeof params);
     double error = startError, heldError = startHeld;
+    // With --patience: the set of the epoch with the lowest held-out error so far, and its errors.
+    ScorePair best[EvalParamCount];
+    std::memcpy(best, start, sizeof best);
+    double bestError = startError, bestHeld = startHeld;
+    int bestEpoch = 0;
     for (int epoch = 1; epoch <= options.epochs; epoch++) {
         const int moved = descentPass(params, lanes.data(), int(lanes.size()), error, errorOfSet, &context);
         heldError = meanError(scorer.measure(HeldOut, params, context.k));
         say("Epoch %d: error %.6f%s, %d of %d values moved, %.1f s\n", epoch, error,
             heldText(held, heldError).c_str(), moved, int(lanes.size()), readClock(0) - began);
+        if (heldError < bestHeld) {
+            std::memcpy(best, params, sizeof best);
+            bestError = error;
+            bestHeld = heldError;
+            bestEpoch = epoch;
+        }
         if (moved == 0 && stepsAtOne(lanes.data(), int(lanes.size()))) break;
+        if (options.patience && epoch - bestEpoch >= options.patience) break;
     }
     scorer.stop();
+    if (options.patience) {
+        say("Kept the set of epoch %d, the lowest held-out error\n", bestEpoch);
+        std::memcpy(params, best, sizeof params);
+        error = bestError;
+        heldError = bestHeld;
+    }
 
     char numbers[256];
     std::snprintf(numbers, sizeof numbers,

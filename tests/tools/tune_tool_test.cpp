@@ -58,11 +58,14 @@ bool readArrow(const std::string& out, const std::string& prefix, double& a, dou
 }
 
 constexpr int TrueKnight[2] = {5000, 5400};  // the built-in set has 3500 3900
+constexpr int CheapKnight[2] = {2000, 2400};
 
 // Positions of random games, a comment line before each game, each position with the result its
 // quiet leaf's evaluation gives under the built-in set with knights worth TrueKnight: a win for
-// the side ahead by more than half a pawn, else a draw.
-std::string knightData() {
+// the side ahead by more than half a pawn, else a draw. With misleadShare above 0 the games that
+// share holds out are decided with knights worth CheapKnight instead, so that what the fit learns
+// from the others makes the held-out error worse.
+std::string knightData(double misleadShare = 0) {
     resetEvalParams();
     EvalParams[P_nval] = makePair(TrueKnight[0], TrueKnight[1]);
     initEvalTables();
@@ -72,12 +75,16 @@ std::string knightData() {
     for (std::vector<Position>& game : games) appendRandomGames(game, rng, fenPosition(StartFen), 1, 70);
     std::string data = "# random games, results by the evaluation with knights worth 500 540\n";
     for (int g = 0; g < 40; g++) {
+        // The positions of game g + 1 are the data's group g (each game keeps some).
+        const int* knight = misleadShare > 0 && isHeldOut(uint32_t(g), misleadShare) ? CheapKnight : TrueKnight;
+        EvalParams[P_nval] = makePair(knight[0], knight[1]);
+        initEvalTables();
         data += "# game " + std::to_string(g + 1) + "\n";
         for (size_t i = 10; i < games[g].size(); i++) {
             char fen[FenBufferSize];
             writeFen(games[g][i], fen);
             Position root, leaf;
-            // Read again, for its square values from the true set.
+            // Read again, for its square values from the deciding set.
             if (readFen(root, fen) != 0 || !quietLeaf(root, leaf)) continue;
             const int v = sideToMove(leaf) == White ? evaluate(leaf) : -evaluate(leaf);
             data += std::string(fen) + (v > 50 ? " 1-0\n" : v < -50 ? " 0-1\n" : " 1/2-1/2\n");
@@ -138,6 +145,39 @@ TEST_F(TuneTool, FitsAWrongParameterTowardsTheTruth) {
     ASSERT_EQ(alone.status, 0) << alone.out;
     EXPECT_EQ(readFile(dir + "/alone.txt"), readFile(dir + "/fit.txt"));
     EXPECT_EQ(linesOf(alone.out).back(), lines.back());
+}
+
+// Held-out games that disagree with the fitted ones: every epoch raises the held-out error, and
+// with --patience the fit stops and writes the starting set, which had the lowest.
+TEST_F(TuneTool, PatienceKeepsTheSetWithTheLowestHeldOutError) {
+    const std::string data = writeFile("misleading.txt", knightData(0.25));
+    const std::string args = "--data " + data + " --params nval --epochs 4 --holdout 0.25 --threads 2 --out " + dir;
+
+    const ToolRun plain = runTool(args + "/plain.txt");
+    ASSERT_EQ(plain.status, 0) << plain.out;
+    double heldStart = 0, heldEnd = 0;
+    ASSERT_TRUE(readArrow(plain.out, "Held-out error:", heldStart, heldEnd)) << plain.out;
+    EXPECT_GT(heldEnd, heldStart) << plain.out;
+    ScorePair fitted[EvalParamCount];
+    int changed = 0;
+    ASSERT_EQ(readPersonality((dir + "/plain.txt").c_str(), fitted, &changed), PersonalityRead::Done);
+    EXPECT_GT(pairMg(fitted[P_nval]), EvalParamTable[P_nval].mg) << plain.out;
+
+    const ToolRun patient = runTool(args + "/patient.txt --patience 2");
+    ASSERT_EQ(patient.status, 0) << patient.out;
+    EXPECT_NE(patient.out.find("Epoch 2:"), std::string::npos) << patient.out;
+    EXPECT_EQ(patient.out.find("Epoch 3:"), std::string::npos) << patient.out;
+    EXPECT_NE(patient.out.find("Kept the set of epoch 0, the lowest held-out error\n"), std::string::npos)
+        << patient.out;
+    double a = 0, b = 0;
+    ASSERT_TRUE(readArrow(patient.out, "Held-out error:", a, b)) << patient.out;
+    EXPECT_EQ(a, heldStart);
+    EXPECT_EQ(b, heldStart);
+    ASSERT_TRUE(readArrow(linesOf(patient.out).back(), "Error:", a, b)) << patient.out;
+    EXPECT_EQ(a, b);
+    ASSERT_EQ(readPersonality((dir + "/patient.txt").c_str(), fitted, &changed), PersonalityRead::Done);
+    for (int i = 0; i < EvalParamCount; i++)
+        EXPECT_EQ(fitted[i], makePair(EvalParamTable[i].mg, EvalParamTable[i].eg)) << EvalParamTable[i].name;
 }
 
 // Comments and blank lines are skipped, bad lines counted and named; with no epoch the output is
@@ -208,6 +248,9 @@ TEST_F(TuneTool, RefusesBadCommandLines) {
         {"--data " + data + " --out " + dir + "/o.txt --params zzzz", 2, "(no parameter is close)"},
         {"--data " + data + " --out " + dir + "/o.txt --holdout 1", 2, "usage"},
         {"--data " + data + " --out " + dir + "/o.txt --threads 0", 2, "usage"},
+        {"--data " + data + " --out " + dir + "/o.txt --patience 0", 2, "usage"},
+        {"--data " + data + " --out " + dir + "/o.txt --patience 2 --holdout 0", 2,
+         "--patience watches the held-out error, and no position is held out"},
         {"--data " + data + " --out " + dir + "/o.txt --epochs", 2, "usage"},
         {"--data " + data + " --out " + dir + "/o.txt --start " + dir + "/none.txt", 2, "does not exist"},
         {"--data " + dir + "/none.txt --out " + dir + "/o.txt", 1, "cannot be read"},
