@@ -1,6 +1,7 @@
 #include "search/tactics.h"
 
 #include "board/attacks.h"
+#include "board/check.h"
 #include "board/move.h"
 #include "movegen/see.h"
 
@@ -61,11 +62,13 @@ int threatLevel(const Position& pos) {
     if (pos.pieces[them][Pawn] & (them == White ? Rank7Bits : Rank2Bits)) return PromotionThreat;
 
     // Kinds from the queen down, each with the loss beyond which the smaller kinds are skipped.
+    // A piece no enemy piece attacks loses nothing, and needs no exchange worked out.
     constexpr int Order[5] = {Queen, Rook, Bishop, Knight, Pawn};
     constexpr int Enough[5] = {-4, -3, -2, -1, -9999};
+    const Bitboard attacked = attacksOf(pos, them);
     int worst = 0;
     for (int i = 0; i < 5; i++) {
-        for (Bitboard b = pos.pieces[us][Order[i]]; b;) {
+        for (Bitboard b = pos.pieces[us][Order[i]] & attacked; b;) {
             int sq = popLowest(b);
             int loss = threatExchange(pos, makeMoveWord(sq, sq), 0);
             if (loss < worst) worst = loss;

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 
 #include "board/attacks.h"
+#include "board/fen.h"
+#include "eval/eval_support.h"
 #include "movegen/see.h"
 #include "search/tactics.h"
 #include "support/positions.h"
@@ -86,6 +89,36 @@ TEST_F(Tactics, ThreatLevel) {
         EXPECT_EQ(threatLevel(pos), c.expected) << c.what;
         EXPECT_EQ(threatLevel(mirrored(pos)), c.expected) << c.what << " (mirrored)";
     }
+}
+
+// threatLevel works the exchange out only for pieces the enemy attacks: over random games it
+// answers as the rule does with every piece's exchange worked out.
+TEST_F(Tactics, ThreatLevelAsEveryPieceExchangeGives) {
+    auto everyPiece = [](const Position& pos) {
+        const int us = sideToMove(pos), them = us ^ 1;
+        if (pos.pieces[them][Pawn] & (them == White ? Rank7Bits : Rank2Bits)) return 15;
+        const int order[5] = {Queen, Rook, Bishop, Knight, Pawn};
+        const int enough[5] = {-4, -3, -2, -1, -9999};
+        int worst = 0;
+        for (int i = 0; i < 5; i++) {
+            for (Bitboard b = pos.pieces[us][order[i]]; b;) {
+                const int sq = popLowest(b);
+                worst = std::min(worst, threatExchange(pos, makeMoveWord(sq, sq), 0));
+            }
+            if (worst < enough[i]) break;
+        }
+        return -worst;
+    };
+    int threatened = 0;
+    const std::vector<Position> corpus = mirrorCorpus();
+    for (const Position& pos : corpus) {
+        const int expected = everyPiece(pos);
+        threatened += expected > 0;
+        char fen[FenBufferSize];
+        writeFen(pos, fen);
+        ASSERT_EQ(threatLevel(pos), expected) << fen;
+    }
+    EXPECT_GT(threatened, int(corpus.size()) / 10);
 }
 
 TEST_F(Tactics, MoveThreatens) {
