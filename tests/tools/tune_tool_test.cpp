@@ -151,7 +151,8 @@ TEST_F(TuneTool, FitsAWrongParameterTowardsTheTruth) {
 // with --patience the fit stops and writes the starting set, which had the lowest.
 TEST_F(TuneTool, PatienceKeepsTheSetWithTheLowestHeldOutError) {
     const std::string data = writeFile("misleading.txt", knightData(0.25));
-    const std::string args = "--data " + data + " --params nval --epochs 4 --holdout 0.25 --threads 2 --out " + dir;
+    const std::string args =
+        "--data " + data + " --params nval --epochs 4 --holdout 0.25 --threads 2 --out " + dir;
 
     const ToolRun plain = runTool(args + "/plain.txt");
     ASSERT_EQ(plain.status, 0) << plain.out;
