@@ -1,9 +1,7 @@
 #include "eval/trace.h"
 
-#include <cstdlib>
 #include <cstring>
 
-#include "board/attacks.h"
 #include "board/psq.h"
 #include "board/score_pair.h"
 #include "eval/evaluate.h"
@@ -13,7 +11,7 @@
 #include "eval/pieces.h"
 
 // The pawn and piece groups come from tracePawns and tracePieces, the board-wide groups from
-// boardTerms and the ending case from endingRule: the engine's own code throughout.
+// addBoardTerms and the ending case from scaleEnding: the engine's own code throughout.
 
 namespace {
 
