@@ -10,6 +10,9 @@
 #include <malloc.h>
 #endif
 #include <poll.h>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -72,10 +75,22 @@ void* allocateAligned(size_t alignment, uint64_t bytes) {
     static const bool FixedThreshold = mallopt(M_MMAP_THRESHOLD, 1 << 20) != 0;
     (void)FixedThreshold;
 #endif
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // A block of several megabytes (the hash table) is read at random, one address translation
+    // per probe: on 2 MB pages far fewer of those miss. The block starts on such a page, and the
+    // kernel is asked to back it with them where it can (it may not; nothing else changes).
+    constexpr size_t HugePage = size_t(2) << 20;
+    const bool huge = bytes >= 2 * HugePage;
+    if (huge && alignment < HugePage) alignment = HugePage;
+#endif
     // aligned_alloc wants a size that is a multiple of the alignment.
     const uint64_t rounded = (bytes + alignment - 1) & ~uint64_t(alignment - 1);
     if (rounded < bytes || rounded != uint64_t(size_t(rounded))) return nullptr;
-    return std::aligned_alloc(alignment, size_t(rounded));
+    void* block = std::aligned_alloc(alignment, size_t(rounded));
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (block && huge) madvise(block, size_t(rounded), MADV_HUGEPAGE);
+#endif
+    return block;
 }
 
 void releaseAligned(void* block) { std::free(block); }
