@@ -11,6 +11,7 @@
 #include "board/position.h"
 #include "movegen/makemove.h"
 #include "search/state.h"
+#include "search/tt.h"
 
 // Depth is counted in half-plies; extensions add one half-ply. A node with depth 1 or less is a
 // quiescence node.
@@ -70,6 +71,9 @@ inline bool mayGiveCheck(const Position& pos, Move move, int moved) {
 // line) cannot leave that king attacked, and needs no attack test.
 inline bool makeSearchMove(const Position& pos, Position& child, Move move) {
     makeMove(pos, child, move);
+    // The child's first act is to probe the table: its bucket is asked for now, while the move
+    // is tested, so that memory is read beside the work rather than before it.
+    prefetchBucket(TT, child.key);
     const int mover = sideToMove(pos);
     const bool mayExposeKing = pos.incheck || child.moved == King || moveKind(move) == EnPassant
                             || (QueenLines[kingSquare(pos, mover)] & bit(moveFrom(move)));

@@ -70,6 +70,12 @@ void clear(TransTable& table);
 // Starts a new generation: age = (age + 1) AND 255.
 void nextAge(TransTable& table);
 
+// Asks the processor to bring the key's bucket towards the cache, so that the probe a moment
+// later need not wait for memory. Changes nothing; an absent table is left alone.
+inline void prefetchBucket(const TransTable& table, uint64_t key) {
+    if (table.buckets) __builtin_prefetch(&table.buckets[uint32_t(key) & table.indexMask]);
+}
+
 // The slot holding exactly this key, or null. Changes nothing.
 HashEntry* probe(TransTable& table, uint64_t key);
 
