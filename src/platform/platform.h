@@ -41,6 +41,11 @@ int readInputLine(char* buf, int size);
 // included. Only releaseAligned may free it.
 void* allocateAligned(size_t alignment, uint64_t bytes);
 
+// Asks the system to back the whole 2 MB pages inside the block with large pages, for a table of
+// several megabytes read at random; call it before the block is first touched. Only a hint:
+// where the system has no such pages or refuses, nothing changes.
+void preferLargePages(void* block, uint64_t bytes);
+
 // Frees a block from allocateAligned; null is allowed and does nothing.
 void releaseAligned(void* block);
 

@@ -75,22 +75,29 @@ void* allocateAligned(size_t alignment, uint64_t bytes) {
     static const bool FixedThreshold = mallopt(M_MMAP_THRESHOLD, 1 << 20) != 0;
     (void)FixedThreshold;
 #endif
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
     // A block of several megabytes (the hash table) is read at random, one address translation
-    // per probe: on 2 MB pages far fewer of those miss. The block starts on such a page, and the
-    // kernel is asked to back it with them where it can (it may not; nothing else changes).
-    constexpr size_t HugePage = size_t(2) << 20;
-    const bool huge = bytes >= 2 * HugePage;
-    if (huge && alignment < HugePage) alignment = HugePage;
-#endif
+    // per probe: on 2 MB pages far fewer of those miss. Such a block starts on one, and the
+    // system is asked to back it with them.
+    constexpr size_t LargePage = size_t(2) << 20;
+    if (bytes >= 2 * LargePage && alignment < LargePage) alignment = LargePage;
     // aligned_alloc wants a size that is a multiple of the alignment.
     const uint64_t rounded = (bytes + alignment - 1) & ~uint64_t(alignment - 1);
     if (rounded < bytes || rounded != uint64_t(size_t(rounded))) return nullptr;
     void* block = std::aligned_alloc(alignment, size_t(rounded));
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (block && huge) madvise(block, size_t(rounded), MADV_HUGEPAGE);
-#endif
+    if (block) preferLargePages(block, rounded);
     return block;
+}
+
+void preferLargePages(void* block, uint64_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr uintptr_t HugePage = uintptr_t(2) << 20;
+    const uintptr_t start = (uintptr_t(block) + HugePage - 1) & ~(HugePage - 1);
+    const uintptr_t end = (uintptr_t(block) + uintptr_t(bytes)) & ~(HugePage - 1);
+    if (end > start) madvise(reinterpret_cast<void*>(start), size_t(end - start), MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
 }
 
 void releaseAligned(void* block) { std::free(block); }

@@ -174,6 +174,9 @@ void* allocateAligned(size_t alignment, uint64_t bytes) {
     return _aligned_malloc(size_t(bytes), alignment);
 }
 
+// Large pages need a privilege most accounts lack; the hint is not taken.
+void preferLargePages(void*, uint64_t) {}
+
 void releaseAligned(void* block) { _aligned_free(block); }
 
 bool pathExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }

@@ -9,6 +9,7 @@
 #include "board/check.h"
 #include "board/move.h"
 #include "board/position.h"
+#include "eval/pawn_table.h"
 #include "movegen/makemove.h"
 #include "search/state.h"
 #include "search/tt.h"
@@ -74,6 +75,7 @@ inline bool makeSearchMove(const Position& pos, Position& child, Move move) {
     // The child's first act is to probe the table: its bucket is asked for now, while the move
     // is tested, so that memory is read beside the work rather than before it.
     prefetchBucket(TT, child.key);
+    __builtin_prefetch(&PawnTable[child.pawnkey & PawnTableMask]);
     const int mover = sideToMove(pos);
     const bool mayExposeKing = pos.incheck || child.moved == King || moveKind(move) == EnPassant
                             || (QueenLines[kingSquare(pos, mover)] & bit(moveFrom(move)));

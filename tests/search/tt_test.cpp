@@ -59,6 +59,13 @@ TEST(TransTableSize, AllocateGivesUnclearedAbsentOrSizedTables) {
         EXPECT_EQ(t.indexMask, t.bucketCount - 1);
         EXPECT_EQ(t.age, 0u);
         EXPECT_EQ(reinterpret_cast<uintptr_t>(t.buckets) % 64, 0u);
+#if defined(__linux__)
+        // A table of several megabytes starts on a 2 MB page, which the system may back whole.
+        if (megabytes >= 24) {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(t.buckets) % (2 << 20), 0u);
+        }
+#endif
+        for (uint32_t i = 0; i < t.bucketCount; i += 4099) t.buckets[i].slot[3].key = i;
         release(t);
         EXPECT_EQ(t.buckets, nullptr);
     }
