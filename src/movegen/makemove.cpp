@@ -66,9 +66,8 @@ inline void playMove(const Position& parent, Position& child, Move move) {
     }
 
     const Bitboard fromBit = bit(from);
-    int p = Pawn;
-    while (p <= King && !(parent.pieces[us][p] & fromBit)) p++;
-    if (p > King) illegalMove(parent, move);
+    const int p = kindOn(parent, us, from);
+    if (p == NoPiece) illegalMove(parent, move);
     child.moved = p;
 
     shiftPiece<Sums>(child, us, p, from, to);
@@ -144,12 +143,10 @@ inline void playMove(const Position& parent, Position& child, Move move) {
         child.ctm++;
         return;
     }
-    int k = Pawn;
-    while (k <= Queen && !(parent.pieces[them][k] & toBit)) k++;
-    if (k > Queen) {
-        if (!(parent.pieces[them][King] & toBit)) internalError("enemy occupancy and piece boards disagree");
+    const int k = kindOn(parent, them, to);
+    if (k >= King) {
+        if (k == NoPiece) internalError("enemy occupancy and piece boards disagree");
         writeLog("ERROR: king capture here\n");
-        k = King;
     }
     if constexpr (Sums) {
         child.key ^= PieceKeys[them][k][to];

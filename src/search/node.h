@@ -9,6 +9,7 @@
 #include "board/check.h"
 #include "board/move.h"
 #include "board/position.h"
+#include "eval/eval_cache.h"
 #include "eval/pawn_table.h"
 #include "movegen/makemove.h"
 #include "search/state.h"
@@ -72,9 +73,11 @@ inline bool mayGiveCheck(const Position& pos, Move move, int moved) {
 // line) cannot leave that king attacked, and needs no attack test.
 inline bool makeSearchMove(const Position& pos, Position& child, Move move) {
     makeMove(pos, child, move);
-    // The child's first act is to probe the table: its bucket is asked for now, while the move
-    // is tested, so that memory is read beside the work rather than before it.
+    // The child's first acts are to probe the table and to evaluate: its bucket, evaluation
+    // cache entry and pawn entry are asked for now, while the move is tested, so that memory is
+    // read beside the work rather than before it.
     prefetchBucket(TT, child.key);
+    __builtin_prefetch(&EvalCache[child.key & EvalCacheMask]);
     __builtin_prefetch(&PawnTable[child.pawnkey & PawnTableMask]);
     const int mover = sideToMove(pos);
     const bool mayExposeKing = pos.incheck || child.moved == King || moveKind(move) == EnPassant
