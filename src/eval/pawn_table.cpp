@@ -4,7 +4,7 @@
 
 // Probed at random like the hash table, so it too starts on a 2 MB page and asks for large ones
 // before its first clearing touches it.
-alignas(1 << 21) PawnEntry PawnTable[PawnTableSize];
+alignas(LargePageAlignment) PawnEntry PawnTable[PawnTableSize];
 uint64_t PawnProbes;
 uint64_t PawnHits;
 

@@ -46,6 +46,14 @@ void* allocateAligned(size_t alignment, uint64_t bytes);
 // where the system has no such pages or refuses, nothing changes.
 void preferLargePages(void* block, uint64_t bytes);
 
+// The alignment a static table needs to start on a large page where preferLargePages can use one
+// (Linux); elsewhere a cache line's, since object formats there cannot align further.
+#if defined(__linux__)
+constexpr size_t LargePageAlignment = size_t(2) << 20;
+#else
+constexpr size_t LargePageAlignment = 64;
+#endif
+
 // Frees a block from allocateAligned; null is allowed and does nothing.
 void releaseAligned(void* block);
 
