@@ -7,6 +7,8 @@
 // squares: the caller makes each move and drops it when the mover's king is left attacked.
 #pragma once
 
+#include <bit>
+
 #include "board/attacks.h"
 #include "board/move.h"
 #include "board/position.h"
@@ -102,16 +104,15 @@ inline int lineMoves(int kind, int from, Bitboard occ, Bitboard allowed, Move* l
     return n;
 }
 
-// Appends the captures of a line list: only its first and last squares can hold a piece, since
-// the list runs from the blocker (or edge) on one side to the blocker (or edge) on the other.
-inline int lineCaptures(const int8_t* line, int from, Bitboard enemy, Move* list, int n) {
-    int count = line[0];
-    if (count == 0) return n;
-    Move base = Move(from) << 6;
-    int low = line[1], high = line[count];
-    list[n] = base | Move(low);
-    n += int((enemy >> low) & 1);
-    list[n] = base | Move(high);
-    n += int((enemy >> high) & 1) & int(high != low);
-    return n;
+// Appends from -> every enemy man the slider takes along one line kind, ascending: only the two
+// blockers of the line's attack set can be enemies. No loop: a slot is written for each blocker
+// and kept when it is an enemy.
+inline int lineCaptures(int kind, int from, Bitboard occ, Bitboard enemy, Move* list, int n) {
+    Bitboard targets = lineAttacks(kind, from, occ) & enemy;
+    const Move base = Move(from) << 6;
+    list[n] = base | Move(std::countr_zero(targets) & 63);
+    n += int(targets != 0);
+    targets &= targets - 1;
+    list[n] = base | Move(std::countr_zero(targets) & 63);
+    return n + int(targets != 0);
 }

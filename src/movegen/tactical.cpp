@@ -81,13 +81,13 @@ int genCaptures(const Position& pos, Move* list) {
     }
     for (Bitboard b = mine[Bishop] | mine[Queen]; b;) {
         int from = popLowest(b);
-        n = lineCaptures(lineList(Diagonal, from, occ), from, enemy, list, n);
-        n = lineCaptures(lineList(AntiDiagonal, from, occ), from, enemy, list, n);
+        n = lineCaptures(Diagonal, from, occ, enemy, list, n);
+        n = lineCaptures(AntiDiagonal, from, occ, enemy, list, n);
     }
     for (Bitboard b = mine[Rook] | mine[Queen]; b;) {
         int from = popLowest(b);
-        n = lineCaptures(lineList(File, from, occ), from, enemy, list, n);
-        n = lineCaptures(lineList(Rank, from, occ), from, enemy, list, n);
+        n = lineCaptures(File, from, occ, enemy, list, n);
+        n = lineCaptures(Rank, from, occ, enemy, list, n);
     }
     for (Bitboard b = mine[King]; b;) {
         int from = popLowest(b);
