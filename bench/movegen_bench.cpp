@@ -95,14 +95,13 @@ const Corpus& corpus() {
         for (size_t i = 0; i < out.all.size(); i++)
             out.killer2.push_back(out.killer1[(i + 1) % out.all.size()]);
         // Quiet moves are ordered by history; empty tables would leave the sort nothing to do.
-        for (auto& side : Search.History.HistoryGood)
+        for (auto& side : Search.History.counts)
             for (auto& kind : side)
                 for (auto& from : kind)
-                    for (auto& v : from) v = rng() % 4096;
-        for (auto& side : Search.History.HistoryBad)
-            for (auto& kind : side)
-                for (auto& from : kind)
-                    for (auto& v : from) v = rng() % 4096;
+                    for (HistoryCounts& entry : from) {
+                        entry.good = uint32_t(rng() % 4096);
+                        entry.bad = uint32_t(rng() % 4096);
+                    }
         return out;
     }();
     return c;

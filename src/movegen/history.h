@@ -7,10 +7,16 @@
 
 #include "board/types.h"
 
+// The two counters of one move, side by side so that the picker reads one cache line for both.
+// The search halves them once their sum passes a few hundred, so 32 bits hold them.
+struct HistoryCounts {
+    uint32_t good;  // the move caused the cut-off
+    uint32_t bad;   // the move was tried before another move's cut-off
+};
+
 // Counters by [side to move][moving kind][from-square][to-square].
 struct HistoryTable {
-    uint64_t HistoryGood[2][8][64][64];  // the move caused the cut-off
-    uint64_t HistoryBad[2][8][64][64];   // the move was tried before another move's cut-off
+    HistoryCounts counts[2][8][64][64];
 };
 
 // Every counter to 0.

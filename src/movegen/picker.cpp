@@ -107,8 +107,9 @@ void scoreQuiets(MovePicker& p, int from) {
         const Move m = p.moves[i];
         const int f = moveFrom(m), t = moveTo(m);
         const int kind = kindOn(pos, us, f);
-        const long double good = (long double)h.HistoryGood[us][kind][f][t];
-        const long double bad = (long double)h.HistoryBad[us][kind][f][t];
+        const HistoryCounts& counts = h.counts[us][kind][f][t];
+        const long double good = (long double)counts.good;
+        const long double bad = (long double)counts.bad;
         p.moves[i] = withScore(m, int(32000.0L * good / (good + bad + 0.1L)));
     }
 }

@@ -77,11 +77,12 @@ void recordFailHigh(const Position& pos, Move m, bool tactical, int ply, QuietMo
 
 void updateHistory(int side, const QuietMoves& quiets, int depth) {
     HistoryTable& h = Search.History;
-    const uint64_t inc = uint64_t(depth / OnePly);
+    const uint32_t inc = uint32_t(depth / OnePly);
     for (int i = 0; i < quiets.count; i++) {
         const QuietMove& q = quiets.list[i];
-        uint64_t& good = h.HistoryGood[side][q.kind][q.from][q.to];
-        uint64_t& bad = h.HistoryBad[side][q.kind][q.from][q.to];
+        HistoryCounts& counts = h.counts[side][q.kind][q.from][q.to];
+        uint32_t& good = counts.good;
+        uint32_t& bad = counts.bad;
         (i == quiets.cutIndex ? good : bad) += inc;
         if (good + bad > HistoryLimit) {
             good >>= 1;

@@ -155,8 +155,8 @@ inline void addQuiet(QuietMoves& quiets, int kind, Move m) {
 // becomes the first evasion killer. tactical is the node's own classification of m.
 void recordFailHigh(const Position& pos, Move m, bool tactical, int ply, QuietMoves& quiets);
 
-// After a quiet fail high: the cut-off move's HistoryGood counter and the other quiet moves'
-// HistoryBad counters grow by the depth in whole plies; an entry whose counts pass HistoryLimit
+// After a quiet fail high: the cut-off move's good counter and the other quiet moves' bad
+// counters grow by the depth in whole plies; an entry whose counts pass HistoryLimit
 // is halved.
 constexpr uint64_t HistoryLimit = 150;
 void updateHistory(int side, const QuietMoves& quiets, int depth);

@@ -110,13 +110,13 @@ TEST_F(SearchTest, HistoryCountersHalvePastTheirLimit) {
     addQuiet(quiets, Pawn, makeMoveWord(E2, E4));
     quiets.cutIndex = 0;
     HistoryTable& h = Search.History;
-    h.HistoryGood[White][Knight][G1][F3] = 140;
-    h.HistoryBad[White][Knight][G1][F3] = 8;
+    h.counts[White][Knight][G1][F3].good = 140;
+    h.counts[White][Knight][G1][F3].bad = 8;
     updateHistory(White, quiets, 6);  // +3: 143 + 8 = 151 > 150
-    EXPECT_EQ(h.HistoryGood[White][Knight][G1][F3], 71u);
-    EXPECT_EQ(h.HistoryBad[White][Knight][G1][F3], 4u);
-    EXPECT_EQ(h.HistoryBad[White][Pawn][E2][E4], 3u);
-    EXPECT_EQ(h.HistoryGood[White][Pawn][E2][E4], 0u);
+    EXPECT_EQ(h.counts[White][Knight][G1][F3].good, 71u);
+    EXPECT_EQ(h.counts[White][Knight][G1][F3].bad, 4u);
+    EXPECT_EQ(h.counts[White][Pawn][E2][E4].bad, 3u);
+    EXPECT_EQ(h.counts[White][Pawn][E2][E4].good, 0u);
 }
 
 // The fail-high bookkeeping: a quiet cut-off becomes the first quiet killer (the old first one
