@@ -8,7 +8,7 @@
 #include "board/types.h"
 
 // The two counters of one move, side by side so that the picker reads one cache line for both.
-// The search halves them once their sum passes a few hundred, so 32 bits hold them.
+// The search halves them once their sum passes 150, so 32 bits hold them with room to spare.
 struct HistoryCounts {
     uint32_t good;  // the move caused the cut-off
     uint32_t bad;   // the move was tried before another move's cut-off
