@@ -46,10 +46,12 @@ void* allocateAligned(size_t alignment, uint64_t bytes);
 // where the system has no such pages or refuses, nothing changes.
 void preferLargePages(void* block, uint64_t bytes);
 
-// The alignment a static table needs to start on a large page where preferLargePages can use one
-// (Linux); elsewhere a cache line's, since object formats there cannot align further.
+// The large page preferLargePages asks for, and the alignment a static table needs to start on
+// one where the hint is taken (Linux); elsewhere a cache line's, since object formats there
+// cannot align further.
+constexpr size_t LargePageSize = size_t(2) << 20;
 #if defined(__linux__)
-constexpr size_t LargePageAlignment = size_t(2) << 20;
+constexpr size_t LargePageAlignment = LargePageSize;
 #else
 constexpr size_t LargePageAlignment = 64;
 #endif

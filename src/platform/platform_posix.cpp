@@ -78,8 +78,7 @@ void* allocateAligned(size_t alignment, uint64_t bytes) {
     // A block of several megabytes (the hash table) is read at random, one address translation
     // per probe: on 2 MB pages far fewer of those miss. Such a block starts on one, and the
     // system is asked to back it with them.
-    constexpr size_t LargePage = size_t(2) << 20;
-    if (bytes >= 2 * LargePage && alignment < LargePage) alignment = LargePage;
+    if (bytes >= 2 * LargePageSize && alignment < LargePageAlignment) alignment = LargePageAlignment;
     // aligned_alloc wants a size that is a multiple of the alignment.
     const uint64_t rounded = (bytes + alignment - 1) & ~uint64_t(alignment - 1);
     if (rounded < bytes || rounded != uint64_t(size_t(rounded))) return nullptr;
@@ -90,9 +89,9 @@ void* allocateAligned(size_t alignment, uint64_t bytes) {
 
 void preferLargePages(void* block, uint64_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr uintptr_t HugePage = uintptr_t(2) << 20;
-    const uintptr_t start = (uintptr_t(block) + HugePage - 1) & ~(HugePage - 1);
-    const uintptr_t end = (uintptr_t(block) + uintptr_t(bytes)) & ~(HugePage - 1);
+    constexpr uintptr_t Page = LargePageSize;
+    const uintptr_t start = (uintptr_t(block) + Page - 1) & ~(Page - 1);
+    const uintptr_t end = (uintptr_t(block) + uintptr_t(bytes)) & ~(Page - 1);
     if (end > start) madvise(reinterpret_cast<void*>(start), size_t(end - start), MADV_HUGEPAGE);
 #else
     (void)block;
