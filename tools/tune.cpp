@@ -1,5 +1,5 @@
 // tune: fits the evaluation parameters to positions with game results, by the logistic method
-// (search/tuning.h), and writes them as a complete personality file.
+// (tuning/tuning.h), and writes them as a complete personality file.
 //
 //   tune --data FILE --out FILE [--start FILE] [--epochs N] [--params NAME,NAME,...]
 //        [--holdout SHARE] [--patience N] [--threads N]
@@ -39,8 +39,8 @@
 #include "platform/platform.h"
 #include "platform/workers.h"
 #include "search/startup.h"
-#include "search/training.h"
-#include "search/tuning.h"
+#include "tuning/training.h"
+#include "tuning/tuning.h"
 #include "uci/param_names.h"
 #include "uci/personality.h"
 

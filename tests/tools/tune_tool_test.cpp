@@ -21,9 +21,9 @@
 #include "eval/evaluate.h"
 #include "eval/params.h"
 #include "search/state.h"
-#include "search/training.h"
 #include "support/personality_files.h"
 #include "support/tool_run.h"
+#include "tuning/training.h"
 #include "uci/personality.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "search/training.h"
+#include "tuning/training.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "search/tuning.h"
+#include "tuning/tuning.h"
 
 #include <cmath>
 

@@ -15,8 +15,8 @@
 #include "search/node.h"
 #include "search/search.h"
 #include "search/state.h"
-#include "search/training.h"
 #include "search/tt.h"
+#include "tuning/training.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "board/score_pair.h"
 #include "eval/params.h"
-#include "search/training.h"
-#include "search/tuning.h"
+#include "tuning/training.h"
+#include "tuning/tuning.h"
 
 namespace {
 
