@@ -10,11 +10,17 @@
 //       the game's result from white's view; a comment line ("# game N: ...") comes before the
 //       positions of each game, so that tune holds games out whole. Left out: the opening's moves and the first SKIP
 //       plies, positions in check, positions whose move played was a capture or a promotion (a
-//       position in the middle of an exchange says little about the evaluation), and whole games
-//       that did not end over the board (a time forfeit, a crash, an illegal move, no result).
-//       A summary goes to standard error.
-import { readFileSync } from 'node:fs';
-import { Chess } from 'chess.js';
+//       position in the middle of an exchange says little about the evaluation), positions met
+//       before (see merge), and whole games that did not end over the board or by adjudication
+//       (a time forfeit, a crash, an illegal move, no result). A summary goes to standard error.
+//   node training-data.mjs merge FILE...
+//       the data files (as positions writes them, with or without scores) as one on standard
+//       output, each position once: a position met before, in any file, is left out (the first
+//       four FEN fields decide, so the move counters do not make two alike), and so is a game
+//       left with no position; the games are numbered again. A position in two games would
+//       otherwise be fitted in one and held out in the other, and weigh twice. Needs no chess.js.
+import { createReadStream, readFileSync } from 'node:fs';
+import { createInterface } from 'node:readline';
 
 const START_FEN = 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1';
 
@@ -31,7 +37,7 @@ function dice(start) {
 }
 
 // The book's lines as { fen, moves } with the moves in coordinate form.
-function readBook(file) {
+function readBook(file, Chess) {
   const book = [];
   for (const raw of readFileSync(file, 'utf8').split(/\r?\n/)) {
     const line = raw.split(';')[0].trim();
@@ -58,8 +64,9 @@ function readBook(file) {
   return book;
 }
 
-function openings(bookFile, count, plies, deal) {
-  const book = readBook(bookFile);
+async function openings(bookFile, count, plies, deal) {
+  const { Chess } = await import('chess.js');
+  const book = readBook(bookFile, Chess);
   const roll = dice(deal);
   const out = [];
   for (let i = 0; out.length < count; i++) {
@@ -85,11 +92,16 @@ function openings(bookFile, count, plies, deal) {
   process.stdout.write(out.join('\n') + '\n');
 }
 
-function positions(pgnFile, skip) {
+// The part of a data line's FEN that makes the position: placement, side, castling, en passant.
+const positionKey = (line) => line.split(/\s+/, 4).join(' ');
+
+async function positions(pgnFile, skip) {
+  const { Chess } = await import('chess.js');
   const text = readFileSync(pgnFile, 'utf8');
   const games = text.split(/\n(?=\[Event )/).filter((g) => g.trim());
   const kept = { games: 0, positions: 0 };
-  const dropped = { games: 0, book: 0, check: 0, capture: 0 };
+  const dropped = { games: 0, book: 0, check: 0, capture: 0, repeated: 0 };
+  const seen = new Set();
   const lines = [];
   for (const pgn of games) {
     const chess = new Chess();
@@ -113,6 +125,9 @@ function positions(pgnFile, skip) {
       const before = new Chess(m.before);
       if (before.inCheck()) { dropped.check++; return; }
       if (m.captured || m.promotion) { dropped.capture++; return; }
+      const key = positionKey(m.before);
+      if (seen.has(key)) { dropped.repeated++; return; }
+      seen.add(key);
       lines.push(`${m.before} ${result}`);
     });
   }
@@ -120,13 +135,48 @@ function positions(pgnFile, skip) {
   process.stdout.write(lines.length ? lines.join('\n') + '\n' : '');
   process.stderr.write(
     `${kept.positions} positions from ${kept.games} games (${dropped.games} games without a result over the board left out); ` +
-      `left out: ${dropped.book} in the opening, ${dropped.check} in check, ${dropped.capture} capturing or promoting\n`);
+      `left out: ${dropped.book} in the opening, ${dropped.check} in check, ${dropped.capture} capturing or promoting, ` +
+      `${dropped.repeated} met before\n`);
+}
+
+async function merge(files) {
+  const seen = new Set();
+  const out = process.stdout;
+  let games = 0, kept = 0, repeated = 0;
+  const write = (text) => (out.write(text) ? null : new Promise((done) => out.once('drain', done)));
+  for (const file of files) {
+    // A game's comment waits for its first new position, and gets its number anew; positions
+    // before any comment are a game of their own, not the last one of the file before.
+    let pending = true, about = '';
+    for await (const line of createInterface({ input: createReadStream(file), crlfDelay: Infinity })) {
+      const text = line.trim();
+      if (!text) continue;
+      if (text.startsWith('#')) {
+        const game = /^#\s*game \d+:?\s*(.*)$/.exec(text);
+        about = game ? game[1] : text.slice(1).trim();
+        pending = true;
+        continue;
+      }
+      const key = positionKey(text);
+      if (seen.has(key)) { repeated++; continue; }
+      seen.add(key);
+      if (pending) {
+        games++;
+        await write(`# game ${games}${about ? `: ${about}` : ''}\n`);
+        pending = false;
+      }
+      kept++;
+      await write(text + '\n');
+    }
+  }
+  process.stderr.write(`${kept} positions in ${games} games from ${files.length} files; ${repeated} met before left out\n`);
 }
 
 const [command, ...args] = process.argv.slice(2);
-if (command === 'openings' && args.length === 4) openings(args[0], +args[1], +args[2], +args[3]);
-else if (command === 'positions' && args.length === 2) positions(args[0], +args[1]);
+if (command === 'openings' && args.length === 4) await openings(args[0], +args[1], +args[2], +args[3]);
+else if (command === 'positions' && args.length === 2) await positions(args[0], +args[1]);
+else if (command === 'merge' && args.length >= 1) await merge(args);
 else {
-  process.stderr.write('usage: node training-data.mjs openings BOOK COUNT PLIES DEAL | positions PGN SKIP\n');
+  process.stderr.write('usage: node training-data.mjs openings BOOK COUNT PLIES DEAL | positions PGN SKIP | merge FILE...\n');
   process.exit(2);
 }

@@ -2,11 +2,15 @@
 // (tuning/tuning.h), and writes them as a complete personality file.
 //
 //   tune --data FILE --out FILE [--start FILE] [--epochs N] [--params NAME,NAME,...]
-//        [--holdout SHARE] [--patience N] [--threads N]
+//        [--lanes mg|eg|both] [--lambda L] [--holdout SHARE] [--patience N] [--threads N]
 //
 // FILE of --data holds one position a line: the FEN fields, then white's result (1-0, 0-1 or
-// 1/2-1/2); lines starting with # and blank lines are skipped, and a line that does not read is
-// counted and reported, never fatal. Each position stands for the quiet position at the end of
+// 1/2-1/2), then optionally a stronger judge's score of the position (centipawns, white's view);
+// lines starting with # and blank lines are skipped, and a line that does not read, or whose
+// score does not, is counted and reported, never fatal. With --lambda L below 1 a position with a
+// score is fitted to L x result + (1 - L) x sigmoid(K x score / 400) instead of its result alone:
+// a result stands for every position of its game, however the game went after it, and the judge's
+// score speaks of the position itself. Each position stands for the quiet position at the end of
 // its quiescence search's principal line, found once with the starting parameters; the fit
 // evaluates those leaves under every parameter set it tries. A share of the positions (--holdout)
 // is kept out of the fit, and its error before and after shows whether the fit learnt anything
@@ -59,12 +63,17 @@ int usage() {
     std::fprintf(
         stderr,
         "usage: tune --data FILE --out FILE [--start FILE] [--epochs N] [--params NAME,...]\n"
-        "            [--holdout SHARE] [--patience N] [--threads N]\n"
-        "  --data FILE      positions: FEN fields, then the result from white's view (1-0, 0-1, 1/2-1/2)\n"
+        "            [--lanes mg|eg|both] [--lambda L] [--holdout SHARE] [--patience N] [--threads N]\n"
+        "  --data FILE      positions: FEN fields, then the result from white's view (1-0, 0-1, 1/2-1/2),\n"
+        "                   then optionally a judge's score (centipawns from white's view)\n"
         "  --out FILE       the fitted parameters, written as a complete personality file\n"
         "  --start FILE     a personality file to start from (default: the built-in parameters)\n"
         "  --epochs N       passes of coordinate descent at most (default 10)\n"
-        "  --params LIST    the parameters to fit, both lanes of each (default: all 44)\n"
+        "  --params LIST    the parameters to fit (default: all 44)\n"
+        "  --lanes WHICH    the lanes of those parameters that move: mg (middlegame), eg (endgame) or\n"
+        "                   both (default)\n"
+        "  --lambda L       target = L x result + (1 - L) x sigmoid(K x score / 400) for a position with\n"
+        "                   a score, 0 to 1 (default 1: the result alone)\n"
         "  --holdout SHARE  share of the positions kept out of the fit to judge it (default 0.1); comment\n"
         "                   lines between positions divide them into groups held out whole (games)\n"
         "  --patience N     stop when N epochs in a row have not lowered the held-out error, and\n"
@@ -79,6 +88,8 @@ struct Options {
     const char* start = nullptr;
     int epochs = 10;
     bool chosen[EvalParamCount] = {};  // all false: every parameter
+    bool lanes[2] = {true, true};      // middlegame, endgame
+    double lambda = 1;
     double holdout = 0.1;
     int patience = 0;  // 0: every epoch, and the last set is written
     int threads = 0;
@@ -136,6 +147,15 @@ int readOptions(int argc, char** argv, Options& options) {
             char* end = nullptr;
             options.holdout = std::strtod(value, &end);
             if (end == value || *end || !(options.holdout >= 0 && options.holdout < 1)) return usage();
+        } else if (flag == "--lambda") {
+            char* end = nullptr;
+            options.lambda = std::strtod(value, &end);
+            if (end == value || *end || !(options.lambda >= 0 && options.lambda <= 1)) return usage();
+        } else if (flag == "--lanes") {
+            const std::string which = value;
+            if (which != "mg" && which != "eg" && which != "both") return usage();
+            options.lanes[0] = which != "eg";
+            options.lanes[1] = which != "mg";
         } else if (flag == "--params") {
             if (!readParamList(value, options.chosen)) return 2;
         } else {
@@ -151,12 +171,15 @@ int readOptions(int argc, char** argv, Options& options) {
 
 enum Subset : int32_t { Fit = 0, HeldOut = 1 };
 
-// The leaves of one subset that one process holds, and their scores under the last set asked for.
+// The leaves of one subset that one process holds, their scores under the last set asked for,
+// and their targets under the last scale and blend asked for.
 struct Leaves {
-    std::vector<PackedPosition> leaves;
-    std::vector<int> scores;  // white's view, centipawns
+    std::vector<PackedPosition> leaves;  // each with its root's result and judge's score
+    std::vector<int> scores;             // white's view, centipawns
     ScorePair scoredWith[EvalParamCount];
     bool scored = false;
+    std::vector<double> targets;
+    double targetK = 0, targetLambda = -1;
 };
 
 // What one process holds: its share of both subsets.
@@ -189,13 +212,13 @@ void findLeaves(const Roots& roots, Share& share) {
                 share.mates++;
                 continue;
             }
-            held.leaves.push_back(packPosition(leaf, packed.result));
+            held.leaves.push_back(packPosition(leaf, packed.result, packed.score));
         }
         held.scores.resize(held.leaves.size());
     }
 }
 
-ErrorSum measureLeaves(Leaves& held, const ScorePair* params, double k) {
+ErrorSum measureLeaves(Leaves& held, const ScorePair* params, double k, double lambda) {
     if (!held.scored || std::memcmp(held.scoredWith, params, sizeof held.scoredWith) != 0) {
         useParams(params);
         for (size_t i = 0; i < held.leaves.size(); i++) {
@@ -207,20 +230,43 @@ ErrorSum measureLeaves(Leaves& held, const ScorePair* params, double k) {
         std::memcpy(held.scoredWith, params, sizeof held.scoredWith);
         held.scored = true;
     }
+    if (held.targetK != k || held.targetLambda != lambda) {
+        held.targets.resize(held.leaves.size());
+        for (size_t i = 0; i < held.leaves.size(); i++)
+            held.targets[i] = blendedTarget(held.leaves[i].result, held.leaves[i].score, lambda, k);
+        held.targetK = k;
+        held.targetLambda = lambda;
+    }
     ErrorSum sum = {0, held.leaves.size()};
     for (size_t i = 0; i < held.leaves.size(); i++)
-        sum.units += squaredErrorUnits(held.leaves[i].result, held.scores[i], k);
+        sum.units += squaredErrorUnits(held.targets[i], held.scores[i], k);
     return sum;
 }
 
 // ---- Worker processes
 
-enum Command : int32_t { Measure = 1, Quit = 2 };
+// Kilobytes of one "Vm..." line of the process's status (Linux's /proc), or -1 where the system
+// has no such file.
+long statusKilobytes(const char* field) {
+    std::FILE* file = std::fopen("/proc/self/status", "r");
+    if (!file) return -1;
+    char line[256];
+    long value = -1;
+    const size_t length = std::strlen(field);
+    while (value < 0 && std::fgets(line, sizeof line, file))
+        if (!std::strncmp(line, field, length) && line[length] == ':')
+            value = std::strtol(line + length + 1, nullptr, 10);
+    std::fclose(file);
+    return value;
+}
+
+enum Command : int32_t { Measure = 1, Quit = 2, Memory = 3 };
 
 struct Request {
     int32_t command;
     int32_t subset;
     double k;
+    double lambda;
     ScorePair params[EvalParamCount];
 };
 
@@ -230,13 +276,23 @@ struct Ready {
 };
 
 int workerMain(const WorkerPipes& pipes, void* context) {
+    // A worker starts with the program's pages, which it shares and does not count as its own.
+    const long inherited = statusKilobytes("VmRSS");
     Share share;
     findLeaves(*static_cast<const Roots*>(context), share);
     const Ready ready = {{share.subsets[Fit].leaves.size(), share.subsets[HeldOut].leaves.size()}, share.mates};
     if (!writeBytes(pipes.out, &ready, sizeof ready)) return 1;
     Request request;
-    while (readBytes(pipes.in, &request, sizeof request) && request.command == Measure) {
-        const ErrorSum sum = measureLeaves(share.subsets[request.subset], request.params, request.k);
+    while (readBytes(pipes.in, &request, sizeof request)) {
+        if (request.command == Memory) {
+            const long peak = statusKilobytes("VmHWM");
+            const int64_t own = peak < 0 || inherited < 0 ? -1 : std::max(0L, peak - inherited);
+            if (!writeBytes(pipes.out, &own, sizeof own)) return 1;
+            continue;
+        }
+        if (request.command != Measure) break;
+        const ErrorSum sum =
+            measureLeaves(share.subsets[request.subset], request.params, request.k, request.lambda);
         if (!writeBytes(pipes.out, &sum, sizeof sum)) return 1;
     }
     return 0;
@@ -283,9 +339,9 @@ public:
         }
     }
 
-    ErrorSum measure(Subset subset, const ScorePair* params, double k) {
-        if (workers.empty()) return measureLeaves(local.subsets[subset], params, k);
-        Request request = {Measure, subset, k, {}};
+    ErrorSum measure(Subset subset, const ScorePair* params, double k, double lambda) {
+        if (workers.empty()) return measureLeaves(local.subsets[subset], params, k, lambda);
+        Request request = {Measure, subset, k, lambda, {}};
         std::memcpy(request.params, params, sizeof request.params);
         for (WorkerProcess& worker : workers)
             if (!writeBytes(worker.toWorker, &request, sizeof request)) failed();
@@ -298,8 +354,23 @@ public:
         return total;
     }
 
+    // Peak kilobytes of resident memory of the workers, each without the pages it started with;
+    // -1 where the system does not say.
+    int64_t workerMemory() {
+        const Request ask = {Memory, Fit, 0, 0, {}};
+        int64_t total = 0;
+        for (WorkerProcess& worker : workers)
+            if (!writeBytes(worker.toWorker, &ask, sizeof ask)) failed();
+        for (WorkerProcess& worker : workers) {
+            int64_t own;
+            if (!readBytes(worker.fromWorker, &own, sizeof own)) failed();
+            total = own < 0 || total < 0 ? -1 : total + own;
+        }
+        return total;
+    }
+
     void stop() {
-        const Request quit = {Quit, Fit, 0, {}};
+        const Request quit = {Quit, Fit, 0, 0, {}};
         for (WorkerProcess& worker : workers) writeBytes(worker.toWorker, &quit, sizeof quit);
         for (WorkerProcess& worker : workers) stopWorker(worker);
         workers.clear();
@@ -326,16 +397,38 @@ struct FitContext {
     Scorer* scorer;
     const ScorePair* params;  // for the scale fit
     double k;                 // for the descent
+    double lambda;            // for the descent
 };
 
+// The scale is fitted to the results alone: a target that read the judge's scores through the
+// scale being fitted would be met best by the flattest scale, which makes every target and every
+// prediction a draw.
 double errorAtScale(double k, void* context) {
     const FitContext& c = *static_cast<FitContext*>(context);
-    return meanError(c.scorer->measure(Fit, c.params, k));
+    return meanError(c.scorer->measure(Fit, c.params, k, 1));
 }
 
 double errorOfSet(const ScorePair* params, void* context) {
     const FitContext& c = *static_cast<FitContext*>(context);
-    return meanError(c.scorer->measure(Fit, params, c.k));
+    return meanError(c.scorer->measure(Fit, params, c.k, c.lambda));
+}
+
+// How the judge's scores alone predict the results of the positions that have one: their own
+// best scale, and the error at it. Scores are whole numbers in a small range, so a count of each
+// score and result stands for the positions.
+struct JudgeFit {
+    std::vector<uint64_t> counts;  // [(score + ScoreLimit) * 3 + result]
+};
+
+double judgeErrorAtScale(double k, void* context) {
+    const JudgeFit& fit = *static_cast<JudgeFit*>(context);
+    ErrorSum sum = {0, 0};
+    for (size_t i = 0; i < fit.counts.size(); i++) {
+        if (!fit.counts[i]) continue;
+        const int score = int(i / 3) - ScoreLimit, result = int(i % 3);
+        sum = sum + ErrorSum{squaredErrorUnits(result, score, k) * fit.counts[i], fit.counts[i]};
+    }
+    return meanError(sum);
 }
 
 // Reads the data file into the two subsets; false when it cannot be read at all. Comment lines
@@ -343,7 +436,16 @@ double errorOfSet(const ScorePair* params, void* context) {
 // before each game), and a group is held out or fitted whole: positions of one game share its
 // result, and a fit judged on games it has seen would look better than it is. Without such lines
 // each position is held out or not by its key.
+//
+// A line whose score does not read is left out as a whole, as a line that does not read at all
+// is: which positions are fitted does not depend on --lambda.
 bool readData(const Options& options, std::vector<PackedPosition> subsets[2]) {
+    // A device or a pipe could be read for ever (/dev/zero never ends).
+    if (!pathIsPlainFile(options.data)) {
+        std::fprintf(stderr, "tune: %s cannot be read%s\n", options.data,
+                     pathExists(options.data) ? ": it is not a plain file" : "");
+        return false;
+    }
     std::FILE* file = std::fopen(options.data, "r");
     if (!file) {
         std::fprintf(stderr, "tune: %s cannot be read\n", options.data);
@@ -351,9 +453,10 @@ bool readData(const Options& options, std::vector<PackedPosition> subsets[2]) {
     }
     constexpr int ShownRefusals = 5;
     char text[1024];
-    long number = 0, refused = 0;
+    long number = 0, refused = 0, badScores = 0;
+    uint64_t scored = 0;
     bool lineEnded = true;
-    std::string shown;
+    std::string shown, shownScores;
     std::vector<PackedPosition> all;
     std::vector<bool> heldByKey;
     uint32_t group = 0;
@@ -364,15 +467,20 @@ bool readData(const Options& options, std::vector<PackedPosition> subsets[2]) {
         if (continued) continue;  // the rest of an overlong line, already refused
         number++;
         Position pos;
-        int result = 0;
-        const DataLine kind = lineEnded ? readDataLine(text, pos, result) : DataLine::Bad;
+        int result = 0, score = NoScore;
+        const DataLine kind = lineEnded ? readDataLine(text, pos, result, score) : DataLine::Bad;
         if (kind == DataLine::Comment && !all.empty() && all.back().group == group) group++;
         if (kind == DataLine::Bad && refused++ < ShownRefusals) {
             if (!shown.empty()) shown += ", ";
             shown += std::to_string(number);
         }
+        if (kind == DataLine::BadScore && badScores++ < ShownRefusals) {
+            if (!shownScores.empty()) shownScores += ", ";
+            shownScores += std::to_string(number);
+        }
         if (kind != DataLine::Position) continue;
-        PackedPosition packed = packPosition(pos, result);
+        PackedPosition packed = packPosition(pos, result, score);
+        scored += score != NoScore;
         packed.group = group;
         all.push_back(packed);
         heldByKey.push_back(isHeldOut(pos.key, options.holdout));
@@ -388,9 +496,14 @@ bool readData(const Options& options, std::vector<PackedPosition> subsets[2]) {
                 subsets[Fit].size(), subsets[HeldOut].size());
     if (grouped) std::printf(" (whole groups, %u between comment lines)", all.back().group + 1);
     else std::printf(" (by position)");
+    if (scored) std::printf("; %llu with a score", (unsigned long long)scored);
     if (refused)
         std::printf("; %ld line%s refused (line%s %s%s)", refused, refused == 1 ? "" : "s",
                     refused == 1 ? "" : "s", shown.c_str(), refused > ShownRefusals ? ", ..." : "");
+    if (badScores)
+        std::printf("; %ld line%s refused for a score that does not read (line%s %s%s)", badScores,
+                    badScores == 1 ? "" : "s", badScores == 1 ? "" : "s", shownScores.c_str(),
+                    badScores > ShownRefusals ? ", ..." : "");
     say("\n");
     return true;
 }
@@ -456,17 +569,31 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    FitContext context = {&scorer, start, 0};
+    FitContext context = {&scorer, start, 0, options.lambda};
     context.k = fitScale(errorAtScale, &context);
-    const double startError = meanError(scorer.measure(Fit, start, context.k));
+    const double startError = meanError(scorer.measure(Fit, start, context.k, options.lambda));
     const bool held = scorer.leaves[HeldOut] > 0;
     if (options.patience && !held) {
         std::fprintf(stderr, "tune: --patience watches the held-out error, and no position is held out\n");
         scorer.stop();
         return 2;
     }
-    const double startHeld = meanError(scorer.measure(HeldOut, start, context.k));
+    const double startHeld = meanError(scorer.measure(HeldOut, start, context.k, options.lambda));
     say("K = %.6f; start: error %.6f%s\n", context.k, startError, heldText(held, startHeld).c_str());
+    JudgeFit judge = {std::vector<uint64_t>(size_t(2 * ScoreLimit + 1) * 3)};
+    uint64_t judged = 0;
+    for (const PackedPosition& p : subsets[Fit])
+        if (p.score != NoScore) judge.counts[size_t(p.score + ScoreLimit) * 3 + p.result]++, judged++;
+    if (judged) {
+        // When the judge's scores read through K predict the results much worse than through their
+        // own scale, the blend asks the evaluation for the judge's scale of centipawns, not ours.
+        const double own = fitScale(judgeErrorAtScale, &judge);
+        say("The scores alone against the results: error %.6f at K, %.6f at their own scale %.6f\n",
+            judgeErrorAtScale(context.k, &judge), judgeErrorAtScale(own, &judge), own);
+    }
+    if (options.lambda < 1)
+        say("Targets: %g x result + %g x sigmoid(K x score / 400) for the %llu fitted positions with a score\n",
+            options.lambda, 1 - options.lambda, (unsigned long long)judged);
 
     std::vector<TuneLane> lanes;
     bool all = true;
@@ -474,6 +601,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < EvalParamCount; i++) {
         if (!all && !options.chosen[i]) continue;
         for (bool endgame : {false, true}) {
+            if (!options.lanes[endgame]) continue;
             TuneLane lane = {i, endgame, 1, 1};
             lane.step = startStep(readLane(start, lane));
             lanes.push_back(lane);
@@ -490,7 +618,7 @@ int main(int argc, char** argv) {
     int bestEpoch = 0;
     for (int epoch = 1; epoch <= options.epochs; epoch++) {
         const int moved = descentPass(params, lanes.data(), int(lanes.size()), error, errorOfSet, &context);
-        heldError = meanError(scorer.measure(HeldOut, params, context.k));
+        heldError = meanError(scorer.measure(HeldOut, params, context.k, options.lambda));
         say("Epoch %d: error %.6f%s, %d of %d values moved, %.1f s\n", epoch, error,
             heldText(held, heldError).c_str(), moved, int(lanes.size()), readClock(0) - began);
         if (heldError < bestHeld) {
@@ -502,14 +630,46 @@ int main(int argc, char** argv) {
         if (moved == 0 && stepsAtOne(lanes.data(), int(lanes.size()))) break;
         if (options.patience && epoch - bestEpoch >= options.patience) break;
     }
-    scorer.stop();
     if (options.patience) {
         say("Kept the set of epoch %d, the lowest held-out error\n", bestEpoch);
         std::memcpy(params, best, sizeof params);
         error = bestError;
         heldError = bestHeld;
     }
+    if (options.lambda < 1) {
+        // The yardstick that fits of every blend share.
+        const auto resultsError = [&](Subset subset, const ScorePair* set) {
+            return meanError(scorer.measure(subset, set, context.k, 1));
+        };
+        char heldPart[64] = "";
+        if (held)
+            std::snprintf(heldPart, sizeof heldPart, ", held-out %.6f -> %.6f", resultsError(HeldOut, start),
+                          resultsError(HeldOut, params));
+        say("Against the results alone: error %.6f -> %.6f%s\n", resultsError(Fit, start),
+            resultsError(Fit, params), heldPart);
+    }
+    const long ownKb = statusKilobytes("VmHWM");
+    const int64_t workersKb = scorer.workerMemory();
+    const int workerCount = scorer.workerCount();
+    scorer.stop();
+    if (ownKb >= 0 && workersKb >= 0 && workerCount)
+        say("Peak memory: %.0f MB, %.0f MB in this process and %.0f MB in its %d workers\n",
+            double(ownKb + workersKb) / 1024, double(ownKb) / 1024, double(workersKb) / 1024, workerCount);
+    else if (ownKb >= 0) say("Peak memory: %.0f MB\n", double(ownKb) / 1024);
 
+    // Only a fit that differs from the plain one says how in its file, so that a plain fit writes
+    // the file it always did.
+    std::string how;
+    if (options.lambda < 1) {
+        char text[128];
+        std::snprintf(text, sizeof text,
+                      "# Targets: %g x result + %g x sigmoid(K x score / 400) where a score is given.\n",
+                      options.lambda, 1 - options.lambda);
+        how += text;
+    }
+    if (!options.lanes[0] || !options.lanes[1])
+        how += std::string("# Only the ") + (options.lanes[0] ? "middlegame" : "endgame")
+             + " lanes were fitted.\n";
     char numbers[256];
     std::snprintf(numbers, sizeof numbers,
                   "# %llu positions fitted, %llu held out; K = %.6f, error %.6f -> %.6f",
@@ -519,8 +679,8 @@ int main(int argc, char** argv) {
     std::snprintf(heldNumbers, sizeof heldNumbers, ", held-out %.6f -> %.6f", startHeld, heldError);
     const std::string header =
         std::string("# Ostrel's evaluation parameters fitted by tune to ") + options.data
-        + ": name, middlegame value, endgame value.\n" + numbers + (held ? heldNumbers : "")
-        + ".\n# Values are tenths of a centipawn. Every parameter is listed: loading replaces the whole set.\n";
+        + ": name, middlegame value, endgame value.\n" + numbers + (held ? heldNumbers : "") + ".\n" + how
+        + "# Values are tenths of a centipawn. Every parameter is listed: loading replaces the whole set.\n";
     if (!writeSet(options.out, params, header.c_str())) {
         std::fprintf(stderr, "tune: %s cannot be written\n", options.out);
         return 1;

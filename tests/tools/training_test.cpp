@@ -76,45 +76,72 @@ TEST(Training, UnpackedPositionsTakeTheSquareValuesOfTheMoment) {
     }
 }
 
+// Lines with and without the judge's score after the result: a score that does not read refuses
+// the line as BadScore (the position and result did read), anything else that does not read as Bad.
 TEST(Training, DataLines) {
     const std::string start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
     const struct {
         std::string text;
         DataLine kind;
-        int result;
+        int result, score;
     } cases[] = {
-        {start + " 1-0", DataLine::Position, WhiteWon},
-        {start + " 0-1\n", DataLine::Position, BlackWon},
-        {start + " 1/2-1/2\r\n", DataLine::Position, Drawn},
-        {"  8/8/8/8/8/8/8/K1k5 b - - 1/2-1/2", DataLine::Position, Drawn},  // four fields are enough
-        {"# 1-0", DataLine::Comment, -1},
-        {"   #comment", DataLine::Comment, -1},
-        {"", DataLine::Blank, -1},
-        {" \t\r\n", DataLine::Blank, -1},
-        {start, DataLine::Bad, -1},                        // no result
-        {start + " 1-0 x", DataLine::Bad, -1},             // the result must come last
-        {start + " 1/2", DataLine::Bad, -1},               // no such result
-        {start + " 1-0-", DataLine::Bad, -1},              //
-        {"1-0", DataLine::Bad, -1},                        // no FEN: not the start position
-        {"8/8/8/8/8/8/8/8 w - - 1-0", DataLine::Bad, -1},  // no kings
-        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 1-0", DataLine::Bad, -1},
-        {"4k3/8/8/8/8/8/8/4K2R b K - 0-1", DataLine::Position, BlackWon},
-        {"4k2R/8/8/8/8/8/8/4K3 w - - 1-0", DataLine::Bad, -1},  // the side not to move in check
+        {start + " 1-0", DataLine::Position, WhiteWon, NoScore},
+        {start + " 0-1\n", DataLine::Position, BlackWon, NoScore},
+        {start + " 1/2-1/2\r\n", DataLine::Position, Drawn, NoScore},
+        {"  8/8/8/8/8/8/8/K1k5 b - - 1/2-1/2", DataLine::Position, Drawn, NoScore},  // four fields are enough
+        {"# 1-0", DataLine::Comment, -1, -7},
+        {"   #comment", DataLine::Comment, -1, -7},
+        {"", DataLine::Blank, -1, -7},
+        {" \t\r\n", DataLine::Blank, -1, -7},
+        {start, DataLine::Bad, -1, -7},                        // no result
+        {start + " 1/2", DataLine::Bad, -1, -7},               // no such result
+        {start + " 1-0-", DataLine::Bad, -1, -7},              //
+        {"1-0", DataLine::Bad, -1, -7},                        // no FEN: not the start position
+        {"8/8/8/8/8/8/8/8 w - - 1-0", DataLine::Bad, -1, -7},  // no kings
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 1-0", DataLine::Bad, -1, -7},
+        {"4k3/8/8/8/8/8/8/4K2R b K - 0-1", DataLine::Position, BlackWon, NoScore},
+        {"4k2R/8/8/8/8/8/8/4K3 w - - 1-0", DataLine::Bad, -1, -7},  // the side not to move in check
+        // The score column.
+        {start + " 1-0 35", DataLine::Position, WhiteWon, 35},
+        {start + " 0-1 -412\r\n", DataLine::Position, BlackWon, -412},
+        {start + "\t1/2-1/2\t+0 ", DataLine::Position, Drawn, 0},
+        {start + " 1-0 32767", DataLine::Position, WhiteWon, ScoreLimit},
+        {start + " 1-0 -32767", DataLine::Position, WhiteWon, -ScoreLimit},
+        {start + " 1-0 32768", DataLine::BadScore, -1, -7},  // beyond the limit
+        {start + " 1-0 -32768", DataLine::BadScore, -1, -7},
+        {start + " 1-0 99999999999999999999", DataLine::BadScore, -1, -7},
+        {start + " 1-0 x", DataLine::BadScore, -1, -7},
+        {start + " 1-0 12.5", DataLine::BadScore, -1, -7},
+        {start + " 1-0 #3", DataLine::BadScore, -1, -7},
+        {start + " 1-0 -", DataLine::BadScore, -1, -7},
+        {start + " 35", DataLine::Bad, -1, -7},                   // a score without a result
+        {start + " 1-0 35 7", DataLine::Bad, -1, -7},             // the score must come last
+        {"1-0 35", DataLine::Bad, -1, -7},                        // no FEN
+        {"8/8/8/8/8/8/8/8 w - - 1-0 35", DataLine::Bad, -1, -7},  // a bad FEN is Bad, score or not
+        {"8/8/8/8/8/8/8/8 w - - 1-0 x", DataLine::Bad, -1, -7},
     };
     for (const auto& c : cases) {
         Position pos = fenPosition("8/8/8/8/8/8/8/K1k5 w - -");
         const Position before = pos;
-        int result = -1;
-        EXPECT_EQ(readDataLine(c.text.c_str(), pos, result), c.kind) << c.text;
+        int result = -1, score = -7;
+        EXPECT_EQ(readDataLine(c.text.c_str(), pos, result, score), c.kind) << c.text;
         EXPECT_EQ(result, c.result) << c.text;
+        EXPECT_EQ(score, c.score) << c.text;
         if (c.kind != DataLine::Position) {
             EXPECT_EQ(pos.key, before.key) << c.text;
         }
     }
     Position pos;
-    int result;
-    ASSERT_EQ(readDataLine((start + " 1-0").c_str(), pos, result), DataLine::Position);
+    int result, score;
+    ASSERT_EQ(readDataLine((start + " 1-0").c_str(), pos, result, score), DataLine::Position);
     EXPECT_EQ(pos.key, fenPosition(start.c_str()).key);
+    ASSERT_EQ(readDataLine((start + " 1-0 -5").c_str(), pos, result, score), DataLine::Position);
+    EXPECT_EQ(pos.key, fenPosition(start.c_str()).key);
+
+    // The score travels with the packed position.
+    const PackedPosition packed = packPosition(pos, WhiteWon, -5);
+    EXPECT_EQ(packed.score, -5);
+    EXPECT_EQ(packPosition(pos, WhiteWon).score, NoScore);
 }
 
 // The leaf ends the principal line: the quiescence value of the root is the leaf's evaluation

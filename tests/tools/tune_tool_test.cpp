@@ -2,9 +2,12 @@
 // a set with one parameter changed: the fit lowers the error on the positions it sees and on
 // those it holds out, moves that parameter towards its true value, touches no parameter it was
 // not given, writes a complete personality file, and comes out the same for any number of
-// workers. Also: what the data reader refuses and skips, and the command lines it refuses.
+// workers. With a judge's scores beside the results, the blend follows the scores as far as it
+// is asked to, and without the blend the scores change nothing. Also: what the data reader
+// refuses and skips, and the command lines it refuses.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -60,14 +63,28 @@ bool readArrow(const std::string& out, const std::string& prefix, double& a, dou
 constexpr int TrueKnight[2] = {5000, 5400};  // the built-in set has 3500 3900
 constexpr int CheapKnight[2] = {2000, 2400};
 
+// White's view of the evaluation of fen's quiet leaf under the built-in set with knights worth
+// knight; false when the leaf is a mate.
+bool leafScore(const char* fen, const int* knight, int& score) {
+    EvalParams[P_nval] = makePair(knight[0], knight[1]);
+    initEvalTables();
+    Position root, leaf;
+    // Read again, for its square values from the deciding set.
+    if (readFen(root, fen) != 0 || !quietLeaf(root, leaf)) return false;
+    score = sideToMove(leaf) == White ? evaluate(leaf) : -evaluate(leaf);
+    return true;
+}
+
 // Positions of random games, a comment line before each game, each position with the result its
 // quiet leaf's evaluation gives under the built-in set with knights worth TrueKnight: a win for
 // the side ahead by more than half a pawn, else a draw. With misleadShare above 0 the games that
 // share holds out are decided with knights worth CheapKnight instead, so that what the fit learns
-// from the others makes the held-out error worse.
-std::string knightData(double misleadShare = 0) {
+// from the others makes the held-out error worse. With resultKnight, every result is decided with
+// knights worth that instead; with scoreKnight, each line also carries a judge's score after its
+// result, the leaf's evaluation with knights worth scoreKnight.
+std::string knightData(double misleadShare = 0, const int* resultKnight = nullptr,
+                       const int* scoreKnight = nullptr) {
     resetEvalParams();
-    EvalParams[P_nval] = makePair(TrueKnight[0], TrueKnight[1]);
     initEvalTables();
     resetSearchState();
     std::vector<Position> games[40];
@@ -77,22 +94,43 @@ std::string knightData(double misleadShare = 0) {
     for (int g = 0; g < 40; g++) {
         // The positions of game g + 1 are the data's group g (each game keeps some).
         const int* knight = misleadShare > 0 && isHeldOut(uint32_t(g), misleadShare) ? CheapKnight : TrueKnight;
-        EvalParams[P_nval] = makePair(knight[0], knight[1]);
-        initEvalTables();
+        if (resultKnight) knight = resultKnight;
         data += "# game " + std::to_string(g + 1) + "\n";
         for (size_t i = 10; i < games[g].size(); i++) {
             char fen[FenBufferSize];
             writeFen(games[g][i], fen);
-            Position root, leaf;
-            // Read again, for its square values from the deciding set.
-            if (readFen(root, fen) != 0 || !quietLeaf(root, leaf)) continue;
-            const int v = sideToMove(leaf) == White ? evaluate(leaf) : -evaluate(leaf);
-            data += std::string(fen) + (v > 50 ? " 1-0\n" : v < -50 ? " 0-1\n" : " 1/2-1/2\n");
+            int v = 0, judged = 0;
+            if (!leafScore(fen, knight, v) || (scoreKnight && !leafScore(fen, scoreKnight, judged))) continue;
+            data += std::string(fen) + (v > 50 ? " 1-0" : v < -50 ? " 0-1" : " 1/2-1/2");
+            if (scoreKnight) data += ' ' + std::to_string(judged);
+            data += '\n';
         }
     }
     resetEvalParams();
     initEvalTables();
     return data;
+}
+
+// The data without its score column: the last word of a line whose word before it is a result.
+std::string withoutScores(const std::string& data) {
+    std::string out;
+    for (const std::string& line : linesOf(data)) {
+        const size_t blank = line.rfind(' ');
+        const size_t before = blank == std::string::npos ? blank : line.rfind(' ', blank - 1);
+        const std::string result =
+            before == std::string::npos ? "" : line.substr(before + 1, blank - before - 1);
+        const bool scored = result == "1-0" || result == "0-1" || result == "1/2-1/2";
+        out += (scored ? line.substr(0, blank) : line) + "\n";
+    }
+    return out;
+}
+
+// The middlegame and endgame value of nval in a personality file tune wrote.
+std::pair<int, int> knightIn(const std::string& path) {
+    ScorePair set[EvalParamCount];
+    int changed = 0;
+    EXPECT_EQ(readPersonality(path.c_str(), set, &changed), PersonalityRead::Done) << path;
+    return {pairMg(set[P_nval]), pairEg(set[P_nval])};
 }
 
 class TuneTool : public ToolTest {
@@ -237,6 +275,8 @@ TEST_F(TuneTool, ReadsTheDataAndStartsFromAPersonalityFile) {
 
 TEST_F(TuneTool, RefusesBadCommandLines) {
     const std::string data = writeFile("one.txt", "4k3/8/8/8/8/8/3PP3/4K3 w - - 1-0\n");
+    const std::string fifo = dir + "/pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const struct {
         std::string args;
         int status;
@@ -253,8 +293,16 @@ TEST_F(TuneTool, RefusesBadCommandLines) {
         {"--data " + data + " --out " + dir + "/o.txt --patience 2 --holdout 0", 2,
          "--patience watches the held-out error, and no position is held out"},
         {"--data " + data + " --out " + dir + "/o.txt --epochs", 2, "usage"},
+        {"--data " + data + " --out " + dir + "/o.txt --lambda 1.5", 2, "usage"},
+        {"--data " + data + " --out " + dir + "/o.txt --lambda -0.1", 2, "usage"},
+        {"--data " + data + " --out " + dir + "/o.txt --lambda half", 2, "usage"},
+        {"--data " + data + " --out " + dir + "/o.txt --lanes middle", 2, "usage"},
         {"--data " + data + " --out " + dir + "/o.txt --start " + dir + "/none.txt", 2, "does not exist"},
         {"--data " + dir + "/none.txt --out " + dir + "/o.txt", 1, "cannot be read"},
+        // Neither a device, a pipe nor a folder is read: the first two could be read for ever.
+        {"--data /dev/zero --out " + dir + "/o.txt", 1, "/dev/zero cannot be read: it is not a plain file"},
+        {"--data " + fifo + " --out " + dir + "/o.txt", 1, "pipe cannot be read: it is not a plain file"},
+        {"--data " + dir + " --out " + dir + "/o.txt", 1, "cannot be read: it is not a plain file"},
         {"--data " + data + " --out " + dir + "/o.txt --holdout 0.9999", 1, "no position to fit"},
         {"--data " + data + " --out " + dir + "/no/such/o.txt --epochs 0", 1, "cannot be written"},
     };
@@ -262,5 +310,82 @@ TEST_F(TuneTool, RefusesBadCommandLines) {
         const ToolRun run = runTool(c.args);
         EXPECT_EQ(run.status, c.status) << c.args << "\n" << run.out;
         EXPECT_NE(run.out.find(c.says), std::string::npos) << c.args << "\n" << run.out;
+    }
+}
+
+// Results that a wrong knight decided and scores from the true one: the result alone pulls the
+// knight towards the wrong value, the scores alone towards the true one. Without the blend the
+// scores change nothing, to the last byte of the file; --lanes moves only the lanes it names.
+TEST_F(TuneTool, TheBlendFollowsTheJudgesScores) {
+    const std::string scored = knightData(0, CheapKnight, TrueKnight);
+    ASSERT_TRUE(scored != withoutScores(scored));
+    ASSERT_EQ(withoutScores(scored), knightData(0, CheapKnight));
+    const std::string args =
+        "--data data.txt --params nval --epochs 8 --holdout 0.25 --threads 2 --out fit.txt";
+    const auto fit = [&](const std::string& folder, const std::string& data, const std::string& more) {
+        EXPECT_EQ(std::system(("mkdir -p " + dir + "/" + folder).c_str()), 0);
+        writeFile(folder + "/data.txt", data);
+        const ToolRun run = runProgram("cd " + dir + "/" + folder + " && " + Tool, args + more);
+        EXPECT_EQ(run.status, 0) << run.out;
+        return run;
+    };
+    const ToolRun plain = fit("plain", withoutScores(scored), "");
+    const ToolRun one = fit("one", scored, " --lambda 1");
+    const ToolRun judged = fit("judged", scored, " --lambda 0");
+    const ToolRun eg = fit("eg", scored, " --lambda 0 --lanes eg");
+
+    EXPECT_EQ(readFile(dir + "/one/fit.txt"), readFile(dir + "/plain/fit.txt"));
+    EXPECT_EQ(linesOf(one.out).back(), linesOf(plain.out).back());
+    EXPECT_NE(one.out.find(" with a score\n"), std::string::npos) << one.out;
+    EXPECT_EQ(plain.out.find("with a score"), std::string::npos) << plain.out;
+    EXPECT_EQ(readFile(dir + "/plain/fit.txt").find("Targets"), std::string::npos);
+
+    const int defaults[2] = {EvalParamTable[P_nval].mg, EvalParamTable[P_nval].eg};
+    const auto [plainMg, plainEg] = knightIn(dir + "/plain/fit.txt");
+    EXPECT_LT(plainMg, defaults[0]) << plain.out;
+    EXPECT_LT(plainEg, defaults[1]) << plain.out;
+    const auto [judgedMg, judgedEg] = knightIn(dir + "/judged/fit.txt");
+    EXPECT_LT(std::abs(judgedMg - TrueKnight[0]), std::abs(defaults[0] - TrueKnight[0]) / 2) << judged.out;
+    EXPECT_LT(std::abs(judgedEg - TrueKnight[1]), std::abs(defaults[1] - TrueKnight[1]) / 2) << judged.out;
+    const auto [egMg, egEg] = knightIn(dir + "/eg/fit.txt");
+    EXPECT_EQ(egMg, defaults[0]) << eg.out;
+    EXPECT_GT(egEg, defaults[1]) << eg.out;
+
+    // The blended fit says what it fitted to, and judges itself against the results as well.
+    EXPECT_NE(judged.out.find("Targets: 0 x result + 1 x sigmoid(K x score / 400) for the "), std::string::npos)
+        << judged.out;
+    EXPECT_NE(judged.out.find("\nAgainst the results alone: error "), std::string::npos) << judged.out;
+    EXPECT_NE(readFile(dir + "/judged/fit.txt").find("\n# Targets: 0 x result + 1 x sigmoid(K x score / 400)"),
+              std::string::npos);
+    EXPECT_NE(readFile(dir + "/eg/fit.txt").find("\n# Only the endgame lanes were fitted.\n"),
+              std::string::npos);
+    EXPECT_NE(judged.out.find("\nPeak memory: "), std::string::npos) << judged.out;
+}
+
+// Lines with and without the score column read side by side; a score that does not read refuses
+// its line, counted and named apart from the lines that do not read at all, and the fit goes on.
+TEST_F(TuneTool, ReadsTheScoreColumn) {
+    const std::string start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+    const std::string data = writeFile("scores.txt", "# game 1\n" +                 // line 1
+                                                         start + " 1/2-1/2 15\n" +  // 2
+                                                         start + " 1-0\n" +         // 3: no score
+                                                         start + " 1-0 mate\n" +    // 4: bad score
+                                                         start + " 0-1 -40000\n" +  // 5: beyond the limit
+                                                         start + " 35\n" +          // 6: no result
+                                                         "# game 2\n" +             // 7
+                                                         "4k3/8/8/8/8/8/3PP3/4K3 w - - 0 1 1-0 +250\n"
+                                                         + "4k3/3pp3/8/8/8/8/8/4K3 b - - 0-1 -300\n"
+                                                         + "4k3/3pp3/8/8/8/8/8/4K3 b - - 0-1 1.5\n");  // 10
+    for (const char* lambda : {"1", "0.3"}) {
+        const ToolRun run = runTool("--data " + data + " --epochs 1 --holdout 0 --lambda " + lambda + " --out "
+                                    + dir + "/out.txt");
+        ASSERT_EQ(run.status, 0) << run.out;
+        EXPECT_NE(run.out.find(
+                      "Read 4 positions from " + data
+                      + ": 4 for the fit, 0 held out (whole groups, 2 between comment lines); 3 with a score; "
+                        "1 line refused (line 6); 3 lines refused for a score that does not read "
+                        "(lines 4, 5, 10)\n"),
+                  std::string::npos)
+            << run.out;
     }
 }

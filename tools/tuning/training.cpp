@@ -23,7 +23,7 @@ constexpr Bitboard NoRights = Rank1Bits | Rank8Bits;
 
 }  // namespace
 
-PackedPosition packPosition(const Position& pos, int result) {
+PackedPosition packPosition(const Position& pos, int result, int score) {
     PackedPosition packed = {};
     packed.occupied = occupancy(pos);
     int i = 0;
@@ -38,6 +38,7 @@ PackedPosition packPosition(const Position& pos, int result) {
         if (pos.rights & bit(CastlingSquares[k])) packed.castling |= uint8_t(1 << k);
     packed.ep = pos.ep ? uint8_t(bitscan(pos.ep)) : NoEnPassant;
     packed.result = uint8_t(result);
+    packed.score = int16_t(score);
     return packed;
 }
 
@@ -61,26 +62,64 @@ void unpackPosition(const PackedPosition& packed, Position& pos) {
     computePsqPhase(pos);
 }
 
-DataLine readDataLine(const char* text, Position& pos, int& result) {
+namespace {
+
+// The word that ends before end (after any blanks), as [word, end); word == end when none is left.
+const char* lastWord(const char* start, const char*& end) {
+    while (end > start && isBlank(end[-1])) end--;
+    const char* word = end;
+    while (word > start && !isBlank(word[-1])) word--;
+    return word;
+}
+
+// WhiteWon, Drawn or BlackWon for a result word, else -1.
+int resultOf(const char* word, const char* end) {
+    const size_t length = size_t(end - word);
+    const auto is = [&](const char* name) {
+        return length == std::strlen(name) && !std::strncmp(word, name, length);
+    };
+    return is("1-0") ? WhiteWon : is("0-1") ? BlackWon : is("1/2-1/2") ? Drawn : -1;
+}
+
+// A whole number of at most ScoreLimit either way, with an optional sign, is the word; false
+// for anything else (a fraction, a mate word, a number out of range).
+bool readScore(const char* word, const char* end, int& score) {
+    const char* at = word;
+    const bool negative = *at == '-';
+    if (*at == '-' || *at == '+') at++;
+    if (at == end) return false;
+    long value = 0;
+    for (; at < end; at++) {
+        if (*at < '0' || *at > '9') return false;
+        value = value * 10 + (*at - '0');
+        if (value > ScoreLimit) return false;
+    }
+    score = int(negative ? -value : value);
+    return true;
+}
+
+}  // namespace
+
+DataLine readDataLine(const char* text, Position& pos, int& result, int& score) {
     const char* start = text;
     while (isBlank(*start)) start++;
     if (*start == 0) return DataLine::Blank;
     if (*start == '#') return DataLine::Comment;
 
-    // The result is the last word; the FEN fields are everything before it.
+    // The result is the last word, or the one before it when a score follows; the FEN fields
+    // are everything before the result.
     const char* end = start + std::strlen(start);
-    while (end > start && isBlank(end[-1])) end--;
-    const char* word = end;
-    while (word > start && !isBlank(word[-1])) word--;
-    const size_t length = size_t(end - word);
-    const auto is = [&](const char* name) {
-        return length == std::strlen(name) && !std::strncmp(word, name, length);
-    };
-    int value;
-    if (is("1-0")) value = WhiteWon;
-    else if (is("0-1")) value = BlackWon;
-    else if (is("1/2-1/2")) value = Drawn;
-    else return DataLine::Bad;
+    const char* word = lastWord(start, end);
+    int value = resultOf(word, end);
+    const char* scoreWord = nullptr;
+    const char* scoreEnd = nullptr;
+    if (value < 0) {
+        scoreWord = word, scoreEnd = end;
+        end = word;
+        word = lastWord(start, end);
+        value = resultOf(word, end);
+        if (value < 0) return DataLine::Bad;
+    }
 
     // An empty FEN would read as the start position.
     const size_t fenLength = size_t(word - start);
@@ -90,8 +129,11 @@ DataLine readDataLine(const char* text, Position& pos, int& result) {
     fen[fenLength] = 0;
     Position read;
     if (readFen(read, fen) != 0) return DataLine::Bad;
+    int judged = NoScore;
+    if (scoreWord && !readScore(scoreWord, scoreEnd, judged)) return DataLine::BadScore;
     pos = read;
     result = value;
+    score = judged;
     return DataLine::Position;
 }
 

@@ -3,12 +3,24 @@
 #include <cmath>
 
 #include "board/score_pair.h"
+#include "tuning/training.h"
 
 double expectedResult(int score, double k) { return 1.0 / (1.0 + std::pow(10.0, -k * score / 400.0)); }
 
-uint64_t squaredErrorUnits(int result, int score, double k) {
-    const double d = result * 0.5 - expectedResult(score, k);
+double blendedTarget(int result, int judged, double lambda, double k) {
+    // Without the blend the target is exactly the result, so that a fit without scores comes out
+    // as it did before there were any.
+    if (lambda == 1 || judged == NoScore) return result * 0.5;
+    return lambda * (result * 0.5) + (1 - lambda) * expectedResult(judged, k);
+}
+
+uint64_t squaredErrorUnits(double target, int score, double k) {
+    const double d = target - expectedResult(score, k);
     return uint64_t(std::llround(d * d * ErrorUnit));
+}
+
+uint64_t squaredErrorUnits(int result, int score, double k) {
+    return squaredErrorUnits(result * 0.5, score, k);
 }
 
 double fitScale(double (*error)(double k, void* context), void* context) {

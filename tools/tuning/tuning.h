@@ -1,8 +1,10 @@
 // Fitting the evaluation parameters to game results by the logistic method. Each position's
 // white-view score s (centipawns) predicts white's result as sigmoid(k s / 400) = 1 / (1 +
 // 10^(-k s / 400)); the error of a parameter set is the mean squared difference between that
-// prediction and the result (1, 0.5 or 0). The scale k is fitted once, to the starting
-// parameters, and then held; the parameters follow by coordinate descent with whole steps.
+// prediction and the position's target: the result (1, 0.5 or 0), or, for a position that a
+// stronger judge has scored, a blend of the result and the judge's score read through the same
+// sigmoid. The scale k is fitted once, to the results under the starting parameters, and then
+// held; the parameters follow by coordinate descent with whole steps.
 //
 // The measures are handed in as functions, so that the positions may be scored anywhere (the
 // tuner splits them among worker processes).
@@ -20,7 +22,15 @@ double expectedResult(int score, double k);
 // give the same fit however many workers score it.
 constexpr double ErrorUnit = 4294967296.0;
 
-// One position's squared error in ErrorUnit, rounded: result in white's half points (0, 1, 2).
+// The target of a position: lambda * result + (1 - lambda) * expectedResult(judged, k), with the
+// result in white's half points (0, 1, 2) and judged the judge's white-view score in centipawns;
+// the result alone (as a share, 0 to 1) when lambda is 1 or judged is NoScore (training.h).
+double blendedTarget(int result, int judged, double lambda, double k);
+
+// One position's squared error in ErrorUnit, rounded: the target (0 to 1) against the prediction
+// of the white-view score; or the result in white's half points (0, 1, 2), the target of a
+// position without a judge's score.
+uint64_t squaredErrorUnits(double target, int score, double k);
 uint64_t squaredErrorUnits(int result, int score, double k);
 
 struct ErrorSum {
