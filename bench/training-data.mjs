@@ -19,7 +19,7 @@
 //       four FEN fields decide, so the move counters do not make two alike), and so is a game
 //       left with no position; the games are numbered again. A position in two games would
 //       otherwise be fitted in one and held out in the other, and weigh twice. Needs no chess.js.
-import { createReadStream, readFileSync } from 'node:fs';
+import { createReadStream, existsSync, readFileSync } from 'node:fs';
 import { createInterface } from 'node:readline';
 
 const START_FEN = 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1';
@@ -140,6 +140,12 @@ async function positions(pgnFile, skip) {
 }
 
 async function merge(files) {
+  for (const file of files) {
+    if (!existsSync(file)) {
+      process.stderr.write(`training-data.mjs: ${file} does not exist\n`);
+      process.exit(2);
+    }
+  }
   const seen = new Set();
   const out = process.stdout;
   let games = 0, kept = 0, repeated = 0;

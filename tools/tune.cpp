@@ -2,7 +2,8 @@
 // (tuning/tuning.h), and writes them as a complete personality file.
 //
 //   tune --data FILE --out FILE [--start FILE] [--epochs N] [--params NAME,NAME,...]
-//        [--lanes mg|eg|both] [--lambda L] [--holdout SHARE] [--patience N] [--threads N]
+//        [--lanes mg|eg|both] [--lambda L] [--score-scale S|own] [--holdout SHARE] [--patience N]
+//        [--threads N]
 //
 // FILE of --data holds one position a line: the FEN fields, then white's result (1-0, 0-1 or
 // 1/2-1/2), then optionally a stronger judge's score of the position (centipawns, white's view);
@@ -10,7 +11,9 @@
 // score does not, is counted and reported, never fatal. With --lambda L below 1 a position with a
 // score is fitted to L x result + (1 - L) x sigmoid(K x score / 400) instead of its result alone:
 // a result stands for every position of its game, however the game went after it, and the judge's
-// score speaks of the position itself. Each position stands for the quiet position at the end of
+// score speaks of the position itself. --score-scale reads the scores through a scale of their
+// own instead of K (own: the one that best predicts the results from the scores), for a judge
+// whose centipawns are larger or smaller than this evaluation's. Each position stands for the quiet position at the end of
 // its quiescence search's principal line, found once with the starting parameters; the fit
 // evaluates those leaves under every parameter set it tries. A share of the positions (--holdout)
 // is kept out of the fit, and its error before and after shows whether the fit learnt anything
@@ -63,7 +66,8 @@ int usage() {
     std::fprintf(
         stderr,
         "usage: tune --data FILE --out FILE [--start FILE] [--epochs N] [--params NAME,...]\n"
-        "            [--lanes mg|eg|both] [--lambda L] [--holdout SHARE] [--patience N] [--threads N]\n"
+        "            [--lanes mg|eg|both] [--lambda L] [--score-scale S|own] [--holdout SHARE]\n"
+        "            [--patience N] [--threads N]\n"
         "  --data FILE      positions: FEN fields, then the result from white's view (1-0, 0-1, 1/2-1/2),\n"
         "                   then optionally a judge's score (centipawns from white's view)\n"
         "  --out FILE       the fitted parameters, written as a complete personality file\n"
@@ -74,6 +78,8 @@ int usage() {
         "                   both (default)\n"
         "  --lambda L       target = L x result + (1 - L) x sigmoid(K x score / 400) for a position with\n"
         "                   a score, 0 to 1 (default 1: the result alone)\n"
+        "  --score-scale S  read the scores through sigmoid(S x score / 400) instead (own: the scale at\n"
+        "                   which the scores best predict the results)\n"
         "  --holdout SHARE  share of the positions kept out of the fit to judge it (default 0.1); comment\n"
         "                   lines between positions divide them into groups held out whole (games)\n"
         "  --patience N     stop when N epochs in a row have not lowered the held-out error, and\n"
@@ -90,6 +96,8 @@ struct Options {
     bool chosen[EvalParamCount] = {};  // all false: every parameter
     bool lanes[2] = {true, true};      // middlegame, endgame
     double lambda = 1;
+    double scoreScale = 0;  // 0: K
+    bool ownScale = false;
     double holdout = 0.1;
     int patience = 0;  // 0: every epoch, and the last set is written
     int threads = 0;
@@ -151,6 +159,14 @@ int readOptions(int argc, char** argv, Options& options) {
             char* end = nullptr;
             options.lambda = std::strtod(value, &end);
             if (end == value || *end || !(options.lambda >= 0 && options.lambda <= 1)) return usage();
+        } else if (flag == "--score-scale") {
+            char* end = nullptr;
+            options.ownScale = std::string(value) == "own";
+            options.scoreScale = options.ownScale ? 0 : std::strtod(value, &end);
+            if (!options.ownScale
+                && (end == value || *end
+                    || !(options.scoreScale >= ScaleLow && options.scoreScale <= ScaleHigh)))
+                return usage();
         } else if (flag == "--lanes") {
             const std::string which = value;
             if (which != "mg" && which != "eg" && which != "both") return usage();
@@ -179,7 +195,7 @@ struct Leaves {
     ScorePair scoredWith[EvalParamCount];
     bool scored = false;
     std::vector<double> targets;
-    double targetK = 0, targetLambda = -1;
+    double targetLambda = -1, targetScale = 0;
 };
 
 // What one process holds: its share of both subsets.
@@ -218,7 +234,8 @@ void findLeaves(const Roots& roots, Share& share) {
     }
 }
 
-ErrorSum measureLeaves(Leaves& held, const ScorePair* params, double k, double lambda) {
+// The scores of the leaves are read through k, the judge's scores through scale.
+ErrorSum measureLeaves(Leaves& held, const ScorePair* params, double k, double lambda, double scale) {
     if (!held.scored || std::memcmp(held.scoredWith, params, sizeof held.scoredWith) != 0) {
         useParams(params);
         for (size_t i = 0; i < held.leaves.size(); i++) {
@@ -230,12 +247,12 @@ ErrorSum measureLeaves(Leaves& held, const ScorePair* params, double k, double l
         std::memcpy(held.scoredWith, params, sizeof held.scoredWith);
         held.scored = true;
     }
-    if (held.targetK != k || held.targetLambda != lambda) {
+    if (held.targetLambda != lambda || held.targetScale != scale) {
         held.targets.resize(held.leaves.size());
         for (size_t i = 0; i < held.leaves.size(); i++)
-            held.targets[i] = blendedTarget(held.leaves[i].result, held.leaves[i].score, lambda, k);
-        held.targetK = k;
+            held.targets[i] = blendedTarget(held.leaves[i].result, held.leaves[i].score, lambda, scale);
         held.targetLambda = lambda;
+        held.targetScale = scale;
     }
     ErrorSum sum = {0, held.leaves.size()};
     for (size_t i = 0; i < held.leaves.size(); i++)
@@ -266,7 +283,7 @@ struct Request {
     int32_t command;
     int32_t subset;
     double k;
-    double lambda;
+    double lambda, scale;
     ScorePair params[EvalParamCount];
 };
 
@@ -291,8 +308,8 @@ int workerMain(const WorkerPipes& pipes, void* context) {
             continue;
         }
         if (request.command != Measure) break;
-        const ErrorSum sum =
-            measureLeaves(share.subsets[request.subset], request.params, request.k, request.lambda);
+        const ErrorSum sum = measureLeaves(share.subsets[request.subset], request.params, request.k,
+                                           request.lambda, request.scale);
         if (!writeBytes(pipes.out, &sum, sizeof sum)) return 1;
     }
     return 0;
@@ -339,9 +356,9 @@ public:
         }
     }
 
-    ErrorSum measure(Subset subset, const ScorePair* params, double k, double lambda) {
-        if (workers.empty()) return measureLeaves(local.subsets[subset], params, k, lambda);
-        Request request = {Measure, subset, k, lambda, {}};
+    ErrorSum measure(Subset subset, const ScorePair* params, double k, double lambda = 1, double scale = 1) {
+        if (workers.empty()) return measureLeaves(local.subsets[subset], params, k, lambda, scale);
+        Request request = {Measure, subset, k, lambda, scale, {}};
         std::memcpy(request.params, params, sizeof request.params);
         for (WorkerProcess& worker : workers)
             if (!writeBytes(worker.toWorker, &request, sizeof request)) failed();
@@ -357,7 +374,7 @@ public:
     // Peak kilobytes of resident memory of the workers, each without the pages it started with;
     // -1 where the system does not say.
     int64_t workerMemory() {
-        const Request ask = {Memory, Fit, 0, 0, {}};
+        const Request ask = {Memory, Fit, 0, 0, 0, {}};
         int64_t total = 0;
         for (WorkerProcess& worker : workers)
             if (!writeBytes(worker.toWorker, &ask, sizeof ask)) failed();
@@ -370,7 +387,7 @@ public:
     }
 
     void stop() {
-        const Request quit = {Quit, Fit, 0, 0, {}};
+        const Request quit = {Quit, Fit, 0, 0, 0, {}};
         for (WorkerProcess& worker : workers) writeBytes(worker.toWorker, &quit, sizeof quit);
         for (WorkerProcess& worker : workers) stopWorker(worker);
         workers.clear();
@@ -397,7 +414,7 @@ struct FitContext {
     Scorer* scorer;
     const ScorePair* params;  // for the scale fit
     double k;                 // for the descent
-    double lambda;            // for the descent
+    double lambda, scale;     // for the descent
 };
 
 // The scale is fitted to the results alone: a target that read the judge's scores through the
@@ -405,12 +422,12 @@ struct FitContext {
 // prediction a draw.
 double errorAtScale(double k, void* context) {
     const FitContext& c = *static_cast<FitContext*>(context);
-    return meanError(c.scorer->measure(Fit, c.params, k, 1));
+    return meanError(c.scorer->measure(Fit, c.params, k));
 }
 
 double errorOfSet(const ScorePair* params, void* context) {
     const FitContext& c = *static_cast<FitContext*>(context);
-    return meanError(c.scorer->measure(Fit, params, c.k, c.lambda));
+    return meanError(c.scorer->measure(Fit, params, c.k, c.lambda, c.scale));
 }
 
 // How the judge's scores alone predict the results of the positions that have one: their own
@@ -569,31 +586,38 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    FitContext context = {&scorer, start, 0, options.lambda};
+    FitContext context = {&scorer, start, 0, options.lambda, 0};
     context.k = fitScale(errorAtScale, &context);
-    const double startError = meanError(scorer.measure(Fit, start, context.k, options.lambda));
+    JudgeFit judge = {std::vector<uint64_t>(size_t(2 * ScoreLimit + 1) * 3)};
+    uint64_t judged = 0;
+    for (const PackedPosition& p : subsets[Fit])
+        if (p.score != NoScore) judge.counts[size_t(p.score + ScoreLimit) * 3 + p.result]++, judged++;
+    const double own = judged ? fitScale(judgeErrorAtScale, &judge) : 0;
+    context.scale = options.ownScale && judged ? own : options.scoreScale > 0 ? options.scoreScale : context.k;
+    char scaleText[32] = "K";
+    if (options.ownScale || options.scoreScale > 0)
+        std::snprintf(scaleText, sizeof scaleText, "%.6f", context.scale);
+
+    const double startError = meanError(scorer.measure(Fit, start, context.k, options.lambda, context.scale));
     const bool held = scorer.leaves[HeldOut] > 0;
     if (options.patience && !held) {
         std::fprintf(stderr, "tune: --patience watches the held-out error, and no position is held out\n");
         scorer.stop();
         return 2;
     }
-    const double startHeld = meanError(scorer.measure(HeldOut, start, context.k, options.lambda));
+    const double startHeld =
+        meanError(scorer.measure(HeldOut, start, context.k, options.lambda, context.scale));
     say("K = %.6f; start: error %.6f%s\n", context.k, startError, heldText(held, startHeld).c_str());
-    JudgeFit judge = {std::vector<uint64_t>(size_t(2 * ScoreLimit + 1) * 3)};
-    uint64_t judged = 0;
-    for (const PackedPosition& p : subsets[Fit])
-        if (p.score != NoScore) judge.counts[size_t(p.score + ScoreLimit) * 3 + p.result]++, judged++;
     if (judged) {
-        // When the judge's scores read through K predict the results much worse than through their
-        // own scale, the blend asks the evaluation for the judge's scale of centipawns, not ours.
-        const double own = fitScale(judgeErrorAtScale, &judge);
+        // When the judge's scores predict the results much better through a scale of their own
+        // than through K, its centipawns are not this evaluation's, and a blend read through K asks
+        // the evaluation for the judge's scale (see --score-scale).
         say("The scores alone against the results: error %.6f at K, %.6f at their own scale %.6f\n",
             judgeErrorAtScale(context.k, &judge), judgeErrorAtScale(own, &judge), own);
     }
     if (options.lambda < 1)
-        say("Targets: %g x result + %g x sigmoid(K x score / 400) for the %llu fitted positions with a score\n",
-            options.lambda, 1 - options.lambda, (unsigned long long)judged);
+        say("Targets: %g x result + %g x sigmoid(%s x score / 400) for the %llu fitted positions with a score\n",
+            options.lambda, 1 - options.lambda, scaleText, (unsigned long long)judged);
 
     std::vector<TuneLane> lanes;
     bool all = true;
@@ -618,7 +642,7 @@ int main(int argc, char** argv) {
     int bestEpoch = 0;
     for (int epoch = 1; epoch <= options.epochs; epoch++) {
         const int moved = descentPass(params, lanes.data(), int(lanes.size()), error, errorOfSet, &context);
-        heldError = meanError(scorer.measure(HeldOut, params, context.k, options.lambda));
+        heldError = meanError(scorer.measure(HeldOut, params, context.k, options.lambda, context.scale));
         say("Epoch %d: error %.6f%s, %d of %d values moved, %.1f s\n", epoch, error,
             heldText(held, heldError).c_str(), moved, int(lanes.size()), readClock(0) - began);
         if (heldError < bestHeld) {
@@ -639,7 +663,7 @@ int main(int argc, char** argv) {
     if (options.lambda < 1) {
         // The yardstick that fits of every blend share.
         const auto resultsError = [&](Subset subset, const ScorePair* set) {
-            return meanError(scorer.measure(subset, set, context.k, 1));
+            return meanError(scorer.measure(subset, set, context.k));
         };
         char heldPart[64] = "";
         if (held)
@@ -663,8 +687,8 @@ int main(int argc, char** argv) {
     if (options.lambda < 1) {
         char text[128];
         std::snprintf(text, sizeof text,
-                      "# Targets: %g x result + %g x sigmoid(K x score / 400) where a score is given.\n",
-                      options.lambda, 1 - options.lambda);
+                      "# Targets: %g x result + %g x sigmoid(%s x score / 400) where a score is given.\n",
+                      options.lambda, 1 - options.lambda, scaleText);
         how += text;
     }
     if (!options.lanes[0] || !options.lanes[1])

@@ -81,9 +81,9 @@ bool leafScore(const char* fen, const int* knight, int& score) {
 // share holds out are decided with knights worth CheapKnight instead, so that what the fit learns
 // from the others makes the held-out error worse. With resultKnight, every result is decided with
 // knights worth that instead; with scoreKnight, each line also carries a judge's score after its
-// result, the leaf's evaluation with knights worth scoreKnight.
+// result, the leaf's evaluation with knights worth scoreKnight, times scoreTimes.
 std::string knightData(double misleadShare = 0, const int* resultKnight = nullptr,
-                       const int* scoreKnight = nullptr) {
+                       const int* scoreKnight = nullptr, int scoreTimes = 1) {
     resetEvalParams();
     initEvalTables();
     resetSearchState();
@@ -102,7 +102,7 @@ std::string knightData(double misleadShare = 0, const int* resultKnight = nullpt
             int v = 0, judged = 0;
             if (!leafScore(fen, knight, v) || (scoreKnight && !leafScore(fen, scoreKnight, judged))) continue;
             data += std::string(fen) + (v > 50 ? " 1-0" : v < -50 ? " 0-1" : " 1/2-1/2");
-            if (scoreKnight) data += ' ' + std::to_string(judged);
+            if (scoreKnight) data += ' ' + std::to_string(judged * scoreTimes);
             data += '\n';
         }
     }
@@ -297,6 +297,8 @@ TEST_F(TuneTool, RefusesBadCommandLines) {
         {"--data " + data + " --out " + dir + "/o.txt --lambda -0.1", 2, "usage"},
         {"--data " + data + " --out " + dir + "/o.txt --lambda half", 2, "usage"},
         {"--data " + data + " --out " + dir + "/o.txt --lanes middle", 2, "usage"},
+        {"--data " + data + " --out " + dir + "/o.txt --score-scale 0", 2, "usage"},
+        {"--data " + data + " --out " + dir + "/o.txt --score-scale mine", 2, "usage"},
         {"--data " + data + " --out " + dir + "/o.txt --start " + dir + "/none.txt", 2, "does not exist"},
         {"--data " + dir + "/none.txt --out " + dir + "/o.txt", 1, "cannot be read"},
         // Neither a device, a pipe nor a folder is read: the first two could be read for ever.
@@ -388,4 +390,42 @@ TEST_F(TuneTool, ReadsTheScoreColumn) {
                   std::string::npos)
             << run.out;
     }
+}
+
+// A judge whose centipawns are twice this evaluation's (its own evaluation, doubled): read through
+// K, its scores ask for dearer material; read through their own scale, which tune finds at half K,
+// they are exactly what the evaluation says already, and nothing moves.
+TEST_F(TuneTool, TheScoresOwnScaleTakesTheJudgesCentipawnsForWhatTheyAre) {
+    const int knight[2] = {EvalParamTable[P_nval].mg, EvalParamTable[P_nval].eg};
+    const std::string data = writeFile("double.txt", knightData(0, knight, knight, 2));
+    const std::string args =
+        "--data " + data
+        + " --params pval,nval,bval,rval,qval --epochs 6 --holdout 0 --threads 2 --lambda 0 --out ";
+    const ToolRun atK = runTool(args + dir + "/k.txt");
+    const ToolRun own = runTool(args + dir + "/own.txt --score-scale own");
+    ASSERT_EQ(atK.status, 0) << atK.out;
+    ASSERT_EQ(own.status, 0) << own.out;
+    ScorePair k[EvalParamCount], o[EvalParamCount];
+    int changed = 0;
+    ASSERT_EQ(readPersonality((dir + "/k.txt").c_str(), k, &changed), PersonalityRead::Done);
+    ASSERT_EQ(readPersonality((dir + "/own.txt").c_str(), o, &changed), PersonalityRead::Done);
+    int dearer = 0;
+    for (int p : {P_pval, P_nval, P_bval, P_rval, P_qval}) {
+        SCOPED_TRACE(EvalParamTable[p].name);
+        EXPECT_EQ(o[p], makePair(EvalParamTable[p].mg, EvalParamTable[p].eg)) << own.out;
+        EXPECT_GE(pairMg(k[p]), EvalParamTable[p].mg) << atK.out;
+        dearer += pairMg(k[p]) > EvalParamTable[p].mg;
+    }
+    EXPECT_GE(dearer, 3) << atK.out;
+
+    double scale = 0, kValue = 0;
+    ASSERT_EQ(std::sscanf(own.out.substr(own.out.find("K = ")).c_str(), "K = %lf", &kValue), 1) << own.out;
+    const size_t at = own.out.find("at their own scale ");
+    ASSERT_NE(at, std::string::npos) << own.out;
+    scale = std::strtod(own.out.c_str() + at + 19, nullptr);
+    EXPECT_NEAR(scale, kValue / 2, 0.01) << own.out;
+    char text[64];
+    std::snprintf(text, sizeof text, "sigmoid(%.6f x score / 400)", scale);
+    EXPECT_NE(own.out.find(text), std::string::npos) << own.out;
+    EXPECT_NE(readFile(dir + "/own.txt").find(text), std::string::npos);
 }
