@@ -99,7 +99,8 @@ void fenceLine(char* line) {
     if (count == 0) return;
     if (firstWordIs("go")) {
         const GoParameters go = parseGo(count, Words);
-        goLimits(go, GameHistory[GamePly].ctm & 1);
+        const int side = sideToMove(GameHistory[GamePly]);
+        allocateTime(searchLimits(go, side), side);
         const bool waits = go.ponder || go.infinite;
         std::strcpy(line, ++Searches > SearchesPerInput ? "" : waits ? "go ponder depth 1" : "go depth 1");
         return;
@@ -157,11 +158,10 @@ void resetEngine() {
     Searches = 0;
     HistoryReady = 0;
     Searching = 0;
-    resetSearchState();
-    if (Hash != FuzzHashMegabytes || !TT.buckets) {
-        release(TT);
+    resetWorker(*Engine.main);
+    if (Hash != FuzzHashMegabytes || !tablePresent(Engine.table)) {
         Hash = FuzzHashMegabytes;
-        TT = allocate(Hash);
+        resizeTable(Engine, Hash);
     }
     if (std::memcmp(EvalParams, DefaultParams, sizeof DefaultParams) != 0) {
         resetEvalParams();

@@ -6,9 +6,8 @@
 #include "frame/output.h"
 #include "frame/version.h"
 #include "platform/platform.h"
+#include "search/pool.h"
 #include "search/startup.h"
-#include "search/state.h"
-#include "search/tt.h"
 #include "uci/options.h"
 #include "uci/uci.h"
 
@@ -30,10 +29,12 @@ int main(int argc, char** argv) {
     }
 
     sendError("Ostrel version %s\n", VersionText);
-    if (Hash != 0) TT = allocate(Hash);
-
-    // The search hears "stop", "ponderhit", "isready" and "quit" through the command loop.
-    InputHook = uciPoll;
+    // The table (uncleared: the first search empties it) and the search's worker. The search hears
+    // "stop", "ponderhit", "isready" and "quit" through the command loop, which "go" hands it.
+    if (!createPool(Engine, Hash)) {
+        sendError("Ostrel: not enough memory for the search\n");
+        return 1;
+    }
 
     // The process ends inside the command loop: on "quit" or at the end of input.
     // Lines that are already here are handled one after another ("position" and "go" come

@@ -3,8 +3,6 @@
 #include <cstdarg>
 #include <cstdio>
 
-int MuteReplies;
-
 namespace {
 
 // Formats the whole reply first and writes it in one piece: standard output is unbuffered, and
@@ -22,7 +20,6 @@ void writeWhole(std::FILE* stream, const char* format, va_list args) {
 }  // namespace
 
 void sendLine(const char* format, ...) {
-    if (MuteReplies) return;
     va_list args;
     va_start(args, format);
     writeWhole(stdout, format, args);

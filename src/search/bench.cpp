@@ -1,34 +1,32 @@
 #include "search/bench.h"
 
 #include "board/fen.h"
-#include "frame/output.h"
-#include "search/state.h"
+#include "search/control.h"
+#include "search/limits.h"
 #include "search/think.h"
 #include "search/tt.h"
+#include "search/worker.h"
 
 uint64_t runBench(int depth, void (*report)(int index, uint64_t nodes, int score, const char* fen)) {
-    release(TT);
-    TT = allocate(BenchHashMegabytes);
-    void (*const hook)() = InputHook;
-    const int muted = MuteReplies;
-    InputHook = nullptr;
-    MuteReplies = 1;
-
-    uint64_t total = 0;
-    static Position root;
-    for (int i = 0; i < BenchPositionCount; i++) {
+    TransTable table = allocate(BenchHashMegabytes);
+    Worker* worker = createWorker();
+    uint64_t total = tablePresent(table) && worker ? 0 : ~uint64_t(0);
+    SearchControl control{};
+    control.silent = true;
+    const SearchLimits limits = depthLimits(depth);
+    for (int i = 0; i < BenchPositionCount && total != ~uint64_t(0); i++) {
+        Position root;
         if (readFen(root, BenchPositions[i]) != 0) {
-            total = 0;
+            total = ~uint64_t(0);
             break;
         }
-        Search.ClearAtNextSearch = 1;
-        Search.PonderFlag = 0;
-        const int score = think(root, NoTimeLimit, depth, NoTimeLimit);
-        total += Search.NodeCount;
-        if (report) report(i, Search.NodeCount, score, BenchPositions[i]);
+        worker->clearAtNextSearch = true;
+        prepareControl(control, limits, &table, nullptr);
+        const int score = think(*worker, control, root);
+        total += worker->nodes;
+        if (report) report(i, worker->nodes, score, BenchPositions[i]);
     }
-
-    InputHook = hook;
-    MuteReplies = muted;
-    return total;
+    destroyWorker(worker);
+    release(table);
+    return total == ~uint64_t(0) ? 0 : total;
 }

@@ -46,8 +46,8 @@ constexpr const char* BenchPositions[] = {
 };
 constexpr int BenchPositionCount = int(sizeof BenchPositions / sizeof BenchPositions[0]);
 
-// Searches every bench position to depth iterations, each from a fresh table and history, with
-// the replies muted and no input heard, and calls report (when given) after each. Returns the
-// node total, or 0 when a position is refused (which report is not told). The bench's table
-// stays the engine's table afterwards.
+// Searches every bench position to depth iterations, each from a fresh table and history, with a
+// worker and a 16 MB table of its own, no replies and no input heard, and calls report (when
+// given) after each. Returns the node total, or 0 when a position is refused (which report is not
+// told) or the memory cannot be had. Nothing of the engine's own search state is touched.
 uint64_t runBench(int depth, void (*report)(int index, uint64_t nodes, int score, const char* fen) = nullptr);

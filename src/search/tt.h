@@ -1,18 +1,12 @@
-// The transposition table: one shared hash table of search results, probed with a position's
-// full key by every search node.
+// The transposition table: one hash table of search results, shared by every worker of a search
+// and probed with a position's full key by every node.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "board/types.h"
 
-// One slot, 16 bytes:
-//   key    64 bits  full key of the position; 0 marks an empty slot
-//   score  16 bits  search score; mate scores count plies from this node, not from the root
-//   move   16 bits  low 16 bits of the move word (to, from, kind); 0 = no move
-//   depth  16 bits  remaining depth in half-plies; quiescence stores 0 or -2
-//   bound   8 bits  a Bound: upper, lower or exact
-//   age     8 bits  table age when the slot was written
 // What a stored score says about the true score; an exact score is both bounds at once.
 enum Bound : int {
     BoundUpper = 1,  // the search failed low: the true score is at most this
@@ -20,15 +14,39 @@ enum Bound : int {
     BoundExact = BoundUpper | BoundLower,
 };
 
+// One slot, 16 bytes, as two 64-bit words written and read whole:
+//   check  64 bits  the position's full key XOR data; key 0 (both words 0) marks an empty slot
+//   data   64 bits  bits  0-15 score   search score; mate scores count plies from this node
+//                   bits 16-31 move    low 16 bits of the move word (to, from, kind); 0 = none
+//                   bits 32-47 depth   remaining depth in half-plies; quiescence stores 0 or -2
+//                   bits 48-55 bound   a Bound: upper, lower or exact
+//                   bits 56-63 age     table age when the slot was written
+// A slot is taken for a key only when check XOR data gives that key: one written by another
+// thread at the same moment, or half overwritten, gives another key and is never trusted.
 struct HashEntry {
-    uint64_t key;
+    uint64_t check;
+    uint64_t data;
+};
+static_assert(sizeof(HashEntry) == 16);
+
+// What a probe hands the node: a copy of the slot's data, which no later write can change.
+struct TableEntry {
     int16_t score;
     uint16_t move;
     int16_t depth;
     uint8_t bound;
     uint8_t age;
 };
-static_assert(sizeof(HashEntry) == 16);
+
+inline uint64_t packEntry(int score, Move move, int depth, int bound, int age) {
+    return uint64_t(uint16_t(score)) | uint64_t(uint16_t(move)) << 16 | uint64_t(uint16_t(depth)) << 32
+         | uint64_t(uint8_t(bound)) << 48 | uint64_t(uint8_t(age)) << 56;
+}
+
+inline TableEntry unpackEntry(uint64_t data) {
+    return {int16_t(uint16_t(data)), uint16_t(data >> 16), int16_t(uint16_t(data >> 32)), uint8_t(data >> 48),
+            uint8_t(data >> 56)};
+}
 
 // Four slots share one 64-byte bucket; slots fill from the first and hold a key at most once.
 struct alignas(64) HashBucket {
@@ -44,8 +62,6 @@ struct TransTable {
     uint32_t age;          // generation of the current search, 0..255
     HashBucket* buckets;
 };
-
-extern TransTable TT;  // the engine's one table; starts absent
 
 inline bool tablePresent(const TransTable& table) { return table.buckets != nullptr; }
 
@@ -64,7 +80,8 @@ TransTable allocate(int megabytes);
 // Frees the bucket array and marks the table absent; the other fields stay as they were.
 void release(TransTable& table);
 
-// Zeroes every bucket and sets the age to 0; an absent table is left alone.
+// Zeroes every bucket and sets the age to 0; an absent table is left alone. Never while a search
+// runs.
 void clear(TransTable& table);
 
 // Starts a new generation: age = (age + 1) AND 255.
@@ -76,8 +93,28 @@ inline void prefetchBucket(const TransTable& table, uint64_t key) {
     if (table.buckets) __builtin_prefetch(&table.buckets[uint32_t(key) & table.indexMask]);
 }
 
-// The slot holding exactly this key, or null. Changes nothing.
-HashEntry* probe(TransTable& table, uint64_t key);
+// A slot's words, each read and written whole: other workers write the table as this one reads.
+inline uint64_t loadWord(uint64_t& word) {
+    return std::atomic_ref<uint64_t>(word).load(std::memory_order_relaxed);
+}
+inline void storeWord(uint64_t& word, uint64_t value) {
+    std::atomic_ref<uint64_t>(word).store(value, std::memory_order_relaxed);
+}
+
+// The first slot of the key's bucket that holds exactly this key: true, with a copy of its data
+// in entry. Changes nothing.
+inline bool probe(const TransTable& table, uint64_t key, TableEntry& entry) {
+    if (!table.buckets) return false;
+    HashBucket& bucket = table.buckets[uint32_t(key) & table.indexMask];
+    for (HashEntry& slot : bucket.slot) {
+        const uint64_t data = loadWord(slot.data);
+        if ((loadWord(slot.check) ^ data) == key) {
+            entry = unpackEntry(data);
+            return true;
+        }
+    }
+    return false;
+}
 
 // Records a search result. Scores outside +-HashScoreLimit are not stored. A slot that is
 // empty or already holds the key is taken first (a 0 move keeps the slot's old move);

@@ -1,9 +1,9 @@
-// The values of one "go" line and the limits the search driver takes from them.
+// The values of one "go" line and the search limits they ask for.
 #pragma once
 
 #include <cstdint>
 
-#include "search/state.h"
+#include "search/limits.h"
 
 struct GoParameters {
     int infinite, ponder;
@@ -16,15 +16,12 @@ struct GoParameters {
     double overhead;  // seconds kept back from the clock and the movetime (Move Overhead)
 };
 
-struct GoLimits {
-    double target;     // seconds the driver aims to spend
-    int iterations;    // 100 infinite, 99 timed, else the depth given
-    double hardLimit;  // seconds after which any poll stops the search
-};
-
 // Reads the words after "go" (words[0] is "go"); a keyword without its value is ignored.
 // "searchmoves" takes the words after it up to the next keyword.
 GoParameters parseGo(int count, char** words);
 
-// Time allocation for the side to move.
-GoLimits goLimits(const GoParameters& go, int sideToMove);
+// The limits a "go" asks for, for the side to move: the first that applies of infinite, a depth,
+// a movetime, a node or mate limit without a clock, and the clock; a node or mate limit given
+// with another kind cuts that search shorter. The search moves are left for the caller, who knows
+// the position; one line, full strength.
+SearchLimits searchLimits(const GoParameters& go, int sideToMove);

@@ -1,18 +1,17 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "eval/eval_cache.h"
-#include "eval/pawn_table.h"
 #include "frame/log.h"
 #include "frame/output.h"
 #include "frame/text.h"
 #include "platform/platform.h"
-#include "search/state.h"
+#include "search/pool.h"
 #include "search/strength.h"
 #include "search/tt.h"
 #include "uci/commands.h"
 #include "uci/options.h"
 #include "uci/personality.h"
+#include "uci/uci.h"
 
 int Hash = 32;
 int Ponder = 1;
@@ -58,20 +57,18 @@ void setHash(const char* value) {
         return;
     }
     Hash = hashMegabytes(value);
-    release(TT);
+    const bool allocated = resizeTable(Engine, Hash);
     if (Hash < 1) {
         sendLine("info string Hash tables turned OFF\n");
         writeLog("Hash tables turned off\n");
         return;
     }
-    TT = allocate(Hash);
-    if (!TT.buckets) {
+    if (!allocated) {
         sendLine("info string Hash table of %d meg could not be allocated, running without one\n", Hash);
         writeLog("Hash table of %d meg could not be allocated\n", Hash);
         Hash = 0;
         return;
     }
-    clear(TT);
     sendLine("info string Hash table size is now %d meg\n", Hash);
 }
 
@@ -90,10 +87,7 @@ void setSpin(const char* shownName, const char* value, int low, int high, int& o
 
 // "Clear Hash": everything a search remembers of earlier ones, as at start-up.
 void clearHash() {
-    if (tablePresent(TT)) clear(TT);
-    clearPawnTable();
-    clearEvalCache();
-    clearHistory(Search.History);
+    clearPool(Engine);
     sendLine("info string hash table, pawn table, evaluation cache and history cleared\n");
     writeLog("Clear Hash\n");
 }
@@ -117,7 +111,8 @@ void setPersonality(const char* line) {
     while (length > 0 && (path[length - 1] == '\n' || path[length - 1] == '\r')) length--;
     path[length] = '\0';
 
-    loadPersonality(path);
+    // The table's scores were searched with the old parameters.
+    if (loadPersonality(path) && tablePresent(Engine.table)) clear(Engine.table);
     sendLine("info string personality file = |%s|\n", path);
 }
 

@@ -13,7 +13,6 @@
 #include "frame/text.h"
 #include "frame/version.h"
 #include "platform/platform.h"
-#include "search/state.h"
 #include "search/strength.h"
 #include "uci/commands.h"
 #include "uci/options.h"
@@ -24,6 +23,7 @@ GameStatus PositionStatus = GameStatus::NotSet;
 int HistoryReady;
 int Searching;
 int InputEnded;
+SearchPool Engine;
 
 namespace {
 
@@ -121,8 +121,11 @@ void dispatch(int count, char** words, const char* copy) {
     case UciPosition: commandPosition(count, words); break;
     case UciGo: commandGo(count, words); break;
     case UciSetOption: commandSetOption(count, words, copy); break;
-    case UciStop: Search.StopFlag = 1; break;
-    case UciPonderHit: Search.PonderFlag = 0; break;
+    case UciStop:
+        Engine.control.stopRequested.store(true);
+        Engine.control.stop.store(true);
+        break;
+    case UciPonderHit: Engine.control.ponder.store(false); break;
     case UciQuit: endProcess(0);
     case UciNewGame: break;
     }
@@ -133,9 +136,11 @@ void dispatch(int count, char** words, const char* copy) {
 void inputHasEnded() {
     InputEnded = 1;
     if (!Searching) endProcess(0);
-    if (Search.Infinite || Search.PonderFlag) {
-        Search.StopFlag = 1;
-        Search.PonderFlag = 0;
+    SearchControl& c = Engine.control;
+    if (c.infinite.load() || c.ponder.load()) {
+        c.stopRequested.store(true);
+        c.stop.store(true);
+        c.ponder.store(false);
     }
 }
 

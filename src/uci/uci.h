@@ -1,6 +1,7 @@
 // The UCI command loop and the game it keeps.
 #pragma once
 #include "board/position.h"
+#include "search/pool.h"
 
 // The longest legal game has 5949 moves; the history holds it whole, and its "position" command
 // fits one input line.
@@ -18,13 +19,18 @@ extern int GamePly;
 enum class GameStatus { NotSet, Set, Refused };
 extern GameStatus PositionStatus;
 extern int HistoryReady;  // 0 until the first "isready"
-extern int Searching;     // 1 while a search runs: only stop, ponderhit, isready, quit are obeyed
-// Standard input has ended. Idle, the engine then ends with status 0; a running infinite or
-// ponder search treats it as "stop", and the process ends after its bestmove.
+
+// The engine's search: its table, its worker and the control block "stop" and "ponderhit" write.
+extern SearchPool Engine;
+extern int Searching;  // 1 while a search runs: only stop, ponderhit, isready, quit are obeyed
+// Standard input has ended. Idle, the engine then ends with status 0; a running search that
+// waits for "stop" (infinite or pondering) treats it as "stop", and the process ends after its
+// bestmove.
 extern int InputEnded;
 
 // Handles at most one waiting input line; returns at once when no whole line is waiting. Called
-// once a millisecond by the idle loop and, as the search's input hook, at every poll of a search.
+// once a millisecond by the idle loop and, as the poll function a search is handed, at every
+// input poll of a search.
 void uciPoll();
 
 // Carries out one command line (the line's characters are split in place).

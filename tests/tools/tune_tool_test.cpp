@@ -20,7 +20,7 @@
 #include "eval/eval_support.h"
 #include "eval/evaluate.h"
 #include "eval/params.h"
-#include "search/state.h"
+#include "search/worker.h"
 #include "support/personality_files.h"
 #include "support/tool_run.h"
 #include "tuning/training.h"
@@ -69,7 +69,7 @@ std::string knightData(double misleadShare = 0) {
     resetEvalParams();
     EvalParams[P_nval] = makePair(TrueKnight[0], TrueKnight[1]);
     initEvalTables();
-    resetSearchState();
+    Worker* const worker = createWorker();
     std::vector<Position> games[40];
     std::mt19937 rng(2024u);
     for (std::vector<Position>& game : games) appendRandomGames(game, rng, fenPosition(StartFen), 1, 70);
@@ -85,11 +85,12 @@ std::string knightData(double misleadShare = 0) {
             writeFen(games[g][i], fen);
             Position root, leaf;
             // Read again, for its square values from the deciding set.
-            if (readFen(root, fen) != 0 || !quietLeaf(root, leaf)) continue;
+            if (readFen(root, fen) != 0 || !quietLeaf(*worker, root, leaf)) continue;
             const int v = sideToMove(leaf) == White ? evaluate(leaf) : -evaluate(leaf);
             data += std::string(fen) + (v > 50 ? " 1-0\n" : v < -50 ? " 0-1\n" : " 1/2-1/2\n");
         }
     }
+    destroyWorker(worker);
     resetEvalParams();
     initEvalTables();
     return data;

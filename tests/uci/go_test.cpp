@@ -6,6 +6,7 @@
 
 #include "board/fen.h"
 #include "movegen/textmove.h"
+#include "search/timeman.h"
 #include "support/engine_process.h"
 #include "support/positions.h"
 #include "uci/go.h"
@@ -264,9 +265,10 @@ TEST(GoCommand, TimeAllocation) {
         int count = 0;
         for (char* w = std::strtok(buffer, " "); w && count < 16; w = std::strtok(nullptr, " "))
             words[count++] = w;
-        const GoLimits limits = goLimits(parseGo(count, words), c.side);
-        EXPECT_NEAR(limits.target, c.target, 1e-9) << c.line;
-        EXPECT_EQ(limits.iterations, c.iterations) << c.line;
-        EXPECT_NEAR(limits.hardLimit, c.hard, 1e-9) << c.line;
+        const SearchLimits limits = searchLimits(parseGo(count, words), c.side);
+        const TimeAllocation time = allocateTime(limits, c.side);
+        EXPECT_NEAR(time.target, c.target, 1e-9) << c.line;
+        EXPECT_EQ(maxIterations(limits), c.iterations) << c.line;
+        EXPECT_NEAR(time.hardLimit, c.hard, 1e-9) << c.line;
     }
 }

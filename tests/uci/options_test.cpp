@@ -19,6 +19,7 @@
 #include "support/engine_process.h"
 #include "uci/commands.h"
 #include "uci/options.h"
+#include "uci/uci.h"
 
 namespace {
 
@@ -64,8 +65,7 @@ protected:
         if (!dir.empty()) std::system(("rm -rf '" + dir + "'").c_str());
     }
     static void restore() {
-        release(TT);
-        TT = TransTable{};
+        release(Engine.table);
         Hash = 32;
         Ponder = 1;
         resetEvalParams();
@@ -96,19 +96,20 @@ TEST_F(SetOptionTest, HashSizes) {
         {"setoption junk words name Hash value 1", "info string Hash table size is now 1 meg\n", 1, 16384},
     };
     for (const Case& c : cases) {
-        const HashBucket* before = TT.buckets;
+        const HashBucket* before = Engine.table.buckets;
         EXPECT_EQ(setOption(c.line), c.reply) << c.line;
         if (std::strstr(c.reply, "kept")) {
-            EXPECT_EQ(TT.buckets, before) << c.line;
+            EXPECT_EQ(Engine.table.buckets, before) << c.line;
         }
         EXPECT_EQ(Hash, c.hash) << c.line;
-        EXPECT_EQ(TT.buckets != nullptr, c.buckets != 0) << c.line;
-        if (TT.buckets) {
-            EXPECT_EQ(TT.bucketCount, c.buckets) << c.line;
-            EXPECT_EQ(TT.age, 0u);
+        EXPECT_EQ(Engine.table.buckets != nullptr, c.buckets != 0) << c.line;
+        if (Engine.table.buckets) {
+            EXPECT_EQ(Engine.table.bucketCount, c.buckets) << c.line;
+            EXPECT_EQ(Engine.table.age, 0u);
             // A fresh table is empty: nothing is found in any bucket.
-            for (uint32_t i = 0; i < TT.bucketCount; i += 997)
-                for (const HashEntry& e : TT.buckets[i].slot) ASSERT_EQ(e.key, 0u) << c.line;
+            for (uint32_t i = 0; i < Engine.table.bucketCount; i += 997)
+                for (const HashEntry& e : Engine.table.buckets[i].slot)
+                    ASSERT_EQ(e.check | e.data, 0u) << c.line;
         }
     }
 }

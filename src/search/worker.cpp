@@ -1,0 +1,53 @@
+#include "search/worker.h"
+
+#include <cstring>
+#include <new>
+
+#include "platform/platform.h"
+#include "search/control.h"
+#include "search/node.h"
+
+Worker* createWorker() {
+    void* block = allocateAligned(alignof(Worker), sizeof(Worker));
+    if (!block) return nullptr;
+    Worker* worker = new (block) Worker();  // value-initialised: every field 0
+    worker->clearAtNextSearch = true;
+    worker->pollMask = PollIntervalNodes - 1;
+    return worker;
+}
+
+void destroyWorker(Worker* worker) {
+    if (!worker) return;
+    worker->~Worker();
+    releaseAligned(worker);
+}
+
+void resetWorker(Worker& worker) {
+    clearHistory(worker.history);
+    worker.pollCounter = 0;
+    worker.random = 0;
+    worker.clearAtNextSearch = true;
+    worker.pollMask = PollIntervalNodes - 1;
+}
+
+void clearWorkerMemory(Worker& worker) {
+    clearEvalCaches(worker.caches);
+    clearHistory(worker.history);
+}
+
+void startWorker(Worker& w, SearchControl& control) {
+    w.control = &control;
+    w.table = control.table;
+    const SearchLimits& limits = control.limits;
+    w.pollMask = pollMask(limits);
+    w.nodes = 0;
+    w.quietKillers = {};
+    w.evasionKillers = {};
+    w.rootCount = 0;
+    w.bestMoveChanges = 0;
+    w.easyMove = 0;
+    w.completedLines = 0;
+    w.completedIteration = 0;
+    std::memset(w.reportedPv, 0, sizeof w.reportedPv);
+    refreshEvalCaches(w.caches);
+}
