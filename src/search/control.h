@@ -22,9 +22,9 @@ struct SearchControl {
     std::atomic<bool> infinite;
 
     SearchLimits limits;
-    TimeManager time;     // set by the driver when the search starts
-    TransTable* table;    // the table every worker of the search shares
-    bool silent;          // no replies at all (the bench, the tools)
+    TimeManager time;   // set by the driver when the search starts
+    TransTable* table;  // the table every worker of the search shares
+    bool silent;        // no replies at all (the bench, the tools)
 
     // Where the search runs in the thread that reads input, the command loop: called at every
     // input poll of the main worker and while a search holds its bestmove. It may set stop and

@@ -133,7 +133,7 @@ inline bool makeSearchMove(Worker& w, const Position& pos, Position& child, Move
     // The child's first acts are to probe the table and to evaluate: its bucket, evaluation
     // cache entry and pawn entry are asked for now, while the move is tested, so that memory is
     // read beside the work rather than before it.
-    prefetchBucket(*w.table, child.key);
+    prefetchBucket(w.table, child.key);
     __builtin_prefetch(&w.caches.scores.entries[child.key & EvalCacheMask]);
     __builtin_prefetch(&w.caches.pawns.entries[child.pawnkey & PawnTableMask]);
     const int mover = sideToMove(pos);
@@ -151,11 +151,16 @@ inline bool makeSearchMove(Worker& w, const Position& pos, Position& child, Move
 // A move repeats a position when the same key stands 2, 4, 6, ... records back (at most
 // RepetitionLookBackPlies); the walk ends at a record reached by a null move, or the game's first.
 inline bool isRepetition(const Position& child) {
+    static_assert(RepetitionLookBackPlies % 2 == 0);
+    // Two records a step: only the side to move's own records (2, 4, 6, ... back) can repeat it,
+    // but every record ends the walk when it was reached by a null move.
     const Position* p = &child;
-    for (int d = 1; d <= RepetitionLookBackPlies; d++) {
+    for (int d = 2; d <= RepetitionLookBackPlies; d += 2) {
         p = p->prev;
         if (!p || p->last == NullMove) return false;
-        if (!(d & 1) && p->key == child.key) return true;
+        p = p->prev;
+        if (!p || p->last == NullMove) return false;
+        if (p->key == child.key) return true;
     }
     return false;
 }

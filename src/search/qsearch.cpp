@@ -21,7 +21,7 @@ int qsearch(Worker& w, const Position& pos, int alpha, int beta, int q, int ply,
     // node takes a cut-off, from a bound at least as deep that decides it.
     pv[0] = 0;
     Move hashMove = 0;
-    if (TableEntry e; probe(*w.table, pos.key, e)) {
+    if (TableEntry e; probe(w.table, pos.key, e)) {
         hashMove = e.move;
         if (int s; zeroWindow && tableDecides(e, q, alpha, beta, ply, s)) return checkedNodeResult(s);
     }
@@ -90,8 +90,8 @@ int qsearch(Worker& w, const Position& pos, int alpha, int beta, int q, int ply,
     if (searched == 0) best = noMoveScore(pos, ply);
     if (zeroWindow) {
         const int depth = q == 0 ? QFirstLevelTableDepthHalfPlies : QDeeperLevelTableDepthHalfPlies;
-        if (best < beta) store(*w.table, pos.key, depth, scoreToTable(best, ply), BoundUpper, 0);
-        else store(*w.table, pos.key, depth, scoreToTable(best, ply), BoundLower, pv[0]);
+        if (best < beta) store(w.table, pos.key, depth, scoreToTable(best, ply), BoundUpper, 0);
+        else store(w.table, pos.key, depth, scoreToTable(best, ply), BoundLower, pv[0]);
     }
     return checkedNodeResult(best);
 }

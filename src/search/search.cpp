@@ -62,7 +62,7 @@ int pruneBeforeMoves(Worker& w, const Position& pos, int beta, int depth, int pl
         w.nodes++;
         child.reduced = 0;
         const int reduction = depth > DeepNullMoveAboveDepthHalfPlies ? DeepNullMoveReductionHalfPlies
-                                                                     : NullMoveReductionHalfPlies;
+                                                                      : NullMoveReductionHalfPlies;
         const int s = -zwSearch(w, child, 1 - beta, depth - reduction, ply + 1, childPv, 0);
         if (stopped(w)) return 0;
         if (std::abs(s) <= MateReported) {
@@ -103,7 +103,7 @@ int search(Worker& w, const Position& pos, int alpha, int beta, int depth, int p
     pv[0] = 0;
     Move hashMove = 0;
     int tableScore = 0;
-    if (TableEntry e; !excluded && probe(*w.table, pos.key, e)) {
+    if (TableEntry e; !excluded && probe(w.table, pos.key, e)) {
         if (int s; !PvNode && tableDecides(e, depth, alpha, beta, ply, s)) return checkedNodeResult(s);
         hashMove = e.move;
         tableScore = e.score;
@@ -193,9 +193,9 @@ int search(Worker& w, const Position& pos, int alpha, int beta, int depth, int p
             // already reduced less than its opponent is reduced by a half-ply only.
             const bool late = m != killer1 && m != killer2 && !tactical && !protectedMove;
             if (late) lateCount++;
-            const bool reducible = PvNode ? moveCount > 1 && !protectedMove && !tactical
-                                                && lateCount > PvReductionAfterLateMoves
-                                          : late && lateCount > ZwReductionAfterLateMoves;
+            const bool reducible =
+                PvNode ? moveCount > 1 && !protectedMove && !tactical && lateCount > PvReductionAfterLateMoves
+                       : late && lateCount > ZwReductionAfterLateMoves;
             int reduction = 0;
             if (reducible && depth > ReductionAboveDepthHalfPlies
                 && (depth > ThreatTestMaxDepthHalfPlies || !moveThreatens(child))) {
@@ -255,9 +255,9 @@ int search(Worker& w, const Position& pos, int alpha, int beta, int depth, int p
     // that proved it, an exact score inside the window.
     if (!excluded) {
         const int stored = scoreToTable(best, ply);
-        if (best <= alphaIn) store(*w.table, pos.key, depth, stored, BoundUpper, 0);
-        else if (best >= beta) store(*w.table, pos.key, depth, stored, BoundLower, pv[0]);
-        else store(*w.table, pos.key, depth, stored, BoundExact, pv[0]);
+        if (best <= alphaIn) store(w.table, pos.key, depth, stored, BoundUpper, 0);
+        else if (best >= beta) store(w.table, pos.key, depth, stored, BoundLower, pv[0]);
+        else store(w.table, pos.key, depth, stored, BoundExact, pv[0]);
     }
     return checkedNodeResult(best);
 }

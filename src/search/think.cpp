@@ -81,7 +81,6 @@ int think(Worker& w, SearchControl& c, Position& pos) {
     // recomputed, since a personality may have changed the square values since the position was
     // set. The first search after start-up (or after the table was turned on) also empties the
     // table and the history; every search starts a new table generation.
-    startWorker(w, c);
     if (w.clearAtNextSearch) clearHistory(w.history);
     computePsqPhase(pos);
     if (tablePresent(*c.table)) {
@@ -91,6 +90,7 @@ int think(Worker& w, SearchControl& c, Position& pos) {
         }
         nextAge(*c.table);
     }
+    startWorker(w, c);
 
     // Step 2. The clock and the checkpoints.
     startClock(c.time, c.limits, sideToMove(pos), readClock(ClockMode));

@@ -45,35 +45,3 @@ void clear(TransTable& table) {
 }
 
 void nextAge(TransTable& table) { table.age = (table.age + 1) & 255; }
-
-void store(TransTable& table, uint64_t key, int depth, int score, Bound bound, Move move) {
-    if (score < -HashScoreLimit || score > HashScoreLimit || !table.buckets) return;
-    HashBucket& bucket = table.buckets[uint32_t(key) & table.indexMask];
-    const uint16_t move16 = uint16_t(move);
-    const auto write = [&](HashEntry& slot, uint16_t slotMove) {
-        const uint64_t data = packEntry(score, slotMove, depth, bound, int(table.age));
-        storeWord(slot.data, data);
-        storeWord(slot.check, key ^ data);
-    };
-
-    // Each slot's words are read once, so that the key and data judged are the ones compared.
-    uint64_t datas[4];
-    for (int i = 0; i < 4; i++) {
-        HashEntry& slot = bucket.slot[i];
-        datas[i] = loadWord(slot.data);
-        const uint64_t slotKey = loadWord(slot.check) ^ datas[i];
-        if (slotKey != 0 && slotKey != key) continue;
-        write(slot, move16 ? move16 : uint16_t(datas[i] >> 16));
-        return;
-    }
-
-    // Bucket full of other positions: an earlier search's slot goes first, then the shallowest;
-    // on a tie the earlier slot stays the one to replace.
-    int victim = 0;
-    for (int i = 1; i < 4; i++) {
-        const TableEntry v = unpackEntry(datas[victim]), c = unpackEntry(datas[i]);
-        const int value = 2 * (v.age == table.age) - 2 * (c.age == table.age) + (c.depth < v.depth);
-        if (value > 0) victim = i;
-    }
-    write(bucket.slot[victim], move16);
-}

@@ -37,7 +37,7 @@ void clearWorkerMemory(Worker& worker) {
 
 void startWorker(Worker& w, SearchControl& control) {
     w.control = &control;
-    w.table = control.table;
+    w.table = *control.table;
     const SearchLimits& limits = control.limits;
     w.pollMask = pollMask(limits);
     w.nodes = 0;

@@ -9,9 +9,9 @@
 #include "eval/evaluate.h"
 #include "movegen/history.h"
 #include "search/limits.h"
+#include "search/tt.h"
 
 struct SearchControl;
-struct TransTable;
 
 struct RootMove {
     Move move;
@@ -44,7 +44,7 @@ struct Worker {
 
     // ---- Reset by every search (startWorker).
     SearchControl* control;  // the search this worker serves
-    TransTable* table;       // the table it shares
+    TransTable table;        // the shared table's descriptor, copied when the search starts
     uint32_t pollMask;       // the nodes between polls less 1, from the limits
     uint64_t nodes;          // legal moves made (null moves and delta-pruned captures included)
     KillerTable quietKillers;
@@ -78,5 +78,7 @@ void resetWorker(Worker& worker);
 void clearWorkerMemory(Worker& worker);
 
 // Readies the worker for a search under control: the per-search section reset, the evaluation
-// caches emptied if the evaluation tables changed since, the poll interval set from the limits.
+// caches emptied if the evaluation tables changed since, the poll interval set from the limits,
+// and the table's descriptor copied (its buckets stay shared), so call it once the table is
+// cleared and aged for the search.
 void startWorker(Worker& worker, SearchControl& control);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <sstream>
@@ -131,6 +132,24 @@ TEST(GoCommand, InfiniteShortSearchStillWaitsForStop) {
     engine.sendLine("stop");
     ASSERT_TRUE(engine.waitForLine("bestmove", &line, 2000));
     EXPECT_EQ(bestMoveOf(line), "d1d8");
+}
+
+// A depth, however large, is a number of iterations and never a wait for "stop": on a mate in one
+// the first iteration ends the search and bestmove follows at once (depth 100 once held it, as if
+// it had been "go infinite").
+TEST(GoCommand, AnyDepthAnswersWithoutStop) {
+    for (const char* depth : {"1", "99", "100", "101", "200", "5000"}) {
+        EngineProcess engine;
+        const auto start = Clock::now();
+        const auto lines =
+            search(engine, "fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", std::string("go depth ") + depth, 3000);
+        EXPECT_LT(msSince(start), 2000) << depth;
+        EXPECT_EQ(bestMoveOf(lines.back()), "d1d8") << depth;
+        const auto mateLine = [](const std::string& l) {
+            return l.rfind("info depth 1 time ", 0) == 0 && l.find(" score mate 1 ") != std::string::npos;
+        };
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), mateLine)) << depth;
+    }
 }
 
 TEST(GoCommand, PonderThenPonderhitOrStop) {

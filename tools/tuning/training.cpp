@@ -107,7 +107,7 @@ bool quietLeaf(Worker& worker, const Position& root, Position& leaf) {
     Move pv[MaxPv];
     const int score = qsearch(worker, root, -Infinite, Infinite, 0, 0, pv);
     worker.control = nullptr;  // the control was this call's own
-    worker.table = nullptr;
+    worker.table = {};
     if (score > MateBound || score < -MateBound) return false;
 
     Position line[2] = {root, {}};
