@@ -17,7 +17,7 @@ ScorePair evalPawns(const Position& pos, PawnTable& table, PawnEntry*& entry);
 // Computes the entry of pos afresh into entry (its key, score and passer lists), without a table.
 void fillPawnEntry(const Position& pos, PawnEntry& entry);
 
-// The terms of evalPawns one by one, by side and group (eval/trace.h), through the same code:
+// The terms of evalPawns one by one, by side and group (eval/term_trace.h), through the same code:
 // white's shares minus black's are evalPawns' score, and out.advanced holds its passer lists.
 // Neither reads nor fills the pawn table. For the evaluation trace; the search never calls it.
 void tracePawns(const Position& pos, PawnTrace& out);

@@ -19,3 +19,10 @@ int maxIterations(const SearchLimits& limits) {
 bool waitsForStop(const SearchLimits& limits) {
     return limits.kind == LimitKind::Infinite || limits.kind == LimitKind::Mate;
 }
+
+uint32_t pollMask(const SearchLimits& limits) {
+    const bool fineTime = limits.kind == LimitKind::Clock || limits.kind == LimitKind::MoveTime
+                       || limits.kind == LimitKind::Nodes;
+    const bool nodeLimit = limits.nodes != NoNodeLimit;
+    return (nodeLimit ? NodeLimitIntervalNodes : fineTime ? FineTimeIntervalNodes : PollIntervalNodes) - 1;
+}

@@ -65,3 +65,8 @@ int maxIterations(const SearchLimits& limits);
 
 // Whether a search of these limits holds its bestmove until "stop" (or, pondering, "ponderhit").
 bool waitsForStop(const SearchLimits& limits);
+
+// The nodes between two polls of a search of these limits, less 1 (a mask of the poll counter):
+// input every PollIntervalNodes, the clock more often against a clock, a node limit more often
+// still.
+uint32_t pollMask(const SearchLimits& limits);

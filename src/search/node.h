@@ -36,15 +36,6 @@ constexpr int MaxStaticEvalCp = 30000;
 // variation, searched with a full window, and every other node, searched with a zero window.
 enum class NodeKind { Pv, NonPv };
 
-// The mask of Worker::pollCounter whose zero means a poll, for a search of these limits: input
-// every PollIntervalNodes, the clock more often against a clock, the node limit more often still.
-inline uint32_t pollMask(const SearchLimits& limits) {
-    const bool fineTime = limits.kind == LimitKind::Clock || limits.kind == LimitKind::MoveTime
-                       || limits.kind == LimitKind::Nodes;
-    const bool nodeLimit = limits.nodes != NoNodeLimit;
-    return (nodeLimit ? NodeLimitIntervalNodes : fineTime ? FineTimeIntervalNodes : PollIntervalNodes) - 1;
-}
-
 // Whether the search the worker serves must unwind: every node returns 0 at once.
 inline bool stopped(const Worker& w) { return w.control->stop.load(std::memory_order_relaxed); }
 

@@ -5,7 +5,7 @@
 
 #include "platform/platform.h"
 #include "search/control.h"
-#include "search/node.h"
+#include "search/tunables.h"
 
 Worker* createWorker() {
     void* block = allocateAligned(alignof(Worker), sizeof(Worker));
