@@ -68,6 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(Text, data, size);
     Text[size] = 0;
     runInputOnly(readOne);
-    Searching = 0;
+    Engine.control.running.store(false);
     return 0;
 }

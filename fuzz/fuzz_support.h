@@ -54,6 +54,7 @@ inline void startEngineForFuzzing() {
     initEngine();
     Hash = FuzzHashMegabytes;
     if (!createPool(Engine, Hash)) fuzzFault("no memory for the search");
+    SearchBesideInput = false;  // the search polls the input, in this thread
     LogFile = std::fopen("/dev/null", "a+");
 
     int ends[2];
@@ -126,7 +127,5 @@ inline void checkPosition(const Position& pos, const char* where) {
 
 // A search of one or two iterations (depth 3 or 5 half-plies) on pos, as "go depth" runs it.
 inline void searchBriefly(Position& pos, int iterations) {
-    Searching = 1;
     runSearch(Engine, pos, depthLimits(iterations), uciPoll);
-    Searching = 0;
 }

@@ -157,8 +157,8 @@ void resetEngine() {
     PositionStatus = GameStatus::NotSet;
     Searches = 0;
     HistoryReady = 0;
-    Searching = 0;
-    resetWorker(*Engine.main);
+    Engine.control.running.store(false);
+    resetWorker(*Engine.workers[0]);
     if (Hash != FuzzHashMegabytes || !tablePresent(Engine.table)) {
         Hash = FuzzHashMegabytes;
         resizeTable(Engine, Hash);
@@ -267,6 +267,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     });
     // An input that ended through "quit" leaves the loop between commands.
-    Searching = 0;
+    Engine.control.running.store(false);
     return 0;
 }

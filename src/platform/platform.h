@@ -25,6 +25,9 @@ void initPlatform();
 // at once and not after the rest of a sleep.
 void waitForInput();
 
+// Sleeps about one millisecond (for a thread that waits on another and must not read input).
+void sleepOneMillisecond();
+
 // 1 when readInputLine can be called without blocking: a complete line is waiting (already
 // buffered or on standard input), or standard input has reached its end (readInputLine then
 // hands out the last unfinished line, or reports the end). Never blocks; works for a pipe, a
@@ -65,3 +68,24 @@ bool pathExists(const char* path);
 // True when path names an ordinary file on disk: not a folder, a pipe or a device, which a
 // reader could wait on or read from for ever.
 bool pathIsPlainFile(const char* path);
+
+// Threads, where the build has them: every build but the browser's single-threaded one. Without
+// them the engine searches in the thread that reads input, which the search polls.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool HasThreads = false;
+#else
+constexpr bool HasThreads = true;
+#endif
+
+// A thread of the process, started by startThread; running is false for none.
+struct ThreadHandle {
+    void* system;
+    bool running;
+};
+
+// Starts a thread that runs body(context), with a stack deep enough for the deepest search.
+// False when no thread could be started (or the build has none); thread is then not running.
+bool startThread(ThreadHandle& thread, void (*body)(void* context), void* context);
+
+// Waits until the thread has ended and marks it not running; a thread not running is left alone.
+void joinThread(ThreadHandle& thread);

@@ -5,11 +5,13 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 #include <poll.h>
+#include <pthread.h>
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -49,6 +51,11 @@ void waitForInput() {
         const timespec pause = {0, 1000000};
         nanosleep(&pause, nullptr);
     }
+}
+
+void sleepOneMillisecond() {
+    const timespec pause = {0, 1000000};
+    nanosleep(&pause, nullptr);
 }
 
 int inputPending() {
@@ -104,6 +111,54 @@ void releaseAligned(void* block) { std::free(block); }
 bool pathExists(const char* path) {
     struct stat status;
     return stat(path, &status) == 0;
+}
+
+namespace {
+
+// A search of the deepest ply nests a few kilobytes of frames per ply; 8 MB leaves room to spare
+// where a system would give a new thread less.
+constexpr size_t ThreadStackBytes = size_t(8) << 20;
+
+struct ThreadStart {
+    void (*body)(void*);
+    void* context;
+};
+
+void* threadMain(void* start) {
+    const ThreadStart s = *static_cast<ThreadStart*>(start);
+    delete static_cast<ThreadStart*>(start);
+    s.body(s.context);
+    return nullptr;
+}
+
+}  // namespace
+
+bool startThread(ThreadHandle& thread, void (*body)(void* context), void* context) {
+    thread = {};
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0) return false;
+    pthread_attr_setstacksize(&attributes, ThreadStackBytes);
+    ThreadStart* start = new ThreadStart{body, context};
+    pthread_t id;
+    const bool started = pthread_create(&id, &attributes, threadMain, start) == 0;
+    pthread_attr_destroy(&attributes);
+    if (!started) {
+        delete start;
+        return false;
+    }
+    static_assert(sizeof(pthread_t) <= sizeof(void*));
+    thread.system = nullptr;
+    std::memcpy(&thread.system, &id, sizeof id);
+    thread.running = true;
+    return true;
+}
+
+void joinThread(ThreadHandle& thread) {
+    if (!thread.running) return;
+    pthread_t id;
+    std::memcpy(&id, &thread.system, sizeof id);
+    pthread_join(id, nullptr);
+    thread = {};
 }
 
 bool pathIsPlainFile(const char* path) {

@@ -195,4 +195,47 @@ bool pathIsPlainFile(const char* path) {
     return disk;
 }
 
+void sleepOneMillisecond() { Sleep(1); }
+
+namespace {
+
+// A search of the deepest ply nests a few kilobytes of frames per ply; 8 MB of reserved stack
+// leaves room to spare.
+constexpr SIZE_T ThreadStackBytes = SIZE_T(8) << 20;
+
+struct ThreadStart {
+    void (*body)(void*);
+    void* context;
+};
+
+DWORD WINAPI threadMain(LPVOID start) {
+    const ThreadStart s = *static_cast<ThreadStart*>(start);
+    delete static_cast<ThreadStart*>(start);
+    s.body(s.context);
+    return 0;
+}
+
+}  // namespace
+
+bool startThread(ThreadHandle& thread, void (*body)(void* context), void* context) {
+    thread = {};
+    ThreadStart* start = new ThreadStart{body, context};
+    HANDLE handle =
+        CreateThread(nullptr, ThreadStackBytes, threadMain, start, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (!handle) {
+        delete start;
+        return false;
+    }
+    thread.system = handle;
+    thread.running = true;
+    return true;
+}
+
+void joinThread(ThreadHandle& thread) {
+    if (!thread.running) return;
+    WaitForSingleObject(static_cast<HANDLE>(thread.system), INFINITE);
+    CloseHandle(static_cast<HANDLE>(thread.system));
+    thread = {};
+}
+
 #endif

@@ -14,12 +14,26 @@ void initReductionTable() {
         ReductionTable[i] = LateMoveReductionScale * std::log10(double(i));
 }
 
+uint64_t searchedNodes(const Worker& main) {
+    const SearchControl& c = *main.control;
+    uint64_t nodes = main.nodes;
+    for (int i = 1; i < c.workerCount; i++)
+        nodes += c.workers[i]->publishedNodes.load(std::memory_order_relaxed);
+    return nodes;
+}
+
 bool pollLimits(Worker& w) {
     SearchControl& c = *w.control;
+    if (w.index != 0) {
+        w.publishedNodes.store(w.nodes, std::memory_order_relaxed);
+        return stopped(w);
+    }
     const bool inputPoll = (w.pollCounter & (PollIntervalNodes - 1)) == 0;
 
-    // A node limit stops the search at the first poll that finds it reached.
-    if (w.nodes >= c.limits.nodes && !c.ponder.load(std::memory_order_relaxed)) {
+    // A node limit stops the search at the first poll that finds it reached (every thread's nodes
+    // counted).
+    if ((c.workerCount > 1 ? searchedNodes(w) : w.nodes) >= c.limits.nodes
+        && !c.ponder.load(std::memory_order_relaxed)) {
         c.stop.store(true);
         return true;
     }
@@ -31,6 +45,7 @@ bool pollLimits(Worker& w) {
     // after every child search.
     if (inputPoll || c.ponder.load(std::memory_order_relaxed)) {
         if (c.poll) c.poll();
+        heardQuit(c);
         if (c.stop.load(std::memory_order_relaxed) && !c.ponder.load(std::memory_order_relaxed)) return true;
     }
     if (!c.ponder.load(std::memory_order_relaxed) && readClock(ClockMode) >= c.time.hardLimit) {

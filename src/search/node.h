@@ -39,9 +39,13 @@ enum class NodeKind { Pv, NonPv };
 // Whether the search the worker serves must unwind: every node returns 0 at once.
 inline bool stopped(const Worker& w) { return w.control->stop.load(std::memory_order_relaxed); }
 
-// At a poll: the node limit, the command loop (which may set stop or clear ponder) and the clock.
+// At a poll of the main worker: the node limit, the command loop (which may set stop or clear
+// ponder) and the clock; at a helper's, its node count published for the main worker's sums.
 // True when the node must return 0 at once.
 bool pollLimits(Worker& w);
+
+// The nodes of the search the main worker leads: its own and every helper's, as last published.
+uint64_t searchedNodes(const Worker& main);
 
 // Counts the node for the poll and, at the poll interval, checks input, the clock and the node
 // limit. True when the node must return 0 at once.

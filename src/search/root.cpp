@@ -17,7 +17,7 @@
 #include "search/search.h"
 
 void searchReply(const Worker& w, const char* format, ...) {
-    if (w.control->silent) return;
+    if (w.index != 0 || w.control->silent) return;
     char text[MaxPv * 6 + 256];
     va_list args;
     va_start(args, format);
@@ -43,7 +43,7 @@ void reportLine(Worker& w, int iteration, int score, const Move* pv, double elap
     scoreText(score, scoreWords);
     if (multipv <= 1) std::memcpy(w.reportedPv, pv, sizeof w.reportedPv);
     pvToText(pv, text);
-    const uint64_t nodes = w.nodes;
+    const uint64_t nodes = searchedNodes(w);
     const uint64_t nps = elapsed > 0 ? uint64_t(double(nodes) / elapsed) : 0;
     // Whole milliseconds rounded up, so that no line says "time 0" (some GUIs drop such a line).
     const int ms = std::max(1, int(std::ceil(elapsed * 1000)));
@@ -123,7 +123,7 @@ int rootSearch(Worker& w, Position& pos, int depth, int lines) {
 
     // Step 2. Announce the iteration and poll.
     const int iteration = depth / OnePly;
-    const bool reportMoves = single && iteration > CurrMoveAfterIteration && Quiet == 0
+    const bool reportMoves = single && w.index == 0 && iteration > CurrMoveAfterIteration && Quiet == 0
                           && readClock(ClockMode) - c.time.start > CurrMoveDelaySeconds;
     searchReply(w, "info depth %d\n", iteration);
     w.bestMoveChanges = 0;
@@ -189,7 +189,7 @@ int rootSearch(Worker& w, Position& pos, int depth, int lines) {
                 copyPv(line.pv, m, childPv);
                 if (single) {
                     w.bestMoveChanges++;
-                    if (iteration >= ReportBestFromIteration) {
+                    if (iteration >= ReportBestFromIteration && w.index == 0) {
                         char text[MaxPv * 6 + 1];
                         reportLine(w, iteration, score, line.pv, elapsedSeconds(c.time), text);
                     }

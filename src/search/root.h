@@ -31,5 +31,5 @@ void scoreText(int score, char* text);
 void reportLine(Worker& w, int iteration, int score, const Move* pv, double elapsed, char* text,
                 int multipv = 0);
 
-// A reply of the search (printf-style), unless its search is silent.
+// A reply of the search (printf-style): sent by the main worker only, unless its search is silent.
 void searchReply(const Worker& w, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -1,5 +1,6 @@
 #include "search/think.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
@@ -37,13 +38,66 @@ void reportLines(Worker& w, int iteration, int found, int reported, double elaps
     w.completedIteration = iteration;
 }
 
-// Waits, hearing input through the control's poll, while keepWaiting() holds.
+// Waits while keepWaiting() holds: hearing input through the control's poll, or, where another
+// thread reads it, a millisecond at a time.
 template <typename Condition>
-void holdWhile(const SearchControl& c, Condition&& keepWaiting) {
-    while (keepWaiting()) {
-        c.poll();
-        waitForInput();
+void holdWhile(SearchControl& c, Condition&& keepWaiting) {
+    while (keepWaiting() && !heardQuit(c)) {
+        if (c.poll) {
+            c.poll();
+            waitForInput();
+        } else {
+            sleepOneMillisecond();
+        }
     }
+}
+
+// Lazy SMP: the helpers search the same root through the shared table, each from its own copy of
+// it, without a word to the GUI, until the main worker stops them. Helper k skips the iterations
+// that the k-th pair of these tables marks (a block of SkipSize iterations searched, the next
+// skipped, shifted by SkipPhase and by the game's ply), so that the helpers spread over several
+// depths at once and fill the table ahead of the main worker. Iteration 1, which lists the root
+// moves, is never skipped.
+constexpr int SkipSize[20] = {1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4};
+constexpr int SkipPhase[20] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6, 7};
+
+void helperSearch(void* context) {
+    Worker& w = *static_cast<Worker*>(context);
+    const SearchControl& c = *w.control;
+    const int reported = c.limits.multiPv > 1 ? c.limits.multiPv : 1;
+    const int lines = c.limits.weaker.Lines > reported ? c.limits.weaker.Lines : reported;
+    // Past the main worker's last iteration too, so that no helper idles while the main worker
+    // finishes its own: the main worker stops them.
+    const int iterations = std::max(maxIterations(c.limits), WaitingSearchIterations);
+    const int k = (w.index - 1) % 20;
+    for (int depth = FirstIterationDepthHalfPlies, iteration = 1; iteration <= iterations && !stopped(w);
+         depth += OnePly, iteration++) {
+        if (iteration > 1 && ((iteration + w.root.ctm + SkipPhase[k]) / SkipSize[k]) % 2) continue;
+        rootSearch(w, w.root, depth, lines);
+    }
+    w.publishedNodes.store(w.nodes);
+}
+
+// Starts every helper of the search on its own copy of the root (a helper that cannot get a thread
+// leaves the search to the others).
+void startHelpers(SearchControl& c, const Position& root) {
+    for (int i = 1; i < c.workerCount; i++) {
+        Worker& helper = *c.workers[i];
+        if (helper.clearAtNextSearch) {
+            clearHistory(helper.history);
+            helper.clearAtNextSearch = false;
+        }
+        startWorker(helper, c, i);
+        helper.root = root;
+        startThread(helper.thread, helperSearch, &helper);
+    }
+}
+
+// Stops the helpers and waits until every one has unwound.
+void stopHelpers(SearchControl& c) {
+    if (c.workerCount < 2) return;
+    c.stop.store(true);
+    for (int i = 1; i < c.workerCount; i++) joinThread(c.workers[i]->thread);
 }
 
 // A weaker player picks its move among the lines of the last completed iteration (reported as
@@ -64,7 +118,7 @@ int finishAsWeakerPlayer(Worker& w, int score, char* text) {
         }
     }
     const bool clocked = c.limits.kind == LimitKind::Clock || c.limits.kind == LimitKind::MoveTime;
-    if (weaker.HoldShare > 0 && clocked && c.poll) {
+    if (weaker.HoldShare > 0 && clocked && c.heard) {
         const double holdUntil = c.time.start + weaker.HoldShare * c.time.target;
         holdWhile(c, [&] {
             return !c.stopRequested.load() && readClock(ClockMode) < holdUntil
@@ -91,6 +145,7 @@ int think(Worker& w, SearchControl& c, Position& pos) {
         nextAge(*c.table);
     }
     startWorker(w, c);
+    startHelpers(c, pos);
 
     // Step 2. The clock and the checkpoints.
     startClock(c.time, c.limits, sideToMove(pos), readClock(ClockMode));
@@ -120,8 +175,9 @@ int think(Worker& w, SearchControl& c, Position& pos) {
         const double elapsed = elapsedSeconds(c.time);
         if (lines > 1) reportLines(w, iteration, found, reported, elapsed, line);
         else reportLine(w, iteration, score, w.lines[0].pv, elapsed, line);
-        writeLog("%5d  %8.1f  %12" PRIu64 "  %8.1f  %7.2f   %s\n", iteration, elapsed, w.nodes,
-                 double(w.nodes) * 0.001 / (elapsed + 0.01), score * 0.01, line);
+        const uint64_t nodes = searchedNodes(w);
+        writeLog("%5d  %8.1f  %12" PRIu64 "  %8.1f  %7.2f   %s\n", iteration, elapsed, nodes,
+                 double(nodes) * 0.001 / (elapsed + 0.01), score * 0.01, line);
 
         if (!timeUp) {
             const double now = readClock(ClockMode);
@@ -140,14 +196,16 @@ int think(Worker& w, SearchControl& c, Position& pos) {
         if (iteration >= iterations) break;
     }
 
+    stopHelpers(c);
     score = finishAsWeakerPlayer(w, score, line);
 
     // Step 5. The total time in the log.
     writeLog("Total move time %8.1f\n", elapsedSeconds(c.time));
 
     // Step 6. A ponder or infinite search holds its bestmove until "stop" (or, pondering,
-    // "ponderhit"). With nobody to send them it does not wait.
-    if (c.poll) holdWhile(c, [&] { return !c.stop.load() && (c.infinite.load() || c.ponder.load()); });
+    // "ponderhit"), whatever else ended its iterations. With nobody to send them it does not wait.
+    if (c.heard)
+        holdWhile(c, [&] { return !c.stopRequested.load() && (c.infinite.load() || c.ponder.load()); });
 
     // Step 7. Pawn-table statistics in the log.
     if (LogFile) {
@@ -164,6 +222,9 @@ int think(Worker& w, SearchControl& c, Position& pos) {
     if (w.reportedPv[0]) moveText(w.reportedPv[0], best);
     else if (w.rootCount > 0) moveText(w.rootMoves[0].move, best);
     if (w.reportedPv[0] && w.reportedPv[1]) moveText(w.reportedPv[1], ponder);
+    // From here on the command loop carries out every command again; after "quit" nothing is sent.
+    c.running.store(false);
+    if (c.quitting.load()) return score;
     if (ponder[0]) {
         searchReply(w, "bestmove %s ponder %s\n", best, ponder);
         writeLog("bestmove %s ponder %s\n", best, ponder);

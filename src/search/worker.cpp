@@ -35,12 +35,14 @@ void clearWorkerMemory(Worker& worker) {
     clearHistory(worker.history);
 }
 
-void startWorker(Worker& w, SearchControl& control) {
+void startWorker(Worker& w, SearchControl& control, int index) {
     w.control = &control;
+    w.index = index;
     w.table = *control.table;
     const SearchLimits& limits = control.limits;
     w.pollMask = pollMask(limits);
     w.nodes = 0;
+    w.publishedNodes.store(0);
     w.quietKillers = {};
     w.evasionKillers = {};
     w.rootCount = 0;

@@ -3,11 +3,14 @@
 // the transposition table and the control block.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
+#include "board/position.h"
 #include "board/types.h"
 #include "eval/evaluate.h"
 #include "movegen/history.h"
+#include "platform/platform.h"
 #include "search/limits.h"
 #include "search/tt.h"
 
@@ -44,9 +47,11 @@ struct Worker {
 
     // ---- Reset by every search (startWorker).
     SearchControl* control;  // the search this worker serves
+    int index;               // 0: the main worker, which reports and owns the clock; 1, 2, ... helpers
     TransTable table;        // the shared table's descriptor, copied when the search starts
     uint32_t pollMask;       // the nodes between polls less 1, from the limits
     uint64_t nodes;          // legal moves made (null moves and delta-pruned captures included)
+    std::atomic<uint64_t> publishedNodes;  // nodes as of the last poll, for the main worker's sums
     KillerTable quietKillers;
     KillerTable evasionKillers;
 
@@ -62,6 +67,10 @@ struct Worker {
     int completedLines;
     int completedIteration;
     Move reportedPv[MaxPv];  // the last line reported to the GUI; bestmove and ponder come from it
+
+    // A helper's own copy of the root and the thread it searches it in.
+    Position root;
+    ThreadHandle thread;
 };
 
 // A new worker with nothing remembered (empty caches and history, the table and the history to
@@ -77,8 +86,8 @@ void resetWorker(Worker& worker);
 // history ("Clear Hash").
 void clearWorkerMemory(Worker& worker);
 
-// Readies the worker for a search under control: the per-search section reset, the evaluation
+// Readies the worker for a search under control as its index-th worker: the per-search section reset, the evaluation
 // caches emptied if the evaluation tables changed since, the poll interval set from the limits,
 // and the table's descriptor copied (its buckets stay shared), so call it once the table is
 // cleared and aged for the search.
-void startWorker(Worker& worker, SearchControl& control);
+void startWorker(Worker& worker, SearchControl& control, int index = 0);

@@ -1,5 +1,6 @@
-// "go": turns the GUI's words into the limits of a search, and runs the search on the current
-// game position. Returns after bestmove has been written.
+// "go": turns the GUI's words into the limits of a search, and starts the search on the current
+// game position: in a thread of its own where the build has threads (returning at once), else in
+// this one (returning after bestmove).
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -143,14 +144,16 @@ void commandGo(int count, char** words) {
     // a weaker player's plan (whose node budget, when smaller, replaces the GUI's).
     limits.multiPv = MultiPv;
     if (go.searchMoveCount > 0) takeSearchMoves(root, go, limits);
+    // A weaker player searches in one thread: its strength is set by a node budget.
+    int threads = Threads;
     if (LimitStrength) {
         const StrengthPlan plan = strengthPlan(StrengthElo);
         if (plan.nodes && plan.nodes < limits.nodes) limits.nodes = plan.nodes;
         limits.weaker = plan.play;
-        Worker& main = *Engine.main;
+        Worker& main = *Engine.workers[0];
         if (main.random == 0) main.random = uint64_t(readClock(0) * 1e6) | 1;
+        threads = 1;
     }
-    Searching = 1;
-    runSearch(Engine, root, limits, uciPoll);
-    Searching = 0;
+    if (SearchBesideInput) startSearch(Engine, root, limits, threads);
+    else runSearch(Engine, root, limits, uciPoll, threads);
 }

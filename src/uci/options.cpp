@@ -19,6 +19,7 @@ int MultiPv = 1;
 int LimitStrength = 0;
 int StrengthElo = FullStrengthElo;
 int MoveOverhead = 0;
+int Threads = 1;
 
 namespace {
 
@@ -83,6 +84,27 @@ void setSpin(const char* shownName, const char* value, int low, int high, int& o
     option = number < low ? low : number > high ? high : int(number);
     sendLine("info string %s set to %d\n", shownName, option);
     writeLog("%s set to %d\n", shownName, option);
+}
+
+// "Threads": the search's workers, one per thread, made or freed now (between searches).
+void setThreads(const char* value) {
+    int count = Threads;
+    const int most = HasThreads ? MaxThreads : 1;
+    char* end = nullptr;
+    const long long number = std::strtoll(value, &end, 10);
+    if (end == value) {
+        sendLine("info string Threads value \"%s\" is not a number; it stays %d\n", value, Threads);
+        return;
+    }
+    count = number < 1 ? 1 : number > most ? most : int(number);
+    if (!setThreadCount(Engine, count)) {
+        sendLine("info string %d threads could not be had; Threads stays %d\n", count, Threads);
+        writeLog("%d threads could not be had\n", count);
+        return;
+    }
+    Threads = count;
+    sendLine("info string Threads set to %d\n", Threads);
+    writeLog("Threads set to %d\n", Threads);
 }
 
 // "Clear Hash": everything a search remembers of earlier ones, as at start-up.
@@ -157,6 +179,8 @@ void commandSetOption(int count, char** words, const char* line) {
         setSpin("UCI_Elo", optionValue, WeakestElo, FullStrengthElo, StrengthElo);
     } else if (std::strcmp(optionName, "move overhead") == 0) {
         setSpin("Move Overhead", optionValue, 0, MaxMoveOverhead, MoveOverhead);
+    } else if (std::strcmp(optionName, "threads") == 0) {
+        setThreads(optionValue);
     } else if (std::strcmp(optionName, "clear hash") == 0) {
         clearHash();
     } else {

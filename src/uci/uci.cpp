@@ -21,7 +21,7 @@ Position GameHistory[GameHistorySize];
 int GamePly;
 GameStatus PositionStatus = GameStatus::NotSet;
 int HistoryReady;
-int Searching;
+bool SearchBesideInput = HasThreads;
 int InputEnded;
 SearchPool Engine;
 
@@ -50,13 +50,14 @@ struct CommandSlot {
 };
 CommandSlot Slots[2];
 
-CommandSlot& currentSlot() { return Slots[Searching ? 1 : 0]; }
+CommandSlot& currentSlot() { return Slots[!SearchBesideInput && searchRunning() ? 1 : 0]; }
 
 void replyUci() {
     sendLine("id name %s %s\n", "Ostrel32", VersionText);
     sendLine("id author Ned Varkle\n");
     sendLine("option name Ponder type check default true\n");
     sendLine("option name Hash type spin default %d min 0 max 4096\n", 32);
+    sendLine("option name Threads type spin default 1 min 1 max %d\n", HasThreads ? MaxThreads : 1);
     sendLine("option name personalityFile type string default <empty>\n");
     sendLine("option name MultiPV type spin default 1 min 1 max %d\n", MaxLines);
     sendLine("option name UCI_LimitStrength type check default false\n");
@@ -70,7 +71,7 @@ void replyUci() {
 void replyIsReady() {
     // The first one sets up the start position, unless a position command came first. The game
     // is set up only between searches: the running search reads GameHistory.
-    if (!HistoryReady && !Searching) {
+    if (!HistoryReady && !searchRunning()) {
         if (PositionStatus == GameStatus::NotSet) {
             GamePly = 0;
             readFen(GameHistory[0], "");
@@ -102,6 +103,14 @@ bool allowedWhileSearching(uint32_t key) {
     return key == UciStop || key == UciPonderHit || key == UciIsReady || key == UciQuit;
 }
 
+// "stop": the search unwinds and sends its bestmove. A search beside the command loop is waited
+// for, so that the next command is read only after the bestmove, as when the search polls input.
+void stopSearch() {
+    Engine.control.stopRequested.store(true);
+    Engine.control.stop.store(true);
+    if (SearchBesideInput) waitForSearch(Engine);
+}
+
 void dispatch(int count, char** words, const char* copy) {
     const uint32_t key = commandHash(words[0]);
     // The hash picks the command; the word itself must then be that command's word, so that a
@@ -111,22 +120,26 @@ void dispatch(int count, char** words, const char* copy) {
         sendError("%s%-10s =  0x%09x,\n", "UCI_", words[0], key);
         return;
     }
-    if (Searching && !allowedWhileSearching(key)) {
+    if (searchRunning() && !allowedWhileSearching(key)) {
         writeLog("ignored during search: %s\n", words[0]);
         return;
     }
+    // A search that has sent (or is sending) its bestmove is over: its thread is let go first.
+    if (!searchRunning()) waitForSearch(Engine);
     switch (key) {
     case UciUci: replyUci(); break;
     case UciIsReady: replyIsReady(); break;
     case UciPosition: commandPosition(count, words); break;
     case UciGo: commandGo(count, words); break;
     case UciSetOption: commandSetOption(count, words, copy); break;
-    case UciStop:
-        Engine.control.stopRequested.store(true);
-        Engine.control.stop.store(true);
-        break;
+    case UciStop: stopSearch(); break;
     case UciPonderHit: Engine.control.ponder.store(false); break;
-    case UciQuit: endProcess(0);
+    case UciQuit:
+        // Also during a search: one beside this loop hears it at its next input poll and ends
+        // without a word (this loop waits for that), one that polls input ends here and now.
+        if (SearchBesideInput && searchRunning()) Engine.control.quitRequested.store(true);
+        waitForSearch(Engine);
+        endProcess(0);
     case UciNewGame: break;
     }
 }
@@ -135,12 +148,13 @@ void dispatch(int count, char** words, const char* copy) {
 // "stop": a search that would wait for one stops now, and the process ends after its bestmove.
 void inputHasEnded() {
     InputEnded = 1;
-    if (!Searching) endProcess(0);
-    SearchControl& c = Engine.control;
-    if (c.infinite.load() || c.ponder.load()) {
-        c.stopRequested.store(true);
-        c.stop.store(true);
-        c.ponder.store(false);
+    if (searchRunning()) {
+        Engine.control.ponder.store(false);
+        stopSearch();
+    }
+    if (!searchRunning() || SearchBesideInput) {
+        waitForSearch(Engine);
+        endProcess(0);
     }
 }
 

@@ -20,12 +20,18 @@ enum class GameStatus { NotSet, Set, Refused };
 extern GameStatus PositionStatus;
 extern int HistoryReady;  // 0 until the first "isready"
 
-// The engine's search: its table, its worker and the control block "stop" and "ponderhit" write.
+// The engine's search: its table, its workers and the control block "stop" and "ponderhit" write.
 extern SearchPool Engine;
-extern int Searching;  // 1 while a search runs: only stop, ponderhit, isready, quit are obeyed
-// Standard input has ended. Idle, the engine then ends with status 0; a running search that
-// waits for "stop" (infinite or pondering) treats it as "stop", and the process ends after its
-// bestmove.
+
+// Where the build has threads the search runs in a thread of its own while this one goes on reading
+// input; otherwise (or when cleared, as the fuzz targets do) it runs inside "go" and polls input.
+extern bool SearchBesideInput;
+
+// A search runs and has not yet sent its bestmove: only stop, ponderhit, isready, quit are obeyed.
+inline bool searchRunning() { return Engine.control.running.load(); }
+
+// Standard input has ended. Idle, the engine then ends with status 0; a running search stops as
+// if sent "stop", and the process ends after its bestmove.
 extern int InputEnded;
 
 // Handles at most one waiting input line; returns at once when no whole line is waiting. Called

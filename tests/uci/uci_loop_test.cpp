@@ -35,6 +35,7 @@ TEST(UciLoop, UciReplyIsExact) {
         "id author Ned Varkle",
         "option name Ponder type check default true",
         "option name Hash type spin default 32 min 0 max 4096",
+        "option name Threads type spin default 1 min 1 max 256",
         "option name personalityFile type string default <empty>",
         "option name MultiPV type spin default 1 min 1 max 64",
         "option name UCI_LimitStrength type check default false",
