@@ -1,6 +1,7 @@
 // "go": turns the GUI's clock information into a target time and an iteration limit, and runs
 // the search on the current game position. Returns after bestmove has been written.
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -98,6 +99,13 @@ double seconds(const char* text) {
     return ms > 0 ? double(ms) * 0.001 : 0.0;
 }
 
+// A base-10 number held to the range of int, never wrapped (strtoll itself holds a longer one to
+// its own range): "movetime 4294967296" is the longest movetime, not 0.
+int heldInt(const char* text) {
+    const long long n = std::strtoll(text, nullptr, 10);
+    return n > INT_MAX ? INT_MAX : n < INT_MIN ? INT_MIN : int(n);
+}
+
 bool isGoKeyword(const char* w) {
     static const char* const Keywords[] = {"infinite",  "ponder",   "wtime", "btime", "winc", "binc",
                                            "movestogo", "movetime", "depth", "nodes", "mate", "searchmoves"};
@@ -158,11 +166,11 @@ GoParameters parseGo(int count, char** words) {
         else if (!std::strcmp(w, "btime")) go.btime = seconds(v);
         else if (!std::strcmp(w, "winc")) go.winc = seconds(v);
         else if (!std::strcmp(w, "binc")) go.binc = seconds(v);
-        else if (!std::strcmp(w, "movestogo")) go.movestogo = int(std::strtol(v, nullptr, 10));
-        else if (!std::strcmp(w, "movetime")) go.movetime = int(std::strtol(v, nullptr, 10));
-        else if (!std::strcmp(w, "depth")) go.depth = int(std::strtol(v, nullptr, 10));
+        else if (!std::strcmp(w, "movestogo")) go.movestogo = heldInt(v);
+        else if (!std::strcmp(w, "movetime")) go.movetime = heldInt(v);
+        else if (!std::strcmp(w, "depth")) go.depth = heldInt(v);
         else if (!std::strcmp(w, "nodes")) go.nodes = v[0] == '-' ? 0 : std::strtoull(v, nullptr, 10);
-        else if (!std::strcmp(w, "mate")) go.mate = int(std::strtol(v, nullptr, 10));
+        else if (!std::strcmp(w, "mate")) go.mate = heldInt(v);
         else continue;
         i++;
     }

@@ -148,8 +148,15 @@ void uciPoll() {
     }
     if (!inputPending()) return;
     char* line = currentSlot().line;
-    if (!readInputLine(line, int(sizeof Slots[0].line))) {
+    const int got = readInputLine(line, int(sizeof Slots[0].line));
+    if (!got) {
         inputHasEnded();
+        return;
+    }
+    if (got == InputLineTooLong) {
+        // Cut, it would be another command: a shortened position, or its rest run as a line.
+        sendLine("info string input line longer than %d characters refused\n", MaxInputLine);
+        writeLog("input line longer than %d characters refused\n", MaxInputLine);
         return;
     }
     uciHandleLine(line);
