@@ -99,11 +99,11 @@ double seconds(const char* text) {
     return ms > 0 ? double(ms) * 0.001 : 0.0;
 }
 
-// A base-10 number held to the range of int, never wrapped (strtoll itself holds a longer one to
-// its own range): "movetime 4294967296" is the longest movetime, not 0.
-int heldInt(const char* text) {
+// A base-10 number held to [low, high], never wrapped (strtoll itself holds a longer one to its own
+// range): "movetime 4294967296" is the longest movetime, not 0.
+int heldInt(const char* text, int low = INT_MIN, int high = INT_MAX) {
     const long long n = std::strtoll(text, nullptr, 10);
-    return n > INT_MAX ? INT_MAX : n < INT_MIN ? INT_MIN : int(n);
+    return n > high ? high : n < low ? low : int(n);
 }
 
 bool isGoKeyword(const char* w) {
@@ -166,7 +166,9 @@ GoParameters parseGo(int count, char** words) {
         else if (!std::strcmp(w, "btime")) go.btime = seconds(v);
         else if (!std::strcmp(w, "winc")) go.winc = seconds(v);
         else if (!std::strcmp(w, "binc")) go.binc = seconds(v);
-        else if (!std::strcmp(w, "movestogo")) go.movestogo = heldInt(v);
+        // No game has more moves to go than the longest game has plies, and held there the
+        // clock's share of them stays a sum inside int.
+        else if (!std::strcmp(w, "movestogo")) go.movestogo = heldInt(v, INT_MIN, LongestGame);
         else if (!std::strcmp(w, "movetime")) go.movetime = heldInt(v);
         else if (!std::strcmp(w, "depth")) go.depth = heldInt(v);
         else if (!std::strcmp(w, "nodes")) go.nodes = v[0] == '-' ? 0 : std::strtoull(v, nullptr, 10);

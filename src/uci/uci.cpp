@@ -154,7 +154,8 @@ void uciPoll() {
         return;
     }
     if (got == InputLineTooLong) {
-        // Cut, it would be another command: a shortened position, or its rest run as a line.
+        // Whatever part of it were carried out would be another command than the one sent: a
+        // position cut short, or its rest run as a line of its own.
         sendLine("info string input line longer than %d characters refused\n", MaxInputLine);
         writeLog("input line longer than %d characters refused\n", MaxInputLine);
         return;

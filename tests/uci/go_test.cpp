@@ -274,10 +274,11 @@ TEST(GoCommand, TimeAllocation) {
         {"go wtime 60000 btime 30000 binc 0", Black, 0.75, 99, 3.0},
         {"go wtime -500 btime -500", White, 0.005, 99, 0.02},
         {"go wtime", White, 0.005, 99, 0.02},
-        // Numbers beyond the range of int are held to it, never wrapped (these read as 0, 1, 1).
+        // Numbers beyond the range of int are held to it, never wrapped (these read as 0, 1, 1);
+        // moves to go are held to the length of the longest game.
         {"go movetime 4294967296", White, 2147483.647, 99, 2147483.637},
         {"go depth 4294967297", White, 31622400.0, INT_MAX, 31622400.0},
-        {"go wtime 60000 movestogo 4294967297", White, 0.005, 99, 0.02},
+        {"go wtime 60000 movestogo 4294967297", White, 60.0 / (11898 + 5), 99, 4 * 60.0 / (11898 + 5)},
         {"go movetime 99999999999999999999999", White, 2147483.647, 99, 2147483.637},
     };
     for (const auto& c : cases) {
