@@ -36,10 +36,17 @@ PREFIX ?= /usr/local
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
+# The tests are built only where CMake found GoogleTest; a configuration made before it was
+# installed is made again here, so that it finds it now.
+need_tests = test -x $(1)/ostrel_tests || { cmake -S . -B $(1) >/dev/null && cmake --build $(1) -j $(JOBS); } \
+	&& test -x $(1)/ostrel_tests || { echo "the tests need GoogleTest: apt-get install libgtest-dev" >&2; exit 1; }
+
 test-release: build
+	@$(call need_tests,$(BUILD))
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-asan: asan
+	@$(call need_tests,$(ASAN_BUILD))
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test: test-release test-asan
@@ -49,6 +56,7 @@ clang: $(CLANG_BUILD)/CMakeCache.txt
 	cmake --build $(CLANG_BUILD) -j $(JOBS)
 
 test-clang: clang
+	@$(call need_tests,$(CLANG_BUILD))
 	cd $(CLANG_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The layout of every source file is clang-format's (.clang-format): `make format` applies it,
@@ -92,8 +100,8 @@ clean:
 
 help:
 	@echo "make run    build (Release) and start the engine"
-	@echo "make test   build Release and checking configurations, run every test in both"
-	@echo "make install  install ostrel and its tools (ostrel-perft, -bench, -personality) under PREFIX (default /usr/local)"
+	@echo "make test   build Release and checking configurations, run every test in both (GoogleTest: libgtest-dev)"
+	@echo "make install  install ostrel and its tools (ostrel-perft, -bench, -personality, -eval, -tune) under PREFIX (default /usr/local)"
 	@echo "make build  Release build only;  make asan  checking (sanitizer) build only"
 	@echo "make test-clang  the Release build with clang, and its tests"
 	@echo "make format  lay out every source file with clang-format;  make format-check  fail where one differs"
@@ -102,6 +110,7 @@ help:
 	@echo "make bench speed figures: perft, micro-benchmarks, bench signature, nps against glaurung"
 	@echo "make windows-test  32-bit Windows build (mingw-w64) and its tests under Wine"
 	@echo "make windows64-test  the same for the 64-bit Windows build (wine64)"
+	@echo "make fuzz   libFuzzer targets (clang) run for FUZZ_SECONDS each;  make stress  random UCI dialogues against build/ostrel"
 
 # Windows: a 32-bit ostrel.exe (and the tools) cross-built with mingw-w64 in $(WIN_BUILD), and a
 # 64-bit one (x86-64-v2, as the Linux Release build) in $(WIN64_BUILD); each test runs the protocol

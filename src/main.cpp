@@ -18,8 +18,15 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
 
     LogFileName[0] = 0;
-    if (parseCommandLine(argc, argv, EngineOptions)) {
-        printUsage(argc > 0 && argv[0] ? argv[0] : "ostrel");
+    const char* program = argc > 0 && argv[0] ? argv[0] : "ostrel";
+    const int parsed = parseCommandLine(argc, argv, EngineOptions);
+    if (parsed == CommandLineHelp) {
+        printUsage(program, sendLine);
+        return 0;
+    }
+    if (parsed) {
+        sendError("\n");
+        printUsage(program, sendError);
         return -1;
     }
     if (LogFileName[0]) {

@@ -7,9 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 
-// Longest input line in characters; a longer line is handed out as several. The "position" command
-// of the longest legal game (11898 moves of at most five characters) fits with room to spare.
+// Longest input line in characters; a longer line is refused whole. The "position" command of
+// the longest legal game (11898 moves of at most five characters) fits with room to spare.
 constexpr int MaxInputLine = (1 << 17) - 1;
+// What readInputLine answers for a line longer than it may hand out.
+constexpr int InputLineTooLong = 2;
 
 // Seconds on the system's clock (only differences of readings mean anything). A non-zero mode
 // drops the fraction, so two readings differ by whole seconds.
@@ -36,7 +38,9 @@ int inputPending();
 
 // Reads one line of standard input into buf (size bytes, so at most size - 1 characters and at
 // most MaxInputLine), without its "\n" or "\r\n". Returns 1 for a line (a final line without a
-// line end counts) and 0 at end of input. Blocks only when called while inputPending() is 0.
+// line end counts) and 0 at end of input. A longer line is not handed out at all: its bytes are
+// dropped up to its line end, those still to come too, and the answer is InputLineTooLong with
+// buf empty. Blocks only when called while inputPending() is 0.
 int readInputLine(char* buf, int size);
 
 // A block of bytes whose address is a multiple of alignment (a power of two), or null when the

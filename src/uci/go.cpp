@@ -2,6 +2,7 @@
 // game position: in a thread of its own where the build has threads (returning at once), else in
 // this one (returning after bestmove).
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -49,6 +50,13 @@ namespace {
 double seconds(const char* text) {
     const long long ms = std::strtoll(text, nullptr, 10);
     return ms > 0 ? double(ms) * 0.001 : 0.0;
+}
+
+// A base-10 number held to [low, high], never wrapped (strtoll itself holds a longer one to its own
+// range): "movetime 4294967296" is the longest movetime, not 0.
+int heldInt(const char* text, int low = INT_MIN, int high = INT_MAX) {
+    const long long n = std::strtoll(text, nullptr, 10);
+    return n > high ? high : n < low ? low : int(n);
 }
 
 bool isGoKeyword(const char* w) {
@@ -110,11 +118,13 @@ GoParameters parseGo(int count, char** words) {
         else if (!std::strcmp(w, "btime")) go.btime = seconds(v);
         else if (!std::strcmp(w, "winc")) go.winc = seconds(v);
         else if (!std::strcmp(w, "binc")) go.binc = seconds(v);
-        else if (!std::strcmp(w, "movestogo")) go.movestogo = int(std::strtol(v, nullptr, 10));
-        else if (!std::strcmp(w, "movetime")) go.movetime = int(std::strtol(v, nullptr, 10));
-        else if (!std::strcmp(w, "depth")) go.depth = int(std::strtol(v, nullptr, 10));
+        // No game has more moves to go than the longest game has plies, and held there the
+        // clock's share of them stays a sum inside int.
+        else if (!std::strcmp(w, "movestogo")) go.movestogo = heldInt(v, INT_MIN, LongestGame);
+        else if (!std::strcmp(w, "movetime")) go.movetime = heldInt(v);
+        else if (!std::strcmp(w, "depth")) go.depth = heldInt(v);
         else if (!std::strcmp(w, "nodes")) go.nodes = v[0] == '-' ? 0 : std::strtoull(v, nullptr, 10);
-        else if (!std::strcmp(w, "mate")) go.mate = int(std::strtol(v, nullptr, 10));
+        else if (!std::strcmp(w, "mate")) go.mate = heldInt(v);
         else continue;
         i++;
     }

@@ -165,7 +165,7 @@ void commandSetOption(int count, char** words, const char* line) {
         setHash(optionValue);
     } else if (std::strcmp(optionName, "ponder") == 0) {
         Ponder = std::strcmp(optionValue, "true") == 0;
-        sendLine("ponder set %s\n", Ponder ? "ON" : "OFF");
+        sendLine("info string ponder set %s\n", Ponder ? "ON" : "OFF");
         writeLog("Ponder set to %d\n", Ponder);
     } else if (std::strcmp(optionName, "personalityfile") == 0) {
         setPersonality(line ? line : "");

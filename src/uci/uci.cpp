@@ -167,8 +167,16 @@ void uciPoll() {
     }
     if (!inputPending()) return;
     char* line = currentSlot().line;
-    if (!readInputLine(line, int(sizeof Slots[0].line))) {
+    const int got = readInputLine(line, int(sizeof Slots[0].line));
+    if (!got) {
         inputHasEnded();
+        return;
+    }
+    if (got == InputLineTooLong) {
+        // Whatever part of it were carried out would be another command than the one sent: a
+        // position cut short, or its rest run as a line of its own.
+        sendLine("info string input line longer than %d characters refused\n", MaxInputLine);
+        writeLog("input line longer than %d characters refused\n", MaxInputLine);
         return;
     }
     uciHandleLine(line);

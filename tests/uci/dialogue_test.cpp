@@ -143,6 +143,45 @@ TEST(Dialogue, BadPositionCommandsAreRefusedNotFatal) {
     for (const Dialogue& d : dialogues) play(d);
 }
 
+// Input that was once read as something else is refused whole, with one line saying why: a move
+// without "moves" (once dropped), a placement that is not eight ranks of eight squares (once
+// read as another position), a line too long to read (once cut, its rest run as a command: here
+// a "quit" past the limit that ended the engine).
+TEST(Dialogue, MalformedInputIsRefusedWhole) {
+    const std::string badPlacement =
+        "info string invalid fen: placement is not eight ranks of eight squares of known letters";
+    const std::string tooLong = "info string input line longer than 131071 characters refused";
+    const std::string longest = "isready" + std::string(131071 - 7, ' ');
+    const Dialogue dialogues[] = {
+        {"a move without moves",
+         {"position startpos e2e4", "go depth 1"},
+         {"info string position refused: e2e4 where moves or the end should be", NoPosition, "bestmove 0000"},
+         ""},
+        {"a word after the counters",
+         {"position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 e1e2",
+          "position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 moves e1e2"},
+         {"info string position refused: e1e2 where moves or the end should be",
+          "info string fen = 4k3/8/8/8/8/8/4K3/8 b - -"},
+         ""},
+        {"placements of the wrong shape",
+         {"position fen 0/8/8/8/8/8/8/K6k w - -", "position fen 4k3/8/8/8/8/8/8/4xK2 w - -",
+          "position fen 4k3/8/8/8/8/8/8/4K3/8 w - -", "go depth 1"},
+         {badPlacement, badPlacement, badPlacement, NoPosition, "bestmove 0000"},
+         ""},
+        {"a line one character too long, with a quit past the limit",
+         {"position startpos moves e2e4" + std::string(131071, ' ') + " quit", "isready", "go depth 1"},
+         {tooLong, "readyok", bestIn(StartFen)},
+         ""},
+        {"a position cut short by the limit",
+         {"position startpos moves e2e4", "position startpos" + std::string(131071 - 17, ' ') + " moves d2d4",
+          "go depth 1"},
+         {"info string fen = rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b - -", tooLong, bestIn(AfterE4)},
+         ""},
+        {"the longest line is read", {longest}, {"readyok"}, ""},
+    };
+    for (const Dialogue& d : dialogues) play(d);
+}
+
 // "position fen" without a text is the start position, as an empty FEN text is.
 TEST(Dialogue, PositionFenWithoutTextIsTheStartPosition) {
     const Dialogue d = {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <sstream>
 
@@ -152,6 +153,23 @@ TEST(GoCommand, AnyDepthAnswersWithoutStop) {
     }
 }
 
+// A go number beyond its range once wrapped ("movetime 4294967296" read as 0 and answered at
+// once, a huge depth as depth 1): now each is held to the range, and the search waits for stop.
+TEST(GoCommand, NumbersBeyondTheirRangeDoNotWrap) {
+    for (const char* go :
+         {"go movetime 4294967296", "go depth 4294967297", "go movetime 18446744073709551617"}) {
+        SCOPED_TRACE(go);
+        EngineProcess engine;
+        engine.sendLine("position startpos");
+        engine.sendLine(go);
+        expectNoBestMoveFor(engine, 300);
+        engine.sendLine("stop");
+        std::string line;
+        ASSERT_TRUE(engine.waitForLine("bestmove", &line, 3000));
+        EXPECT_TRUE(legalIn(StartFen, bestMoveOf(line))) << line;
+    }
+}
+
 TEST(GoCommand, PonderThenPonderhitOrStop) {
     {
         // A ponder search that ends by itself holds its bestmove until ponderhit.
@@ -276,6 +294,12 @@ TEST(GoCommand, TimeAllocation) {
         {"go wtime 60000 btime 30000 binc 0", Black, 0.75, 99, 3.0},
         {"go wtime -500 btime -500", White, 0.005, 99, 0.02},
         {"go wtime", White, 0.005, 99, 0.02},
+        // Numbers beyond the range of int are held to it, never wrapped (these read as 0, 1, 1);
+        // moves to go are held to the length of the longest game.
+        {"go movetime 4294967296", White, 2147483.647, 99, 2147483.637},
+        {"go depth 4294967297", White, 31622400.0, INT_MAX, 31622400.0},
+        {"go wtime 60000 movestogo 4294967297", White, 60.0 / (11898 + 5), 99, 4 * 60.0 / (11898 + 5)},
+        {"go movetime 99999999999999999999999", White, 2147483.647, 99, 2147483.637},
     };
     for (const auto& c : cases) {
         char buffer[128];

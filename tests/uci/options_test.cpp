@@ -121,12 +121,12 @@ TEST_F(SetOptionTest, Ponder) {
         int ponder;
     };
     const Case cases[] = {
-        {"setoption name Ponder value TRUE", "ponder set ON\n", 1},
-        {"setoption name Ponder value false", "ponder set OFF\n", 0},
-        {"setoption name ponder value true", "ponder set ON\n", 1},
-        {"setoption name Ponder value yes", "ponder set OFF\n", 0},
-        {"setoption name Ponder value true really", "ponder set OFF\n", 0},
-        {"setoption name Ponder", "ponder set OFF\n", 0},
+        {"setoption name Ponder value TRUE", "info string ponder set ON\n", 1},
+        {"setoption name Ponder value false", "info string ponder set OFF\n", 0},
+        {"setoption name ponder value true", "info string ponder set ON\n", 1},
+        {"setoption name Ponder value yes", "info string ponder set OFF\n", 0},
+        {"setoption name Ponder value true really", "info string ponder set OFF\n", 0},
+        {"setoption name Ponder", "info string ponder set OFF\n", 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(setOption(c.line), c.reply) << c.line;
@@ -210,8 +210,8 @@ TEST(SetOptionEngine, RepliesAndLog) {
     const Exchange exchanges[] = {
         {"setoption name Hash value 0", {"info string Hash tables turned OFF"}},
         {"setoption name HASH value 64", {"info string Hash table size is now 64 meg"}},
-        {"setoption name Ponder value TRUE", {"ponder set ON"}},
-        {"setoption name Ponder value off", {"ponder set OFF"}},
+        {"setoption name Ponder value TRUE", {"info string ponder set ON"}},
+        {"setoption name Ponder value off", {"info string ponder set OFF"}},
         {"setoption name Colour value red", {"info string colour not recognized"}},
         {"setoption name personalityFile value " + personality,
          {"info string 2 parameters changed out of 45 total",

@@ -90,25 +90,34 @@ TEST(UciLoop, LinesThatDoNothingVisible) {
     }
 }
 
-// A line is at most MaxInputLine characters; the rest of a longer one is read as the next line.
-TEST(UciLoop, LongLinesAreReadInPieces) {
+// A line is at most MaxInputLine characters; a longer one is refused whole with one line (it was
+// once cut, and its rest read as the next line), and the next line is read as usual.
+TEST(UciLoop, LongLinesAreRefusedWhole) {
     const std::string blanks(MaxInputLine - 1, ' ');
+    const std::string refused = "info string input line longer than 131071 characters refused";
     struct Case {
         std::string text;
+        std::vector<std::string> replies;  // before the readyok
         const char* diagnostics;
     } cases[] = {
         // Exactly MaxInputLine characters, then the line end: one line.
-        {"x" + blanks, "UCI_x          =  0x00002b61d,\n"},
-        {"x" + blanks + "\r", "UCI_x          =  0x00002b61d,\n"},
-        // One character more: "x" is the whole first line, the second holds only "y".
-        {"x" + blanks + "y", "UCI_x          =  0x00002b61d,\nUCI_y          =  0x00002b61e,\n"},
-        // A word across the cut becomes two words on two lines.
-        {std::string(MaxInputLine - 3, ' ') + "isready",
-         "UCI_isr        =  0x00b8880d3,\nUCI_eady       =  0x07c961bc8,\n"},
+        {"x" + blanks, {}, "UCI_x          =  0x00002b61d,\n"},
+        {"x" + blanks + "\r", {}, "UCI_x          =  0x00002b61d,\n"},
+        // One character more: nothing of it is read.
+        {"x" + blanks + "y", {refused}, ""},
+        {std::string(MaxInputLine - 3, ' ') + "isready", {refused}, ""},
+        {std::string(3 * MaxInputLine, 'q') + "\r", {refused}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.size());
-        expectQuietThenReady({c.text}, c.diagnostics);
+        EngineProcess engine;
+        ASSERT_TRUE(engine.started());
+        ASSERT_TRUE(engine.sendLine(c.text));
+        ASSERT_TRUE(engine.sendLine("isready"));
+        std::vector<std::string> replies;
+        for (std::string reply; engine.readLine(reply) && reply != "readyok";) replies.push_back(reply);
+        EXPECT_EQ(replies, c.replies);
+        EXPECT_EQ(engine.errorText(), Banner + c.diagnostics);
     }
 }
 
