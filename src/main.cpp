@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     }
 
     sendError("Ostrel version %s\n", VersionText);
-    if (Hash != 0) TT = allocate(Hash);
+    if (Hash != 0 && !HashAtFirstSearch) TT = allocate(Hash);
 
     // The search hears "stop", "ponderhit", "isready" and "quit" through the command loop.
     InputHook = uciPoll;

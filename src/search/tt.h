@@ -49,11 +49,22 @@ extern TransTable TT;  // the engine's one table; starts absent
 
 inline bool tablePresent(const TransTable& table) { return table.buckets != nullptr; }
 
-constexpr int HashMaxMegabytes = 4096;  // largest size the Hash option admits
-constexpr int HashScoreLimit = 32500;   // scores beyond +-this are never stored
+// The Hash option's default and largest size. A browser's memory never shrinks once grown, so
+// the web build has smaller ones and takes its table only when the first search needs it: a size
+// set before then is the only one the page's memory ever holds.
+#if defined(__EMSCRIPTEN__)
+constexpr int HashDefaultMegabytes = 16;
+constexpr int HashMaxMegabytes = 1024;
+constexpr bool HashAtFirstSearch = true;
+#else
+constexpr int HashDefaultMegabytes = 32;
+constexpr int HashMaxMegabytes = 4096;
+constexpr bool HashAtFirstSearch = false;
+#endif
+constexpr int HashScoreLimit = 32500;  // scores beyond +-this are never stored
 
 // Buckets for a table of the given size: the smallest power of two not below
-// trunc(0.51 x megabytes x 2^20 / 64). Sizes below 1 give 0; above 4096 count as 4096.
+// trunc(0.51 x megabytes x 2^20 / 64). Sizes below 1 give 0; above HashMaxMegabytes count as that.
 uint32_t hashBucketCount(int megabytes);
 
 // A new descriptor with age 0 and an uncleared bucket array of hashBucketCount(megabytes)

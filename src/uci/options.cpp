@@ -14,7 +14,7 @@
 #include "uci/options.h"
 #include "uci/personality.h"
 
-int Hash = 32;
+int Hash = HashDefaultMegabytes;
 int Ponder = 1;
 int MultiPv = 1;
 int LimitStrength = 0;
