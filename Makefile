@@ -176,7 +176,7 @@ CHROMIUM   ?= /usr/bin/chromium
 WEB_ENV     = NODE_PATH=/usr/share/nodejs
 WASM_SITE   = $(WASM_BUILD)/site
 
-.PHONY: wasm serve wasm-test
+.PHONY: wasm serve wasm-test wasm-figures
 
 $(WASM_BUILD)/CMakeCache.txt:
 	$(WEB_ENV) emcmake cmake -S . -B $(WASM_BUILD) -DCMAKE_BUILD_TYPE=Release -DOSTREL_TESTS=OFF -DOSTREL_ARCH= $(CMAKE_FLAGS)
@@ -195,9 +195,16 @@ wasm: $(WASM_BUILD)/CMakeCache.txt web/node_modules/.package-lock.json
 	cp web/node_modules/chessground/dist/chessground.min.js web/node_modules/chess.js/dist/esm/chess.js \
 	    web/node_modules/chessground/assets/chessground.base.css web/node_modules/chessground/assets/chessground.brown.css \
 	    web/node_modules/chessground/assets/chessground.cburnett.css $(WASM_SITE)/lib/
+	cp web/node_modules/chessground/LICENSE $(WASM_SITE)/lib/LICENSE.chessground
+	cp web/node_modules/chess.js/LICENSE $(WASM_SITE)/lib/LICENSE.chess.js
 
 serve: wasm
 	node web/serve.mjs $(WASM_SITE) --port $(PORT)
 
 wasm-test: wasm tests/web/node_modules/.package-lock.json
 	cd tests/web && WASM_BUILD=$(abspath $(WASM_BUILD)) CHROMIUM=$(CHROMIUM) node --test engine.test.mjs browser.test.mjs
+
+# The web build's speed, size and latency figures (tests/web/figures.mjs), against the native
+# build in $(BUILD): ROUNDS rounds each, medians. Pin it: taskset -c LIST make wasm-figures.
+wasm-figures: wasm build tests/web/node_modules/.package-lock.json
+	cd tests/web && WASM_BUILD=$(abspath $(WASM_BUILD)) BUILD=$(BUILD) CHROMIUM=$(CHROMIUM) node figures.mjs

@@ -39,6 +39,7 @@ after(async () => {
   open?.close();
 });
 
+const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
 const urlOf = server => `http://127.0.0.1:${server.address().port}/`;
 
 async function openPage(server) {
@@ -88,6 +89,7 @@ describe('the page in chromium', () => {
     assert.equal(await page.evaluate(() => crossOriginIsolated), true);
     assert.equal(await page.evaluate(() => window.ostrelPage.build), 'ostrel');
     await playOneMove(page, 'e2', 'e4', 'e4');
+    await sleep(300);  // the reply's animation
     await page.screenshot({ path: path.join(ShotDir, 'play.png') });
 
     // The analysis of the position reached: three lines (the page's default), each a line of
@@ -118,6 +120,15 @@ describe('the page in chromium', () => {
     assert.match(await page.$eval('#engine-build', element => element.textContent), /message build/);
     await playOneMove(page, 'd2', 'd4', 'd4');
     assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test('a browser without WebAssembly gets a message instead of a board that does nothing', async () => {
+    const page = await browser.newPage();
+    await page.evaluateOnNewDocument(() => { delete window.WebAssembly; });
+    await page.goto(urlOf(isolated));
+    await page.waitForSelector('#failure:not([hidden])', { timeout: 10000 });
+    assert.match(await page.$eval('#failure', element => element.textContent), /cannot run Ostrel.*WebAssembly/);
     await page.close();
   });
 

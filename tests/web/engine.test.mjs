@@ -48,7 +48,7 @@ for (const build of Builds) {
       assert.equal(await engine.exited, 0);
     });
 
-    test('a clock search and an infinite one both end at "stop", and "isready" is heard meanwhile', async () => {
+    test('a clock search and an infinite one both end at "stop", "isready" is heard meanwhile, the end of input ends it', async () => {
       const { engine, lines } = await startEngine(build);
       engine.send('position startpos');
       let mark = lines.mark();
@@ -68,7 +68,8 @@ for (const build of Builds) {
       assert.ok(!lines.all.slice(mark).some(l => l.startsWith('bestmove')), 'an infinite search answered unasked');
       engine.send('stop');
       assertLegalReply(await lines.waitFor(/^bestmove /, { from: mark, timeoutMs: 2000 }));
-      engine.send('quit');
+      // The end of input ends an idle engine as "quit" does.
+      engine.end();
       assert.equal(await engine.exited, 0);
     });
 
