@@ -130,6 +130,13 @@ const board = Chessground($('board'), {
   drawable: { enabled: true, visible: true },
 });
 
+// chessground keeps the board's place on the page from its last resize or scroll, but the page
+// moves the board without either (the clocks appear above it, the header's line wraps): take
+// the place afresh whenever a press starts a move.
+for (const press of ['mousedown', 'touchstart']) {
+  $('board').addEventListener(press, () => board.state.dom.bounds.clear(), { capture: true, passive: true });
+}
+
 function colourName(side) { return side === 'w' ? 'white' : 'black'; }
 
 function legalDests() {
@@ -439,13 +446,14 @@ function newGame() {
   engineMove();
 }
 
-// Take back: to the last position where it was the person's move, before their last move.
+// Take back: the person's last move, and the engine's reply to it if it came; the person is to
+// move again in the position before it.
 function takeBack() {
   if (mode !== 'play') return;
+  const plies = game.turn() === human ? 2 : 1;
+  if (game.history().length < plies) return;
   searcher.cancel();
-  if (game.turn() !== human) game.undo();
-  game.undo();
-  if (game.turn() !== human) game.undo();
+  for (let i = 0; i < plies; i++) game.undo();
   over = null;
   game.removeHeader('Result');
   if (clock && !ticker) ticker = setInterval(tick, 100);
@@ -502,7 +510,7 @@ function loadPgn() {
 }
 
 function onEngineNote(text) {
-  if (/personality|parameters changed/.test(text)) $('status').textContent = `Ostrel: ${text}`;
+  if (/parameters changed|personalityFile .* cannot be read/.test(text)) $('status').textContent = `Ostrel: ${text}`;
 }
 
 async function loadPersonality(file) {
@@ -558,6 +566,6 @@ $('colour').onchange = () => newGame();
 $('strength').onchange = () => { for (const line of strengthSettings()) searcher.setOption(line); };
 
 // What the tests read: the game as the page keeps it.
-window.ostrelPage = { get game() { return game; }, get build() { return engine?.build; } };
+window.ostrelPage = { get game() { return game; }, get build() { return engine?.build; }, board };
 
 startEngine();

@@ -51,13 +51,16 @@ async function openPage(server) {
   return { page, problems };
 }
 
-// Drags a piece from one square to another with the mouse, the board seen from white.
-async function dragMove(page, from, to) {
+// Drags a piece from one square to another with the mouse, the board seen from white or black.
+async function dragMove(page, from, to, fromBlack = false) {
   const box = await (await page.$('#board')).boundingBox();
-  const centre = square => ({
-    x: box.x + (square.charCodeAt(0) - 97 + 0.5) * box.width / 8,
-    y: box.y + (8 - Number(square[1]) + 0.5) * box.height / 8,
-  });
+  const centre = square => {
+    const file = square.charCodeAt(0) - 97, rank = Number(square[1]) - 1;
+    return {
+      x: box.x + ((fromBlack ? 7 - file : file) + 0.5) * box.width / 8,
+      y: box.y + ((fromBlack ? rank : 7 - rank) + 0.5) * box.height / 8,
+    };
+  };
   const a = centre(from), b = centre(to);
   await page.mouse.move(a.x, a.y);
   await page.mouse.down();
@@ -109,6 +112,38 @@ describe('the page in chromium', () => {
     }
     assert.ok(await page.$('#board svg g, #board svg path'), 'no arrow on the board');
     await page.screenshot({ path: path.join(ShotDir, 'analysis.png') });
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test('playing black on a clock, take back, and a promotion chosen by the person', async () => {
+    const { page, problems } = await openPage(isolated);
+    const history = () => page.evaluate(() => window.ostrelPage.game.history());
+    // The clocks appear above the board as the game starts, which moves it down the page.
+    await page.select('#colour', 'b');
+    await page.select('#time-control', 'clock:60:1');
+    await page.waitForFunction(() => window.ostrelPage.game.history().length === 1, { timeout: 30000 });
+    assert.match(await page.$eval('#clock-bottom', element => element.textContent), /^You 1:0\d$/);
+    const first = (await history())[0];
+    await dragMove(page, 'e7', 'e5', true);
+    await page.waitForFunction(() => window.ostrelPage.game.history().length === 2);
+    assert.deepEqual(await pgnMoves(page), [first, 'e5']);
+    // Taken back while the engine thinks: its search is dropped, and the person is to move.
+    await page.click('#take-back');
+    await page.waitForFunction(() => window.ostrelPage.game.history().length === 1);
+    await sleep(500);
+    assert.deepEqual(await pgnMoves(page), [first]);
+
+    // A pawn that reaches the last rank asks which piece it becomes.
+    await page.click('#mode-analyse');
+    await page.$eval('#fen', element => { element.value = '8/P6k/8/8/8/8/6K1/8 w - - 0 1'; });
+    await page.click('#load-fen');
+    await page.click('#analyse-flip');
+    await dragMove(page, 'a7', 'a8');
+    await page.waitForSelector('#promotion:not([hidden])');
+    await page.click('#promotion button[data-piece="n"]');
+    await page.waitForFunction(() => window.ostrelPage.game.history()[0] === 'a8=N');
+    assert.match(await page.$eval('#status', element => element.textContent), /neither side can mate/);
     assert.deepEqual(problems, []);
     await page.close();
   });
