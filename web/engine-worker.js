@@ -51,6 +51,9 @@ function start({ build, base, ring }) {
       importScripts(`${base}${build}.js`);
       factory = self.OstrelEngine;
       engine.locateFile = name => `${base}${name}`;
+      // What a -pthread build's thread workers load (a script loaded by importScripts has no
+      // address of its own to tell them).
+      engine.mainScriptUrlOrBlob = `${base}${build}.js`;
     }
     factory(engine).catch(error => post({ type: 'fail', message: String(error) }));
   } catch (error) {
