@@ -96,7 +96,7 @@ pgo:
 	$(PGO_BUILD)/bench | grep -qx "Nodes searched: $$(sed -n 's/.*BenchSignature = \([0-9]*\).*/\1/p' src/search/bench.h)"
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(CLANG_BUILD) $(PGO_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(CLANG_BUILD) $(PGO_BUILD) $(WASM_BUILD)
 
 help:
 	@echo "make run    build (Release) and start the engine"
@@ -111,6 +111,8 @@ help:
 	@echo "make windows-test  32-bit Windows build (mingw-w64) and its tests under Wine"
 	@echo "make windows64-test  the same for the 64-bit Windows build (wine64)"
 	@echo "make fuzz   libFuzzer targets (clang) run for FUZZ_SECONDS each;  make stress  random UCI dialogues against build/ostrel"
+	@echo "make wasm   the WebAssembly builds and the page, in build-wasm/site;  make serve  serve it on 127.0.0.1:PORT"
+	@echo "make wasm-test  the web builds' node tests and the page's tests in headless chromium"
 
 # Windows: a 32-bit ostrel.exe (and the tools) cross-built with mingw-w64 in $(WIN_BUILD), and a
 # 64-bit one (x86-64-v2, as the Linux Release build) in $(WIN64_BUILD); each test runs the protocol
@@ -169,3 +171,49 @@ stress: build
 stress-asan: asan
 	ASAN_OPTIONS=quarantine_size_mb=8 python3 tests/stress/uci_stress.py --sequences $(STRESS_ASAN_SEQUENCES) \
 	    --jobs $(STRESS_JOBS) --timeout-scale 10 --rss-slack-mb 16 $(ASAN_BUILD)/ostrel
+
+# The web build: the engine as WebAssembly (emscripten, configured through emcmake) in its two
+# forms, shared-memory and message (CMakeLists.txt says why two), the bench for node and the
+# browser, and the page: `make wasm` assembles the whole site in $(WASM_BUILD)/site, a folder any
+# static host can serve. `make serve` serves it on 127.0.0.1:$(PORT) with the headers that let the
+# page share memory; `make wasm-test` runs the node tests of the worker interface and the browser
+# tests (puppeteer-core driving Debian's chromium). Emscripten's optimiser needs acorn, which
+# Debian keeps in /usr/share/nodejs.
+WASM_BUILD ?= build-wasm
+PORT       ?= 8080
+CHROMIUM   ?= /usr/bin/chromium
+WEB_ENV     = NODE_PATH=/usr/share/nodejs
+WASM_SITE   = $(WASM_BUILD)/site
+
+.PHONY: wasm serve wasm-test wasm-figures
+
+$(WASM_BUILD)/CMakeCache.txt:
+	$(WEB_ENV) emcmake cmake -S . -B $(WASM_BUILD) -DCMAKE_BUILD_TYPE=Release -DOSTREL_TESTS=OFF -DOSTREL_ARCH= $(CMAKE_FLAGS)
+
+web/node_modules/.package-lock.json: web/package.json web/package-lock.json
+	cd web && npm ci --no-audit --no-fund
+
+tests/web/node_modules/.package-lock.json: tests/web/package.json tests/web/package-lock.json
+	cd tests/web && npm ci --no-audit --no-fund
+
+wasm: $(WASM_BUILD)/CMakeCache.txt web/node_modules/.package-lock.json
+	$(WEB_ENV) cmake --build $(WASM_BUILD) -j $(JOBS) --target ostrel ostrel-async bench
+	rm -rf $(WASM_SITE) && mkdir -p $(WASM_SITE)/lib
+	cp web/index.html web/app.js web/engine.js web/engine-worker.js web/style.css web/_headers $(WASM_SITE)/
+	cp $(addprefix $(WASM_BUILD)/,ostrel.js ostrel.wasm ostrel-async.js ostrel-async.wasm bench.js bench.wasm) $(WASM_SITE)/
+	cp web/node_modules/chessground/dist/chessground.min.js web/node_modules/chess.js/dist/esm/chess.js \
+	    web/node_modules/chessground/assets/chessground.base.css web/node_modules/chessground/assets/chessground.brown.css \
+	    web/node_modules/chessground/assets/chessground.cburnett.css $(WASM_SITE)/lib/
+	cp web/node_modules/chessground/LICENSE $(WASM_SITE)/lib/LICENSE.chessground
+	cp web/node_modules/chess.js/LICENSE $(WASM_SITE)/lib/LICENSE.chess.js
+
+serve: wasm
+	node web/serve.mjs $(WASM_SITE) --port $(PORT)
+
+wasm-test: wasm tests/web/node_modules/.package-lock.json
+	cd tests/web && WASM_BUILD=$(abspath $(WASM_BUILD)) CHROMIUM=$(CHROMIUM) node --test engine.test.mjs browser.test.mjs
+
+# The web build's speed, size and latency figures (tests/web/figures.mjs), against the native
+# build in $(BUILD): ROUNDS rounds each, medians. Pin it: taskset -c LIST make wasm-figures.
+wasm-figures: wasm build tests/web/node_modules/.package-lock.json
+	cd tests/web && WASM_BUILD=$(abspath $(WASM_BUILD)) BUILD=$(BUILD) CHROMIUM=$(CHROMIUM) node figures.mjs

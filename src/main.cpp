@@ -36,9 +36,10 @@ int main(int argc, char** argv) {
     }
 
     sendError("Ostrel version %s\n", VersionText);
-    // The table (uncleared: the first search empties it) and the search's worker. The search hears
-    // "stop", "ponderhit", "isready" and "quit" through the command loop, which "go" hands it.
-    if (!createPool(Engine, Hash)) {
+    // The table (uncleared: the first search empties it; in the browser it is taken at the first
+    // search) and the search's worker. The search hears "stop", "ponderhit", "isready" and "quit"
+    // through the command loop.
+    if (!createPool(Engine, HashAtFirstSearch ? 0 : Hash)) {
         sendError("Ostrel: not enough memory for the search\n");
         return 1;
     }

@@ -1,6 +1,6 @@
 // Clock, waiting, standard input, aligned memory and file status for POSIX systems (Linux, macOS,
 // the BSDs).
-#if !defined(_WIN32)
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 
 #include <cerrno>
 #include <cstdint>

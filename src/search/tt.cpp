@@ -5,7 +5,7 @@
 #include "frame/log.h"
 #include "platform/platform.h"
 
-static_assert(std::atomic_ref<uint64_t>::is_always_lock_free, "table words must be read and written whole");
+static_assert(__atomic_always_lock_free(sizeof(uint64_t), 0), "table words must be read and written whole");
 
 uint32_t hashBucketCount(int megabytes) {
     if (megabytes < 1) return 0;

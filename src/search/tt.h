@@ -2,7 +2,6 @@
 // and probed with a position's full key by every node.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 #include "board/types.h"
@@ -65,11 +64,22 @@ struct TransTable {
 
 inline bool tablePresent(const TransTable& table) { return table.buckets != nullptr; }
 
-constexpr int HashMaxMegabytes = 4096;  // largest size the Hash option admits
-constexpr int HashScoreLimit = 32500;   // scores beyond +-this are never stored
+// The Hash option's default and largest size. A browser's memory never shrinks once grown, so
+// the web build has smaller ones and takes its table only when the first search needs it: a size
+// set before then is the only one the page's memory ever holds.
+#if defined(__EMSCRIPTEN__)
+constexpr int HashDefaultMegabytes = 16;
+constexpr int HashMaxMegabytes = 1024;
+constexpr bool HashAtFirstSearch = true;
+#else
+constexpr int HashDefaultMegabytes = 32;
+constexpr int HashMaxMegabytes = 4096;
+constexpr bool HashAtFirstSearch = false;
+#endif
+constexpr int HashScoreLimit = 32500;  // scores beyond +-this are never stored
 
 // Buckets for a table of the given size: the smallest power of two not below
-// trunc(0.51 x megabytes x 2^20 / 64). Sizes below 1 give 0; above 4096 count as 4096.
+// trunc(0.51 x megabytes x 2^20 / 64). Sizes below 1 give 0; above HashMaxMegabytes count as that.
 uint32_t hashBucketCount(int megabytes);
 
 // A new descriptor with age 0 and an uncleared bucket array of hashBucketCount(megabytes)
@@ -93,13 +103,10 @@ inline void prefetchBucket(const TransTable& table, uint64_t key) {
     if (table.buckets) __builtin_prefetch(&table.buckets[uint32_t(key) & table.indexMask]);
 }
 
-// A slot's words, each read and written whole: other workers write the table as this one reads.
-inline uint64_t loadWord(uint64_t& word) {
-    return std::atomic_ref<uint64_t>(word).load(std::memory_order_relaxed);
-}
-inline void storeWord(uint64_t& word, uint64_t value) {
-    std::atomic_ref<uint64_t>(word).store(value, std::memory_order_relaxed);
-}
+// A slot's words, each read and written whole (an atomic access, with no order asked for): other
+// workers write the table as this one reads.
+inline uint64_t loadWord(uint64_t& word) { return __atomic_load_n(&word, __ATOMIC_RELAXED); }
+inline void storeWord(uint64_t& word, uint64_t value) { __atomic_store_n(&word, value, __ATOMIC_RELAXED); }
 
 // The first slot of the key's bucket that holds exactly this key: true, with a copy of its data
 // in entry. Changes nothing.

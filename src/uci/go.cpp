@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "search/pool.h"
 #include "search/strength.h"
+#include "search/tt.h"
 #include "uci/commands.h"
 #include "uci/go.h"
 #include "uci/options.h"
@@ -144,6 +145,11 @@ void commandGo(int count, char** words) {
         GamePly = 0;
         readFen(GameHistory[0], "");
         PositionStatus = GameStatus::Set;
+    }
+    // The web build takes its table here, at the first search (search/tt.h says why).
+    if (HashAtFirstSearch && Hash > 0 && !tablePresent(Engine.table) && !resizeTable(Engine, Hash)) {
+        sendLine("info string Hash table of %d meg could not be allocated, running without one\n", Hash);
+        Hash = 0;
     }
     GoParameters go = parseGo(count, words);
     go.overhead = MoveOverhead * 0.001;

@@ -13,7 +13,7 @@
 #include "uci/personality.h"
 #include "uci/uci.h"
 
-int Hash = 32;
+int Hash = HashDefaultMegabytes;
 int Ponder = 1;
 int MultiPv = 1;
 int LimitStrength = 0;

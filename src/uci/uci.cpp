@@ -14,6 +14,7 @@
 #include "frame/version.h"
 #include "platform/platform.h"
 #include "search/strength.h"
+#include "search/tt.h"
 #include "uci/commands.h"
 #include "uci/options.h"
 
@@ -56,7 +57,7 @@ void replyUci() {
     sendLine("id name %s %s\n", "Ostrel32", VersionText);
     sendLine("id author Ned Varkle\n");
     sendLine("option name Ponder type check default true\n");
-    sendLine("option name Hash type spin default %d min 0 max 4096\n", 32);
+    sendLine("option name Hash type spin default %d min 0 max %d\n", HashDefaultMegabytes, HashMaxMegabytes);
     sendLine("option name Threads type spin default 1 min 1 max %d\n", HasThreads ? MaxThreads : 1);
     sendLine("option name personalityFile type string default <empty>\n");
     sendLine("option name MultiPV type spin default 1 min 1 max %d\n", MaxLines);
