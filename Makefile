@@ -3,12 +3,13 @@
 BUILD       ?= build
 ASAN_BUILD  ?= build-asan
 CLANG_BUILD ?= build-clang
+TSAN_BUILD  ?= build-tsan
 JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 # Extra CMake settings for every configuration made here, e.g. CMAKE_FLAGS=-DOSTREL_WERROR=ON,
 # which CI uses to build with warnings as errors.
 CMAKE_FLAGS ?=
 
-.PHONY: all build run install pgo test test-release test-asan asan clang test-clang format format-check bench match clean help
+.PHONY: all build run install pgo test test-release test-asan asan clang test-clang tsan format format-check bench match clean help
 
 all: build
 
@@ -50,6 +51,18 @@ test-asan: asan
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test: test-release test-asan
+
+# The thread sanitizer configuration (clang): every test, with every data race reported by the
+# sanitizer a failure (halt_on_error); races that are meant are named in tests/tsan.supp.
+TSAN_OPTIONS_RUN = halt_on_error=1 exitcode=66 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp
+
+$(TSAN_BUILD)/CMakeCache.txt:
+	CXX=clang++ cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_TSAN=ON -DOSTREL_CHECKS=ON $(CMAKE_FLAGS)
+
+tsan: $(TSAN_BUILD)/CMakeCache.txt
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	@$(call need_tests,$(TSAN_BUILD))
+	cd $(TSAN_BUILD) && TSAN_OPTIONS="$(TSAN_OPTIONS_RUN)" ctest --output-on-failure -j $(JOBS)
 
 # The Release configuration built with clang instead of g++, and its tests.
 clang: $(CLANG_BUILD)/CMakeCache.txt
@@ -96,7 +109,7 @@ pgo:
 	$(PGO_BUILD)/bench | grep -qx "Nodes searched: $$(sed -n 's/.*BenchSignature = \([0-9]*\).*/\1/p' src/search/bench.h)"
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(CLANG_BUILD) $(PGO_BUILD) $(WASM_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(CLANG_BUILD) $(TSAN_BUILD) $(PGO_BUILD) $(WASM_BUILD)
 
 help:
 	@echo "make run    build (Release) and start the engine"
@@ -104,6 +117,7 @@ help:
 	@echo "make install  install ostrel and its tools (ostrel-perft, -bench, -personality, -eval, -tune) under PREFIX (default /usr/local)"
 	@echo "make build  Release build only;  make asan  checking (sanitizer) build only"
 	@echo "make test-clang  the Release build with clang, and its tests"
+	@echo "make tsan   the thread sanitizer build (clang) and every test in it, a data race a failure"
 	@echo "make format  lay out every source file with clang-format;  make format-check  fail where one differs"
 	@echo "make match  refereed games against itself and a weak stockfish (bench/match.sh)"
 	@echo "make pgo    the Release build optimised from a profile of its bench run, in build-pgo/"

@@ -66,6 +66,13 @@ constexpr size_t LargePageAlignment = 64;
 // Frees a block from allocateAligned; null is allowed and does nothing.
 void releaseAligned(void* block);
 
+// A block of bytes that reads as zeros, on a multiple of alignment (at most LargePageAlignment),
+// or null when the memory cannot be had. The system hands out its pages as they are first
+// touched, so a large block nobody has written yet costs no memory. Only releaseZeroed, given the
+// same size, may free it.
+void* allocateZeroed(size_t alignment, uint64_t bytes);
+void releaseZeroed(void* block, uint64_t bytes);
+
 // True when the system can report the status of path (a file or a folder).
 bool pathExists(const char* path);
 

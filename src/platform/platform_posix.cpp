@@ -12,9 +12,7 @@
 #endif
 #include <poll.h>
 #include <pthread.h>
-#if defined(__linux__)
 #include <sys/mman.h>
-#endif
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -107,6 +105,31 @@ void preferLargePages(void* block, uint64_t bytes) {
 }
 
 void releaseAligned(void* block) { std::free(block); }
+
+void* allocateZeroed(size_t alignment, uint64_t bytes) {
+    // An anonymous mapping comes zeroed and is backed page by page as it is touched. The mapping
+    // is made larger by the alignment, and the parts before and after the aligned block given back.
+    if (alignment < 64) alignment = 64;
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const uint64_t length = (bytes + page - 1) / page * page;
+    const uint64_t mapped = length + alignment;
+    if (length < bytes || mapped != uint64_t(size_t(mapped))) return nullptr;
+    void* start = mmap(nullptr, size_t(mapped), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (start == MAP_FAILED) return nullptr;
+    const uintptr_t base = uintptr_t(start);
+    const uintptr_t block = (base + alignment - 1) & ~uintptr_t(alignment - 1);
+    if (block > base) munmap(start, block - base);
+    const uintptr_t end = base + uintptr_t(mapped), blockEnd = block + uintptr_t(length);
+    if (end > blockEnd) munmap(reinterpret_cast<void*>(blockEnd), end - blockEnd);
+    preferLargePages(reinterpret_cast<void*>(block), length);
+    return reinterpret_cast<void*>(block);
+}
+
+void releaseZeroed(void* block, uint64_t bytes) {
+    if (!block) return;
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    munmap(block, size_t((bytes + page - 1) / page * page));
+}
 
 bool pathExists(const char* path) {
     struct stat status;

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/input_buffer.h"
 #include "platform/platform.h"
@@ -67,6 +68,14 @@ void* allocateAligned(size_t alignment, uint64_t bytes) {
 void preferLargePages(void*, uint64_t) {}
 
 void releaseAligned(void* block) { std::free(block); }
+
+void* allocateZeroed(size_t alignment, uint64_t bytes) {
+    void* block = allocateAligned(alignment, bytes);
+    if (block) std::memset(block, 0, size_t(bytes));
+    return block;
+}
+
+void releaseZeroed(void* block, uint64_t) { std::free(block); }
 
 bool pathExists(const char* path) {
     struct stat status;

@@ -195,6 +195,17 @@ bool pathIsPlainFile(const char* path) {
     return disk;
 }
 
+// Committed pages read as zeros and take memory only once touched; VirtualAlloc's blocks start on
+// 64 KB, more than any alignment asked for here.
+void* allocateZeroed(size_t alignment, uint64_t bytes) {
+    if (alignment > 65536 || bytes != uint64_t(SIZE_T(bytes))) return nullptr;
+    return VirtualAlloc(nullptr, SIZE_T(bytes), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+
+void releaseZeroed(void* block, uint64_t) {
+    if (block) VirtualFree(block, 0, MEM_RELEASE);
+}
+
 void sleepOneMillisecond() { Sleep(1); }
 
 namespace {

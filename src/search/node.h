@@ -81,10 +81,15 @@ inline bool nodeMustReturn(Worker& w, const Position& pos, int ply, Move* pv, in
 inline int noMoveScore(const Position& pos, int ply) { return pos.incheck ? ply - MateScore : 0; }
 
 // The checks every node makes on its way in and out (live in the checking build): a window in
-// order and inside the score range, a zero window where the kind says so, depth and ply in
+// order and inside the range of scores a window can have (below), a zero window where the kind says so, depth and ply in
 // range, and a returned score inside the mate scores.
+//
+// A window may lie past the score range: the singular test searches around a stored score less
+// a margin, and a stored mate score can be as far out as the table's limit.
+constexpr int WindowLimit = HashScoreLimit + SingularMarginCp + 1;
+
 inline void assertNodeEntry(bool zeroWindow, int alpha, int beta, int depth, int ply) {
-    assert(-Infinite <= alpha && alpha < beta && beta <= Infinite);
+    assert(-WindowLimit <= alpha && alpha < beta && beta <= WindowLimit);
     assert(!zeroWindow || alpha + 1 == beta);
     assert(depth > -(MaxPly * OnePly) && depth <= INT16_MAX);
     assert(ply >= 0 && ply <= MaxPly);

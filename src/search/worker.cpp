@@ -8,9 +8,12 @@
 #include "search/tunables.h"
 
 Worker* createWorker() {
-    void* block = allocateAligned(alignof(Worker), sizeof(Worker));
+    // The block reads as zeros, and a Worker of zeros is a worker with nothing remembered (every
+    // cache entry and count empty): its pages are taken only as its searches touch them.
+    static_assert(alignof(Worker) <= LargePageAlignment);
+    void* block = allocateZeroed(LargePageAlignment, sizeof(Worker));
     if (!block) return nullptr;
-    Worker* worker = new (block) Worker();  // value-initialised: every field 0
+    Worker* worker = std::launder(static_cast<Worker*>(block));
     worker->clearAtNextSearch = true;
     worker->pollMask = PollIntervalNodes - 1;
     return worker;
@@ -19,7 +22,7 @@ Worker* createWorker() {
 void destroyWorker(Worker* worker) {
     if (!worker) return;
     worker->~Worker();
-    releaseAligned(worker);
+    releaseZeroed(worker, sizeof(Worker));
 }
 
 void resetWorker(Worker& worker) {

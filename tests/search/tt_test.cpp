@@ -10,6 +10,7 @@
 
 #include "frame/log.h"
 #include "search/tt.h"
+#include "support/sanitizers.h"
 
 namespace {
 
@@ -117,13 +118,8 @@ TEST(TransTableSize, AllocationIsLogged) {
 
 // When the memory cannot be had the table is simply absent: the engine goes on without one.
 TEST(TransTableSize, FailedAllocationLeavesTableAbsent) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
-#endif
-#endif
+    if (AddressSanitized || ThreadSanitized)
+        GTEST_SKIP() << "the sanitizer needs more address space than the limit leaves";
     EXPECT_EXIT(allocateUnderLimit(), ::testing::ExitedWithCode(0), "absent 1 quiet 1");
 }
 

@@ -17,6 +17,7 @@
 #include "eval/params.h"
 #include "search/tt.h"
 #include "support/engine_process.h"
+#include "support/sanitizers.h"
 #include "uci/commands.h"
 #include "uci/options.h"
 #include "uci/uci.h"
@@ -247,18 +248,13 @@ TEST(SetOptionEngine, RepliesAndLog) {
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool Sanitized = true;
-#elif defined(__has_feature)
-constexpr bool Sanitized = __has_feature(address_sanitizer);
-#else
-constexpr bool Sanitized = false;
-#endif
+constexpr bool Sanitized = AddressSanitized;
 
 // A table that cannot be had leaves the engine without one: it says so and goes on searching.
 // The engine runs with about 1 GB of address space (the sanitizer build: with its largest
 // allocation cut to 1 GB instead, as it needs far more address space for itself).
 TEST(SetOptionEngine, HashThatCannotBeAllocated) {
+    if (ThreadSanitized) GTEST_SKIP() << "the thread sanitizer needs more address space than the limit leaves";
     const char* saved = std::getenv("ASAN_OPTIONS");
     const std::string savedText = saved ? saved : "";
     if (Sanitized)
