@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "movegen/textmove.h"
 #include "support/engine_process.h"
 #include "support/positions.h"
+#include "support/sanitizers.h"
 
 namespace {
 
@@ -221,6 +223,10 @@ TEST(Threads, SearchesStoppedAtRandomMoments) {
 // where it was after the first hundred cycles.
 TEST(Threads, StressOfGoAndStop) {
     std::mt19937 rng(1000u);
+    // The address sanitizer holds freed blocks back (256 MB of them unless told otherwise), which
+    // would hide whether the engine's memory stays put, and keeps some of its own per thread.
+    if (AddressSanitized) setenv("ASAN_OPTIONS", "quarantine_size_mb=8", 1);
+    const long slackKb = AddressSanitized || ThreadSanitized ? 16384 : 4096;
     EngineProcess engine;
     setThreads(engine, 8);
     long settled = -1;
@@ -239,7 +245,7 @@ TEST(Threads, StressOfGoAndStop) {
     }
     const long last = residentKb(engine.pid());
     ASSERT_GT(settled, 0);
-    EXPECT_LT(last, settled + 4096) << "resident memory grew from " << settled << " kB to " << last << " kB";
+    EXPECT_LT(last, settled + slackKb) << "resident memory grew from " << settled << " kB to " << last << " kB";
     engine.sendLine("quit");
     int status = -1;
     ASSERT_TRUE(engine.waitExit(status));
