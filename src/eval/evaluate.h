@@ -16,7 +16,7 @@
 // What one evaluator keeps between evaluations: the pawn table and the evaluation cache, and the
 // generation of the evaluation tables their entries were computed with. Each search worker has
 // one; the pawn table comes first, so that a block holding this at its start puts the table on a
-// large page (allocateAligned).
+// large page (allocateAligned, allocateZeroed).
 struct EvalCaches {
     PawnTable pawns;
     EvalCache scores;

@@ -21,8 +21,8 @@ static_assert(sizeof(PawnEntry) == 32);
 constexpr int PawnTableSize = 131072;  // 2^17 entries, 4 MB
 constexpr uint64_t PawnTableMask = PawnTableSize - 1;
 
-// Probed at random like the hash table: its owner puts it at the start of a block from
-// allocateAligned, which starts a block this large on a large page where the system gives them.
+// Probed at random like the hash table: its owner (a search worker) puts it at the start of a
+// block that starts on a large page where the system gives them.
 struct PawnTable {
     PawnEntry entries[PawnTableSize];  // index = pawnkey & PawnTableMask, always replaced
     uint64_t probes;                   // every probe, never reset

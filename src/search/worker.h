@@ -38,7 +38,7 @@ struct Worker {
     // first search after start-up, or after the table was turned on: clearAtNextSearch).
 
     // The evaluation's caches come first: the pawn table then starts the worker's block, which
-    // allocateAligned puts on a large page.
+    // createWorker puts on a large page where the system gives them.
     EvalCaches caches;
     HistoryTable history;
     uint32_t pollCounter;    // never reset: input and clock are polled when its low bits wrap
@@ -55,8 +55,8 @@ struct Worker {
     KillerTable quietKillers;
     KillerTable evasionKillers;
 
-    // The root list, built at iteration 1 (ordered by the full-window scores found there) and kept
-    // until the next search's first iteration; the best move of each iteration moves to its front.
+    // The root list, built at iteration 1 (ordered by the full-window scores found there); the best
+    // move of each iteration moves to its front.
     RootMove rootMoves[MaxRootMoves];
     int rootCount;
     int bestMoveChanges;  // new best moves in the current iteration
