@@ -97,14 +97,17 @@ int search(Worker& w, const Position& pos, int alpha, int beta, int depth, int p
 
     // Step 2. Table probe: the stored move is the first to try. A zero-window node also returns
     // at once on a stored bound at least as deep that decides the window; a principal-variation
-    // node keeps the stored score only for its singular test, so that the principal variation is
-    // always searched out. The singular-extension test (a move excluded) neither reads nor writes
+    // node of the main worker keeps the stored score only for its singular test, so that the
+    // principal variation is always searched out. The singular-extension test (a move excluded) neither reads nor writes
     // the table: its result is not this node's.
     pv[0] = 0;
     Move hashMove = 0;
     int tableScore = 0;
     if (TableEntry e; !excluded && probe(w.table, pos.key, e)) {
-        if (int s; !PvNode && tableDecides(e, depth, alpha, beta, ply, s)) return checkedNodeResult(s);
+        // A helper's principal variation is never reported: its principal-variation nodes take
+        // the table's cut-offs too, so that its tree parts from the main worker's.
+        if (int s; (!PvNode || w.index > 0) && tableDecides(e, depth, alpha, beta, ply, s))
+            return checkedNodeResult(s);
         hashMove = e.move;
         tableScore = e.score;
     }

@@ -53,14 +53,9 @@ void holdWhile(SearchControl& c, Condition&& keepWaiting) {
 }
 
 // Lazy SMP: the helpers search the same root through the shared table, each from its own copy of
-// it, without a word to the GUI, until the main worker stops them. Helper k skips the iterations
-// that the k-th pair of these tables marks (a block of SkipSize iterations searched, the next
-// skipped, shifted by SkipPhase and by the game's ply), so that the helpers spread over several
-// depths at once and fill the table ahead of the main worker. Iteration 1, which lists the root
-// moves, is never skipped.
-constexpr int SkipSize[20] = {1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4};
-constexpr int SkipPhase[20] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6, 7};
-
+// it, without a word to the GUI, until the main worker stops them. What makes their trees part
+// from the main worker's is the table itself, and that a helper's principal-variation nodes take
+// its cut-offs (search.cpp). Each keeps its last completed iteration's line for the vote.
 void helperSearch(void* context) {
     Worker& w = *static_cast<Worker*>(context);
     const SearchControl& c = *w.control;
@@ -69,11 +64,12 @@ void helperSearch(void* context) {
     // Past the main worker's last iteration too, so that no helper idles while the main worker
     // finishes its own: the main worker stops them.
     const int iterations = std::max(maxIterations(c.limits), WaitingSearchIterations);
-    const int k = (w.index - 1) % 20;
     for (int depth = FirstIterationDepthHalfPlies, iteration = 1; iteration <= iterations && !stopped(w);
          depth += OnePly, iteration++) {
-        if (iteration > 1 && ((iteration + w.root.ctm + SkipPhase[k]) / SkipSize[k]) % 2) continue;
         rootSearch(w, w.root, depth, lines);
+        if (stopped(w)) break;
+        w.completed[0] = w.lines[0];
+        w.completedIteration = iteration;
     }
     w.publishedNodes.store(w.nodes);
 }
@@ -128,6 +124,48 @@ int finishAsWeakerPlayer(Worker& w, int score, char* text) {
     return score;
 }
 
+// The threads vote for the move to play: each for the best move of its last completed iteration,
+// with a weight that grows with that iteration and with its score above the worst one of them.
+// When the move voted for is not the one the main worker reported, the deepest line that holds it
+// is reported, and bestmove comes from it. Returns the score of the line bestmove comes from.
+int voteOfThreads(Worker& w, int score, char* text) {
+    const SearchControl& c = *w.control;
+    const auto voter = [&](int i) -> const Worker* {
+        const Worker& t = *c.workers[i];
+        return t.completedIteration > 0 && t.completed[0].pv[0] ? &t : nullptr;
+    };
+    int worst = MateScore;
+    for (int i = 0; i < c.workerCount; i++)
+        if (const Worker* t = voter(i)) worst = std::min(worst, t->completed[0].score);
+    struct Vote {
+        Move move;
+        int64_t weight;
+    };
+    Vote votes[MaxRootMoves];  // one per root move voted for
+    int count = 0, winner = -1;
+    for (int i = 0; i < c.workerCount; i++) {
+        const Worker* t = voter(i);
+        if (!t) continue;
+        const Move m = t->completed[0].pv[0];
+        int v = 0;
+        while (v < count && votes[v].move != m) v++;
+        if (v == count) votes[count++] = {m, 0};
+        votes[v].weight += int64_t(t->completed[0].score - worst + VoteScoreOffsetCp) * t->completedIteration;
+        if (winner < 0 || votes[v].weight > votes[winner].weight) winner = v;
+    }
+    if (winner < 0 || votes[winner].move == w.reportedPv[0]) return score;
+    const Worker* best = nullptr;
+    for (int i = 0; i < c.workerCount; i++) {
+        const Worker* t = voter(i);
+        if (t && t->completed[0].pv[0] == votes[winner].move
+            && (!best || t->completedIteration > best->completedIteration))
+            best = t;
+    }
+    reportLine(w, best->completedIteration, best->completed[0].score, best->completed[0].pv,
+               elapsedSeconds(c.time), text);
+    return best->completed[0].score;
+}
+
 }  // namespace
 
 int think(Worker& w, SearchControl& c, Position& pos) {
@@ -173,8 +211,13 @@ int think(Worker& w, SearchControl& c, Position& pos) {
         if (stopped(w)) break;
 
         const double elapsed = elapsedSeconds(c.time);
-        if (lines > 1) reportLines(w, iteration, found, reported, elapsed, line);
-        else reportLine(w, iteration, score, w.lines[0].pv, elapsed, line);
+        if (lines > 1) {
+            reportLines(w, iteration, found, reported, elapsed, line);
+        } else {
+            reportLine(w, iteration, score, w.lines[0].pv, elapsed, line);
+            w.completed[0] = w.lines[0];
+            w.completedIteration = iteration;
+        }
         const uint64_t nodes = searchedNodes(w);
         writeLog("%5d  %8.1f  %12" PRIu64 "  %8.1f  %7.2f   %s\n", iteration, elapsed, nodes,
                  double(nodes) * 0.001 / (elapsed + 0.01), score * 0.01, line);
@@ -197,6 +240,7 @@ int think(Worker& w, SearchControl& c, Position& pos) {
     }
 
     stopHelpers(c);
+    if (c.workerCount > 1 && lines == 1) score = voteOfThreads(w, score, line);
     score = finishAsWeakerPlayer(w, score, line);
 
     // Step 5. The total time in the log.

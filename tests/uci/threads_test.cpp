@@ -92,8 +92,10 @@ TEST(Threads, OptionRangeAndReplies) {
         const char* value;
         const char* reply;
     } cases[] = {
-        {"4", "info string Threads set to 4"},   {"0", "info string Threads set to 1"},
-        {"300", "info string Threads set to 256"}, {"8", "info string Threads set to 8"},
+        {"4", "info string Threads set to 4"},
+        {"0", "info string Threads set to 1"},
+        {"300", "info string Threads set to 256"},
+        {"8", "info string Threads set to 8"},
         {"two", "info string Threads value \"two\" is not a number; it stays 8"},
         {"1", "info string Threads set to 1"},
     };
@@ -200,8 +202,8 @@ TEST(Threads, SearchesStoppedAtRandomMoments) {
         SCOPED_TRACE(threads);
         EngineProcess engine;
         setThreads(engine, threads);
-        const char* const gos[] = {"go infinite", "go depth 40", "go movetime 100000", "go wtime 100000 btime 100000",
-                                   "go ponder wtime 100000 btime 100000"};
+        const char* const gos[] = {"go infinite", "go depth 40", "go movetime 100000",
+                                   "go wtime 100000 btime 100000", "go ponder wtime 100000 btime 100000"};
         for (int i = 0; i < 40; i++) {
             const char* fen = Fens[rng() % (sizeof Fens / sizeof Fens[0])];
             engine.sendLine(std::string("position fen ") + fen);
