@@ -160,12 +160,16 @@ int search(Worker& w, const Position& pos, int alpha, int beta, int depth, int p
             // Step 6.3. Classify and extend: quiet moves are listed for the history; the extension
             // rules of the node's kind (node.h) decide what is searched deeper and what is
             // protected from pruning and reduction. A principal-variation node tests its hash
-            // move for singularity where nothing else extends it.
+            // move for singularity where nothing else extends it. A stored score that is a mate
+            // against the mover puts the test's bound below every score, where no result can fall
+            // (and the test's window outside the score range): such a move is not extended, and
+            // not tested.
             if (!tactical) addQuiet(quiets, child.moved, m);
             const MoveExtension ext = moveExtension<Kind>(pos, child, m, passedPush, tactical);
             int extension = ext.halfPlies;
             const bool protectedMove = ext.protectedMove;
-            if (PvNode && extension == 0 && m == hashMove && depth >= SingularMinDepthHalfPlies) {
+            if (PvNode && extension == 0 && m == hashMove && depth >= SingularMinDepthHalfPlies
+                && tableScore - SingularMarginCp >= -MateScore) {
                 const int bound = tableScore - SingularMarginCp;
                 const int v = zwSearch(w, pos, bound, depth - SingularReductionHalfPlies, ply, childPv, m);
                 if (stopped(w)) return 0;
