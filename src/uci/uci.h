@@ -20,6 +20,11 @@ enum class GameStatus { NotSet, Set, Refused };
 extern GameStatus PositionStatus;
 extern int HistoryReady;  // 0 until the first "isready"
 
+// Readies GameHistory[GamePly] for a command that works on the game (go, and the terminal's d,
+// eval, go perft): the start position when no position was set yet. False, after the info line
+// that says so, when the last "position" command was refused and there is nothing to work on.
+bool gamePositionReady();
+
 // The engine's search: its table, its workers and the control block "stop" and "ponderhit" write.
 extern SearchPool Engine;
 
