@@ -189,25 +189,32 @@ void inputHasEnded() {
 }  // namespace
 
 void uciPoll() {
-    if (InputEnded) {
-        inputHasEnded();
-        return;
+    // Every line already waiting is handled, one after another as they came, so that a "stop"
+    // behind many other lines is obeyed now and not one poll later for each of them. A search
+    // that polls from inside itself reads no further once the GUI has stopped it: what follows
+    // the "stop" (the next "position" and "go", as a rule) is for after its bestmove.
+    for (;;) {
+        if (InputEnded) {
+            inputHasEnded();
+            return;
+        }
+        if (!inputPending()) return;
+        char* line = currentSlot().line;
+        const int got = readInputLine(line, int(sizeof Slots[0].line));
+        if (!got) {
+            inputHasEnded();
+            return;
+        }
+        if (got == InputLineTooLong) {
+            // Whatever part of it were carried out would be another command than the one sent: a
+            // position cut short, or its rest run as a line of its own.
+            sendLine("info string input line longer than %d characters refused\n", MaxInputLine);
+            writeLog("input line longer than %d characters refused\n", MaxInputLine);
+        } else {
+            uciHandleLine(line);
+        }
+        if (!SearchBesideInput && searchRunning() && Engine.control.stopRequested.load()) return;
     }
-    if (!inputPending()) return;
-    char* line = currentSlot().line;
-    const int got = readInputLine(line, int(sizeof Slots[0].line));
-    if (!got) {
-        inputHasEnded();
-        return;
-    }
-    if (got == InputLineTooLong) {
-        // Whatever part of it were carried out would be another command than the one sent: a
-        // position cut short, or its rest run as a line of its own.
-        sendLine("info string input line longer than %d characters refused\n", MaxInputLine);
-        writeLog("input line longer than %d characters refused\n", MaxInputLine);
-        return;
-    }
-    uciHandleLine(line);
 }
 
 void uciHandleLine(char* line) {
