@@ -67,10 +67,13 @@ TEST(Perft, LastPlyCountEqualsMakeAndTest) {
         {"r3k2r/8/3Q4/8/8/5q2/8/R3K2R b KQkq - 0 1", 2},
     };
     for (const PerftCase& c : classicPerftCases()) roots.emplace_back(c.fen, 3);
-    for (const auto& [fen, depth] : roots) {
+    for (const auto& root : roots) {
+        // A structured binding cannot be captured by the lambda below in clang 14.
+        const std::string& fen = root.first;
+        const int depth = root.second;
         uint64_t nodes = 0;
-        for (const Position& root : {fenPosition(fen.c_str()), mirrored(fenPosition(fen.c_str()))}) {
-            walkTree(root, depth, [&](const Position& pos, int) {
+        for (const Position& start : {fenPosition(fen.c_str()), mirrored(fenPosition(fen.c_str()))}) {
+            walkTree(start, depth, [&](const Position& pos, int) {
                 Move list[MaxMoves];
                 nodes++;
                 ASSERT_EQ(countLegalMoves(pos), genLegalMoves(pos, list))
