@@ -9,9 +9,25 @@ JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 # which CI uses to build with warnings as errors.
 CMAKE_FLAGS ?=
 
-.PHONY: all build run install pgo test test-release test-asan asan clang test-clang tsan format format-check bench match clean help
+.PHONY: all build exe run install pgo test test-release test-asan asan clang test-clang tsan format format-check bench match clean help
 
+# `make EXE=PATH` builds the engine alone (Release, no tests) and puts it at PATH, with the
+# compiler CXX names (make's own default: g++): what the OpenBench framework runs on its clients.
+# Each compiler gets a build folder of its own, so that CMake never meets a changed one.
+EXE ?=
+EXE_BUILD ?= build-exe-$(notdir $(firstword $(CXX)))
+
+ifneq ($(EXE),)
+all: exe
+else
 all: build
+endif
+
+exe:
+	@test -n "$(EXE)" || { echo "make exe needs EXE=PATH" >&2; exit 2; }
+	cmake -S . -B $(EXE_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=$(firstword $(CXX)) -DOSTREL_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(EXE_BUILD) -j $(JOBS) --target ostrel
+	cp $(EXE_BUILD)/ostrel $(EXE)
 
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
@@ -109,13 +125,14 @@ pgo:
 	$(PGO_BUILD)/bench | grep -qx "Nodes searched: $$(sed -n 's/.*BenchSignature = \([0-9]*\).*/\1/p' src/search/bench.h)"
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(CLANG_BUILD) $(TSAN_BUILD) $(PGO_BUILD) $(WASM_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(CLANG_BUILD) $(TSAN_BUILD) $(PGO_BUILD) $(WASM_BUILD) build-exe-*
 
 help:
 	@echo "make run    build (Release) and start the engine"
 	@echo "make test   build Release and checking configurations, run every test in both (GoogleTest: libgtest-dev)"
 	@echo "make install  install ostrel and its tools (ostrel-perft, -bench, -personality, -eval, -tune) under PREFIX (default /usr/local)"
 	@echo "make build  Release build only;  make asan  checking (sanitizer) build only"
+	@echo "make EXE=PATH [CXX=COMPILER]  the engine alone, built with COMPILER and put at PATH (OpenBench)"
 	@echo "make test-clang  the Release build with clang, and its tests"
 	@echo "make tsan   the thread sanitizer build (clang) and every test in it, a data race a failure"
 	@echo "make format  lay out every source file with clang-format;  make format-check  fail where one differs"

@@ -5,14 +5,15 @@
 // holds "ponder" or "infinite" is run as "go ponder depth 1": the lines after it, up to the first
 // "stop", "ponderhit" or "quit" (at most HeardLines of them), go down the engine's real input
 // pipe followed by a "stop" of the driver's own, and the search hears them through its polls while
-// it waits, as it would hear the GUI; whatever it leaves unread is drained afterwards. Three kinds
+// it waits, as it would hear the GUI; whatever it leaves unread is drained afterwards. Four kinds
 // of line are fenced first, because they would make a run slow or reach outside the process; the
 // rest of each line is handed over as it came. Commands are told apart as the loop tells them
 // apart, by the hash of their word (so "i-" is a "go"):
 // - "go": its words still pass through parseGo and goLimits, then the search itself becomes
 //   "go depth 1" (or the ponder search above), so no search waits for the clock or for a "stop"
 //   that the input may never bring; only the first SearchesPerInput of them search, the rest
-//   are only parsed;
+//   are only parsed; "go perft" counts one ply;
+// - "bench": a bench that would run becomes "bench 1", one iteration of each position;
 // - "setoption name Hash": a value above 2 megabytes is cut to its remainder modulo 3;
 // - "setoption name personalityFile": the path has every "/" turned into "_" and the fuzzer's
 //   own directory put before it, so it names a file there (where a few good, bad and odd files
@@ -101,8 +102,19 @@ void fenceLine(char* line) {
         const GoParameters go = parseGo(count, Words);
         const int side = sideToMove(GameHistory[GamePly]);
         allocateTime(searchLimits(go, side), side);
+        // "go perft N" counts one ply, with its depth word judged first (a bad one is refused).
+        if (go.perft) {
+            const bool valid = go.perftDepth && std::strtol(go.perftDepth, nullptr, 10) > 0;
+            std::strcpy(line, valid ? "go perft 1" : "go perft x");
+            return;
+        }
         const bool waits = go.ponder || go.infinite;
         std::strcpy(line, ++Searches > SearchesPerInput ? "" : waits ? "go ponder depth 1" : "go depth 1");
+        return;
+    }
+    // The bench searches thirty positions: only its refusals and a one-iteration run.
+    if (firstWordIs("bench")) {
+        if (count == 1 || (count == 2 && std::strtol(Words[1], nullptr, 10) > 0)) std::strcpy(line, "bench 1");
         return;
     }
     if (!firstWordIs("setoption")) return;

@@ -1,11 +1,14 @@
-// The engine: start-up, then the idle loop that hands the command loop one line at a time.
+// The engine: start-up, then the idle loop that hands the command loop the lines as they come;
+// or, as "ostrel bench [DEPTH]", the bench and the end.
 #include <cstdio>
+#include <cstring>
 
 #include "frame/cmdline.h"
 #include "frame/log.h"
 #include "frame/output.h"
 #include "frame/version.h"
 #include "platform/platform.h"
+#include "search/bench.h"
 #include "search/pool.h"
 #include "search/startup.h"
 #include "uci/options.h"
@@ -19,6 +22,20 @@ int main(int argc, char** argv) {
 
     LogFileName[0] = 0;
     const char* program = argc > 0 && argv[0] ? argv[0] : "ostrel";
+    // "ostrel bench [DEPTH]": the bench as testing frameworks run it, then the end.
+    if (argc > 1 && std::strcmp(argv[1], "bench") == 0) {
+        int depth = BenchDepth;
+        if (argc > 3 || (argc == 3 && !readBenchDepth(argv[2], depth))) {
+            sendError("Error.  bench takes a depth from 1 to %d (default %d).\n\n", MaxBenchDepth, BenchDepth);
+            printUsage(program, sendError);
+            return -1;
+        }
+        if (writeBench(depth, [](const char* line) { sendLine("%s\n", line); }) == 0) {
+            sendError("Ostrel: not enough memory for the bench\n");
+            return 1;
+        }
+        return 0;
+    }
     const int parsed = parseCommandLine(argc, argv, EngineOptions);
     if (parsed == CommandLineHelp) {
         printUsage(program, sendLine);

@@ -81,6 +81,7 @@ int parseCommandLine(int argc, const char* const* argv, const CommandOption* tab
 
 void printUsage(const char* program, void (*write)(const char* format, ...)) {
     write("usage: %s [-log FILE] [-cpu N] [-quiet N]\n", program);
+    write("       %s bench [DEPTH]\n", program);
     write("\n");
     write("A UCI chess engine: a chess GUI starts it and talks to it on standard input and output.\n");
     write("Each option is a minus sign and its name (in any case), then its value:\n");
@@ -90,4 +91,7 @@ void printUsage(const char* program, void (*write)(const char* format, ...)) {
     write("  -cpu N             N other than 0: every clock reading is cut to whole seconds\n");
     write("  -quiet N           N other than 0: the search sends no \"info currmove\" lines\n");
     write("  --help, -help, -h  this text on standard output, and nothing else\n");
+    write("With bench first, the engine searches its fixed bench positions DEPTH iterations deep (by\n");
+    write("default the depth of its signature), prints the nodes of each, their total and the speed,\n");
+    write("and ends.\n");
 }

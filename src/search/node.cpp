@@ -4,6 +4,7 @@
 
 #include "board/attacks.h"
 #include "frame/cmdline.h"
+#include "movegen/perft.h"
 #include "platform/platform.h"
 
 double ReductionTable[ReductionEntries];
@@ -12,6 +13,10 @@ void initReductionTable() {
     ReductionTable[0] = 0;
     for (int i = 1; i < ReductionEntries; i++)
         ReductionTable[i] = LateMoveReductionScale * std::log10(double(i));
+}
+
+int clockDrawScore(const Position& pos, int ply) {
+    return pos.incheck && countLegalMoves(pos) == 0 ? ply - MateScore : 0;
 }
 
 uint64_t searchedNodes(const Worker& main) {

@@ -62,8 +62,28 @@ inline int staticEval(Worker& w, const Position& pos) {
     return v > MaxStaticEvalCp ? MaxStaticEvalCp : v < -MaxStaticEvalCp ? -MaxStaticEvalCp : v;
 }
 
-// Step 1 of every node: the poll, and past the deepest ply the tables hold, the static
-// evaluation. True when the node must return score at once.
+// The fifty-move rule: a position whose clock (half-moves since the last capture or pawn move,
+// Position::halfmoves) has reached FiftyMoveHalfMoves is a draw, unless its side to move is
+// checkmated: a mate given with the hundredth half-move still wins. GUIs and referees adjudicate
+// the draw at once, so the search scores it so, at every node and at the root.
+//
+// The table and the evaluation cache are keyed without the clock, as in the strong engines. The
+// evaluation never reads the clock, so its cache loses nothing; the table does: a score stored
+// for a position reached with a low clock is taken for the same position reached with a high one
+// (and the other way round), so that a draw by the rule lying within the stored depth can be
+// missed, or one seen that is not there. Keying the clock in would give every position as many
+// entries as the clocks it is reached with, and cost more than those rare misjudgements.
+constexpr int FiftyMoveHalfMoves = 100;
+
+inline bool drawnByClock(const Position& pos) { return pos.halfmoves >= FiftyMoveHalfMoves; }
+
+// The score of a position drawnByClock: 0, or mated at distance ply when in check with no legal
+// move.
+int clockDrawScore(const Position& pos, int ply);
+
+// Step 1 of every node: the poll; past the deepest ply the tables hold, the static evaluation;
+// and the fifty-move rule, before the table, whose entries do not know the clock. True when the
+// node must return score at once.
 inline bool nodeMustReturn(Worker& w, const Position& pos, int ply, Move* pv, int& score) {
     if (pollStops(w)) {
         score = 0;
@@ -72,6 +92,11 @@ inline bool nodeMustReturn(Worker& w, const Position& pos, int ply, Move* pv, in
     if (ply >= MaxPly) {
         pv[0] = 0;
         score = staticEval(w, pos);
+        return true;
+    }
+    if (drawnByClock(pos)) [[unlikely]] {
+        pv[0] = 0;
+        score = clockDrawScore(pos, ply);
         return true;
     }
     return false;

@@ -14,7 +14,8 @@ int qsearch(Worker& w, const Position& pos, int alpha, int beta, int q, int ply,
     assert(q <= 0 && q > -(MaxPly * OnePly));
 
     // Step 1. Poll for input and the clock. Past the deepest ply the tables hold, the static
-    // evaluation answers.
+    // evaluation answers; a position the fifty-move rule draws (a quiet check or evasion raises
+    // the clock here too) scores 0, unless mated.
     if (int s; nodeMustReturn(w, pos, ply, pv, s)) return s;
 
     // Step 2. Table probe. Every node takes the stored move as its first move; only a zero-window

@@ -145,9 +145,12 @@ int rootSearch(Worker& w, Position& pos, int depth, int lines) {
     // Step 4. Line k is the best of the moves not in the lines before it: the move in place k
     // first with the full window, the others with a zero window against the best so far, searched
     // again in full when they beat it. Iteration 1 of the plain search gives every move the full
-    // window, and its score orders the list.
+    // window, and its score orders the list. A root drawn by the fifty-move rule (and not mated:
+    // it has moves) scores every move 0 without a search: the game is over, whatever a capture or
+    // a pawn move would start afresh.
     const Move previousBest = w.rootMoves[0].move;
     const bool everyMoveInFull = single && iteration == 1;
+    const bool drawn = drawnByClock(pos);
     const Bitboard passedPush = passedPushBoard(pos);
     const int count = std::min(lines, w.rootCount);
     Position child;
@@ -168,7 +171,7 @@ int rootSearch(Worker& w, Position& pos, int depth, int lines) {
 
             int score = 0;
             childPv[0] = 0;
-            if (!isRepetition(child)) {
+            if (!drawn && !isRepetition(child)) {
                 const int newDepth = depth - OnePly + rootExtension(child, m, passedPush);
                 if (everyMoveInFull || best == -Infinite) {
                     score = -pvSearch(w, child, -Infinite, Infinite, newDepth, 1, childPv);

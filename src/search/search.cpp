@@ -6,8 +6,8 @@
 // lives.
 //
 // The steps of a node (the comments below carry their numbers):
-//   1. Poll for input and the clock; past the deepest ply the evaluation answers; at the horizon
-//      the quiescence search takes over.
+//   1. Poll for input and the clock; past the deepest ply the evaluation answers; a position the
+//      fifty-move rule draws scores 0; at the horizon the quiescence search takes over.
 //   2. Table probe: the stored move (and score) for both kinds; a deciding bound ends a NonPv node.
 //   3. NonPv: the static evaluation, then pruning before any move (static and null-move pruning).
 //   4. Pv: internal iterative deepening where the table has no move.
@@ -89,8 +89,8 @@ int search(Worker& w, const Position& pos, int alpha, int beta, int depth, int p
     assertNodeEntry(!PvNode, alpha, beta, depth, ply);
     assert(!PvNode || !excluded);
 
-    // Step 1. Poll for input and the clock; read the quiet killers of this ply; at the horizon the
-    // quiescence search takes over.
+    // Step 1. Poll for input and the clock; a position the fifty-move rule draws scores 0 (unless
+    // mated); read the quiet killers of this ply; at the horizon the quiescence search takes over.
     if (int s; nodeMustReturn(w, pos, ply, pv, s)) return s;
     const Move killer1 = w.quietKillers.first[ply], killer2 = w.quietKillers.second[ply];
     if (depth <= HorizonHalfPlies) return qsearch(w, pos, alpha, beta, 0, ply, pv);

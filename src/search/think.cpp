@@ -229,9 +229,10 @@ int think(Worker& w, SearchControl& c, Position& pos) {
                 || (now > c.time.unstableTime && w.bestMoveChanges > 1))
                 timeUp = true;
         }
-        // "go mate": a mate short enough ends the search and answers at once, infinite or not.
+        // "go mate": a mate short enough ends the search and answers at once; "go infinite mate"
+        // still holds its bestmove until "stop".
         if (c.limits.mate > 0 && mateMoves(score) > 0 && mateMoves(score) <= c.limits.mate) {
-            c.infinite.store(false);
+            if (c.limits.kind != LimitKind::Infinite) c.infinite.store(false);
             break;
         }
         if (!c.ponder.load() && timeUp) break;

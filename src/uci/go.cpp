@@ -17,6 +17,7 @@
 #include "uci/commands.h"
 #include "uci/go.h"
 #include "uci/options.h"
+#include "uci/terminal.h"
 #include "uci/uci.h"
 
 SearchLimits searchLimits(const GoParameters& go, int sideToMove) {
@@ -61,8 +62,9 @@ int heldInt(const char* text, int low = INT_MIN, int high = INT_MAX) {
 }
 
 bool isGoKeyword(const char* w) {
-    static const char* const Keywords[] = {"infinite",  "ponder",   "wtime", "btime", "winc", "binc",
-                                           "movestogo", "movetime", "depth", "nodes", "mate", "searchmoves"};
+    static const char* const Keywords[] = {"infinite", "ponder",      "wtime",    "btime", "winc",
+                                           "binc",     "movestogo",   "movetime", "depth", "nodes",
+                                           "mate",     "searchmoves", "perft"};
     for (const char* k : Keywords)
         if (!std::strcmp(w, k)) return true;
     return false;
@@ -106,6 +108,13 @@ GoParameters parseGo(int count, char** words) {
             go.ponder = 1;
             continue;
         }
+        // "perft N" counts instead (a terminal command): it takes its value, whatever that is,
+        // for the counting to judge.
+        if (!std::strcmp(w, "perft")) {
+            go.perft = 1;
+            go.perftDepth = i + 1 < count ? words[++i] : nullptr;
+            continue;
+        }
         if (!std::strcmp(w, "searchmoves")) {
             while (i + 1 < count && !isGoKeyword(words[i + 1])) {
                 i++;
@@ -133,25 +142,24 @@ GoParameters parseGo(int count, char** words) {
 }
 
 void commandGo(int count, char** words) {
+    GoParameters go = parseGo(count, words);
+    // "go perft N" counts instead of searching (a terminal command, beyond what GUIs send).
+    if (go.perft) {
+        commandPerft(go.perftDepth);
+        return;
+    }
     // A refused position leaves nothing to search; a search before any position searches the
     // start position.
-    if (PositionStatus == GameStatus::Refused) {
-        sendLine("info string no valid position: the last position command was refused\n");
+    if (!gamePositionReady()) {
         sendLine("bestmove 0000\n");
         writeLog("no valid position: bestmove 0000\n");
         return;
-    }
-    if (PositionStatus == GameStatus::NotSet) {
-        GamePly = 0;
-        readFen(GameHistory[0], "");
-        PositionStatus = GameStatus::Set;
     }
     // The web build takes its table here, at the first search (search/tt.h says why).
     if (HashAtFirstSearch && Hash > 0 && !tablePresent(Engine.table) && !resizeTable(Engine, Hash)) {
         sendLine("info string Hash table of %d meg could not be allocated, running without one\n", Hash);
         Hash = 0;
     }
-    GoParameters go = parseGo(count, words);
     go.overhead = MoveOverhead * 0.001;
     Position& root = GameHistory[GamePly];
     SearchLimits limits = searchLimits(go, sideToMove(root));

@@ -13,11 +13,13 @@ struct GoParameters {
     int mate;                               // stop at a mate in this many moves or fewer, 0 for none
     const char* searchMoves[MaxRootMoves];  // the words after "searchmoves"
     int searchMoveCount;
-    double overhead;  // seconds kept back from the clock and the movetime (Move Overhead)
+    double overhead;         // seconds kept back from the clock and the movetime (Move Overhead)
+    int perft;               // "perft" was given: count, do not search
+    const char* perftDepth;  // the word after it, null when none
 };
 
 // Reads the words after "go" (words[0] is "go"); a keyword without its value is ignored.
-// "searchmoves" takes the words after it up to the next keyword.
+// "searchmoves" takes the words after it up to the next keyword; "perft" the word after it.
 GoParameters parseGo(int count, char** words);
 
 // The limits a "go" asks for, for the side to move: the first that applies of infinite, a depth,

@@ -99,6 +99,15 @@ PersonalityRead readPersonality(const char* path, ScorePair* set, int* changed,
     return failed ? PersonalityRead::Unreadable : PersonalityRead::Done;
 }
 
+namespace {
+
+// Room for a path the system could open (4096 characters on Linux) and the count after it.
+char InUse[4096 + 64] = "built-in";
+
+}  // namespace
+
+const char* personalityInUse() { return InUse; }
+
 bool loadPersonality(const char* path) {
     if (!path || !path[0] || sameIgnoringCase(path, "<empty>")) return false;
 
@@ -117,6 +126,8 @@ bool loadPersonality(const char* path) {
     }
 
     std::memcpy(EvalParams, scratch, sizeof scratch);
+    std::snprintf(InUse, sizeof InUse, "%s (%d parameters changed out of %d)", path, changed,
+                  PersonalityNameCount);
     sendLine("info string %d parameters changed out of %d total\n", changed, PersonalityNameCount);
     initEvalTables();
     return true;

@@ -57,5 +57,9 @@ PersonalityRead readPersonality(const char* path, ScorePair* set, int* changed,
 // were replaced: the scores a search stored with the old ones are then the caller's to empty.
 bool loadPersonality(const char* path);
 
+// The parameters in use, as the "eval" command names them: "built-in", or the file
+// loadPersonality last loaded with the number of names it matched.
+const char* personalityInUse();
+
 // True when the system can report the status of path.
 bool fileExists(const char* path);

@@ -17,6 +17,7 @@
 #include "search/tt.h"
 #include "uci/commands.h"
 #include "uci/options.h"
+#include "uci/terminal.h"
 
 Position GameHistory[GameHistorySize];
 int GamePly;
@@ -25,6 +26,19 @@ int HistoryReady;
 bool SearchBesideInput = HasThreads;
 int InputEnded;
 SearchPool Engine;
+
+bool gamePositionReady() {
+    if (PositionStatus == GameStatus::Refused) {
+        sendLine("info string no valid position: the last position command was refused\n");
+        return false;
+    }
+    if (PositionStatus == GameStatus::NotSet) {
+        GamePly = 0;
+        readFen(GameHistory[0], "");
+        PositionStatus = GameStatus::Set;
+    }
+    return true;
+}
 
 namespace {
 
@@ -38,6 +52,11 @@ enum CommandKey : uint32_t {
     UciSetOption = 0x687891EA,
     UciQuit = 0x7C9D0608,
     UciNewGame = 0x0964E38A,  // "ucinewgame": nothing to do, "position" sets everything
+    // For a person at the terminal (uci/terminal.h), beyond the protocol.
+    UciDisplay = 0x0002B609,  // "d"
+    UciEval = 0x7C9674AD,
+    UciBench = 0x0F25A4E5,
+    UciHelp = 0x7C97D2EE,
 };
 
 // The loop is entered a second time from inside the search that a "go" of the outer call
@@ -95,6 +114,10 @@ const char* commandWord(uint32_t key) {
     case UciSetOption: return "setoption";
     case UciQuit: return "quit";
     case UciNewGame: return "ucinewgame";
+    case UciDisplay: return "d";
+    case UciEval: return "eval";
+    case UciBench: return "bench";
+    case UciHelp: return "help";
     default: return nullptr;
     }
 }
@@ -142,6 +165,10 @@ void dispatch(int count, char** words, const char* copy) {
         waitForSearch(Engine);
         endProcess(0);
     case UciNewGame: break;
+    case UciDisplay: commandDisplay(); break;
+    case UciEval: commandEval(); break;
+    case UciBench: commandBench(count, words); break;
+    case UciHelp: commandHelp(); break;
     }
 }
 
@@ -162,25 +189,32 @@ void inputHasEnded() {
 }  // namespace
 
 void uciPoll() {
-    if (InputEnded) {
-        inputHasEnded();
-        return;
+    // Every line already waiting is handled, one after another as they came, so that a "stop"
+    // behind many other lines is obeyed now and not one poll later for each of them. A search
+    // that polls from inside itself reads no further once the GUI has stopped it: what follows
+    // the "stop" (the next "position" and "go", as a rule) is for after its bestmove.
+    for (;;) {
+        if (InputEnded) {
+            inputHasEnded();
+            return;
+        }
+        if (!inputPending()) return;
+        char* line = currentSlot().line;
+        const int got = readInputLine(line, int(sizeof Slots[0].line));
+        if (!got) {
+            inputHasEnded();
+            return;
+        }
+        if (got == InputLineTooLong) {
+            // Whatever part of it were carried out would be another command than the one sent: a
+            // position cut short, or its rest run as a line of its own.
+            sendLine("info string input line longer than %d characters refused\n", MaxInputLine);
+            writeLog("input line longer than %d characters refused\n", MaxInputLine);
+        } else {
+            uciHandleLine(line);
+        }
+        if (!SearchBesideInput && searchRunning() && Engine.control.stopRequested.load()) return;
     }
-    if (!inputPending()) return;
-    char* line = currentSlot().line;
-    const int got = readInputLine(line, int(sizeof Slots[0].line));
-    if (!got) {
-        inputHasEnded();
-        return;
-    }
-    if (got == InputLineTooLong) {
-        // Whatever part of it were carried out would be another command than the one sent: a
-        // position cut short, or its rest run as a line of its own.
-        sendLine("info string input line longer than %d characters refused\n", MaxInputLine);
-        writeLog("input line longer than %d characters refused\n", MaxInputLine);
-        return;
-    }
-    uciHandleLine(line);
 }
 
 void uciHandleLine(char* line) {

@@ -20,6 +20,11 @@ enum class GameStatus { NotSet, Set, Refused };
 extern GameStatus PositionStatus;
 extern int HistoryReady;  // 0 until the first "isready"
 
+// Readies GameHistory[GamePly] for a command that works on the game (go, and the terminal's d,
+// eval, go perft): the start position when no position was set yet. False, after the info line
+// that says so, when the last "position" command was refused and there is nothing to work on.
+bool gamePositionReady();
+
 // The engine's search: its table, its workers and the control block "stop" and "ponderhit" write.
 extern SearchPool Engine;
 
@@ -34,9 +39,10 @@ inline bool searchRunning() { return Engine.control.running.load(); }
 // if sent "stop", and the process ends after its bestmove.
 extern int InputEnded;
 
-// Handles at most one waiting input line; returns at once when no whole line is waiting. Called
-// once a millisecond by the idle loop and, as the poll function a search is handed, at every
-// input poll of a search.
+// Handles every whole input line waiting, in order; returns when none is left (at once when none
+// is waiting) or, called by a search in this thread, once the GUI has stopped it. Called by the
+// idle loop whenever input comes and, as the poll function a search is handed, at every input
+// poll of a search.
 void uciPoll();
 
 // Carries out one command line (the line's characters are split in place).

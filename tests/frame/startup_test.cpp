@@ -18,14 +18,18 @@ const std::string Banner = std::string("Ostrel version ") + VersionText + "\n";
 
 // The usage text, which names every option the engine reads.
 std::string usageText() {
-    return std::string("usage: ") + OSTREL_BINARY + " [-log FILE] [-cpu N] [-quiet N]\n" + "\n"
+    return std::string("usage: ") + OSTREL_BINARY + " [-log FILE] [-cpu N] [-quiet N]\n" + "       "
+         + OSTREL_BINARY + " bench [DEPTH]\n" + "\n"
          + "A UCI chess engine: a chess GUI starts it and talks to it on standard input and output.\n"
          + "Each option is a minus sign and its name (in any case), then its value:\n"
          + "  -log FILE          append the whole dialogue and a trace of every search to FILE\n"
          + "                     (a name of at most 511 characters; no log when it cannot be opened)\n"
          + "  -cpu N             N other than 0: every clock reading is cut to whole seconds\n"
          + "  -quiet N           N other than 0: the search sends no \"info currmove\" lines\n"
-         + "  --help, -help, -h  this text on standard output, and nothing else\n";
+         + "  --help, -help, -h  this text on standard output, and nothing else\n"
+         + "With bench first, the engine searches its fixed bench positions DEPTH iterations deep (by\n"
+         + "default the depth of its signature), prints the nodes of each, their total and the speed,\n"
+         + "and ends.\n";
 }
 
 // A fresh directory for one test's files, removed with everything in it afterwards.

@@ -135,6 +135,39 @@ TEST(GoCommand, InfiniteShortSearchStillWaitsForStop) {
     EXPECT_EQ(bestMoveOf(line), "d1d8");
 }
 
+// "go infinite" holds its bestmove until "stop" whatever else ends its iterations: a weaker
+// player's node budget (it once answered after 0.15 s), a node limit (after 5 ms), a mate found
+// at once; and "go mate" without a mate holds it too, also for the weaker player.
+TEST(GoCommand, InfiniteHoldsItsBestmoveWhateverElseTheLineSays) {
+    const std::vector<std::string> weaker = {"setoption name UCI_LimitStrength value true",
+                                             "setoption name UCI_Elo value 1300"};
+    const struct {
+        const char* what;
+        std::vector<std::string> options;
+        const char* fen;
+        const char* go;
+    } cases[] = {
+        {"the weaker player", weaker, StartFen, "go infinite"},
+        {"a node limit", {}, StartFen, "go infinite nodes 1000"},
+        {"a node limit in two threads", {"setoption name Threads value 2"}, StartFen, "go infinite nodes 1000"},
+        {"a mate limit without a mate, for the weaker player", weaker, StartFen, "go mate 3"},
+        {"a mate limit met at once", {}, "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "go infinite mate 3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EngineProcess engine;
+        for (const std::string& option : c.options) engine.sendLine(option);
+        engine.sendLine(std::string("position fen ") + c.fen);
+        engine.sendLine(c.go);
+        ASSERT_TRUE(engine.waitForLine("info depth"));
+        expectNoBestMoveFor(engine, 500);
+        engine.sendLine("stop");
+        std::string line;
+        ASSERT_TRUE(engine.waitForLine("bestmove", &line, 2000));
+        EXPECT_TRUE(legalIn(c.fen, bestMoveOf(line))) << line;
+    }
+}
+
 // A depth, however large, is a number of iterations and never a wait for "stop": on a mate in one
 // the first iteration ends the search and bestmove follows at once (depth 100 once held it, as if
 // it had been "go infinite").

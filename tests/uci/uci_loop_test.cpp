@@ -1,14 +1,43 @@
 // The command loop as the GUI sees it: the real engine behind pipes.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "frame/version.h"
+#include "movegen/textmove.h"
 #include "platform/platform.h"
 #include "support/engine_process.h"
+#include "support/positions.h"
+#include "uci/uci.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long long msSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// The engine's one-thread form, that of the browser build: the search runs inside "go" and polls
+// the command loop from inside itself. No binary has it natively, so it runs in a fork of the
+// test program, started as main starts the engine.
+int oneThreadEngine() {
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    SearchBesideInput = false;
+    if (!createPool(Engine, 16)) return 1;
+    for (;;) {
+        uciPoll();
+        if (!inputPending()) waitForInput();
+    }
+}
+
+std::unique_ptr<EngineProcess> startEngine(bool oneThread) {
+    return oneThread ? std::make_unique<EngineProcess>(oneThreadEngine) : std::make_unique<EngineProcess>();
+}
 
 const std::string Banner = std::string("Ostrel version ") + VersionText + "\n";
 
@@ -209,5 +238,68 @@ TEST(UciLoop, SearchEndsWhenInputEndsOrOnQuit) {
         std::string line;
         const bool bestmove = engine.waitForLine("bestmove", &line, 0);
         EXPECT_EQ(bestmove, last[0] == 0) << "quit ends at once, the end of input after bestmove";
+    }
+}
+
+// At the end of input a search with a limit of its own stops as "stop" would stop it: a GUI that
+// has died reads no bestmove, and the engine once searched on for minutes.
+TEST(UciLoop, EndOfInputStopsADepthSearchAtOnce) {
+    EngineProcess engine;
+    ASSERT_TRUE(engine.sendLine("position startpos"));
+    ASSERT_TRUE(engine.sendLine("go depth 30"));
+    ASSERT_TRUE(engine.waitForLine("info depth 6"));
+    const auto start = Clock::now();
+    engine.closeInput();
+    std::string line;
+    ASSERT_TRUE(engine.waitForLine("bestmove", &line, 5000));
+    EXPECT_LE(msSince(start), 100);
+    int status = -1;
+    ASSERT_TRUE(engine.waitExit(status));
+    EXPECT_EQ(status, 0);
+}
+
+// A "stop" behind many other lines is obeyed at once: every line waiting is handled in turn, by
+// the thread that reads input beside the search and, in the one-thread form, at each input poll
+// of the search (which once took one line per poll: behind 5,000 isready lines no bestmove came
+// within two minutes).
+TEST(UciLoop, AStopBehindManyLinesIsObeyedAtOnce) {
+    for (const bool oneThread : {false, true}) {
+        SCOPED_TRACE(oneThread ? "the search polls input" : "input read beside the search");
+        const auto engine = startEngine(oneThread);
+        ASSERT_TRUE(engine->started());
+        ASSERT_TRUE(engine->sendLine("position startpos"));
+        ASSERT_TRUE(engine->sendLine("go infinite"));
+        ASSERT_TRUE(engine->waitForLine("info depth 3"));
+        std::string burst;
+        for (int i = 0; i < 5000; i++) burst += "isready\n";
+        const auto start = Clock::now();
+        ASSERT_TRUE(engine->sendRaw(burst + "stop\n"));
+        int ready = 0;
+        std::string line;
+        while (engine->readLine(line, 10000) && line.rfind("bestmove", 0) != 0) ready += line == "readyok";
+        EXPECT_EQ(line.rfind("bestmove ", 0), 0u) << line;
+        EXPECT_LE(msSince(start), 2000);
+        EXPECT_EQ(ready, 5000);
+    }
+}
+
+// What comes right behind a "stop" (a GUI sends the next position and go at once) is carried
+// out after the bestmove, not dropped as commands during a search are, in both forms.
+TEST(UciLoop, LinesBehindAStopWaitForTheBestmove) {
+    for (const bool oneThread : {false, true}) {
+        SCOPED_TRACE(oneThread ? "the search polls input" : "input read beside the search");
+        const auto engine = startEngine(oneThread);
+        ASSERT_TRUE(engine->started());
+        ASSERT_TRUE(engine->sendLine("position startpos"));
+        ASSERT_TRUE(engine->sendLine("go infinite"));
+        ASSERT_TRUE(engine->waitForLine("info depth 3"));
+        ASSERT_TRUE(engine->sendRaw("stop\nposition startpos moves e2e4\ngo depth 2\n"));
+        std::string line;
+        ASSERT_TRUE(engine->waitForLine("bestmove", &line));
+        ASSERT_TRUE(engine->waitForLine("info string fen = ", &line));
+        EXPECT_EQ(line, "info string fen = rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b - -");
+        ASSERT_TRUE(engine->waitForLine("bestmove", &line));
+        Position pos = fenPosition("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"), child;
+        EXPECT_TRUE(playTextMove(pos, child, line.substr(9, line.find(' ', 9) - 9).c_str())) << line;
     }
 }
