@@ -599,7 +599,7 @@ $('colour').onchange = () => newGame();
 $('strength').onchange = () => { for (const line of strengthSettings()) searcher.setOption(line); };
 $('threads').onchange = () => setThreads();
 
-// What the tests read: the game as the page keeps it.
-window.ostrelPage = { get game() { return game; }, get build() { return engine?.build; }, board };
+// What the tests read: the game as the page keeps it, and the engine.
+window.ostrelPage = { get game() { return game; }, get build() { return engine?.build; }, get engine() { return engine; }, board };
 
 startEngine();
