@@ -229,6 +229,8 @@ wasm-test: wasm tests/web/node_modules/.package-lock.json
 	cd tests/web && WASM_BUILD=$(abspath $(WASM_BUILD)) CHROMIUM=$(CHROMIUM) node --test engine.test.mjs browser.test.mjs
 
 # The web build's speed, size and latency figures (tests/web/figures.mjs), against the native
-# build in $(BUILD): ROUNDS rounds each, medians. Pin it: taskset -c LIST make wasm-figures.
+# build in $(BUILD): ROUNDS rounds each, medians; the native engine and the threaded build at each
+# count of THREADS (default "1 2"). Pin it to as many idle cores as the largest count:
+# THREADS="1 2 4" taskset -c LIST make wasm-figures.
 wasm-figures: wasm build tests/web/node_modules/.package-lock.json
 	cd tests/web && WASM_BUILD=$(abspath $(WASM_BUILD)) BUILD=$(BUILD) CHROMIUM=$(CHROMIUM) node figures.mjs
