@@ -180,6 +180,28 @@ describe('ostrel-threads at several threads', () => {
     });
   }
 
+  test('go and stop 200 times at random moments, every thread of the pool: one bestmove each, none lost', async () => {
+    const { engine, lines } = await startEngine('ostrel-threads');
+    engine.send(`setoption name Threads value ${ThreadPool}`);
+    engine.send('position startpos moves e2e4');
+    const cycles = 200;
+    for (let i = 0; i < cycles; i++) {
+      const mark = lines.mark();
+      engine.send(i % 3 ? 'go infinite' : 'go movetime 5');
+      await sleep(Math.random() * 6);
+      engine.send('stop');
+      if (i % 7 === 0) engine.send('isready');
+      assertLegalReply(await lines.waitFor(/^bestmove /, { from: mark, timeoutMs: 5000 }), ['e2e4']);
+      if (i % 7 === 0) await lines.waitFor(/^readyok$/, { from: mark, timeoutMs: 5000 });
+    }
+    const mark = lines.mark();
+    engine.send('isready');
+    await lines.waitFor(/^readyok$/, { from: mark });
+    assert.equal(lines.all.filter(l => l.startsWith('bestmove')).length, cycles);
+    engine.send('quit');
+    assert.equal(await engine.exited, 0);
+  });
+
   test('at one thread it searches node for node as its one-thread twin', async () => {
     const fen = 'r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1';
     const plain = await depthSearch('ostrel', 1, fen, 9);
