@@ -105,13 +105,17 @@ async function setThreads({ engine, lines }, threads) {
 }
 
 // The bench: native, wasm in node, wasm in chromium.
-const native = [], node = [], chromium = [];
+// bench-threads is the bench compiled as the threaded build is: what -pthread costs the search.
+const native = [], node = [], nodeThreads = [], chromium = [];
+const nodeBench = file => benchNps(execFileSync('node', ['--no-experimental-fetch', path.join(BuildDir, file)], { encoding: 'utf8' }));
 for (let i = 0; i < Rounds; i++) {
   native.push(benchNps(execFileSync(path.join(Native, 'bench'), { encoding: 'utf8' })));
-  node.push(benchNps(execFileSync('node', ['--no-experimental-fetch', path.join(BuildDir, 'bench.js')], { encoding: 'utf8' })));
+  node.push(nodeBench('bench.js'));
+  nodeThreads.push(nodeBench('bench-threads.js'));
 }
 note('bench native nps', native, 'nps');
 note('bench wasm node nps', node, 'nps');
+note('bench-threads wasm node nps', nodeThreads, 'nps');
 
 const server = await serve(path.join(BuildDir, 'site'), { port: 0, isolated: true });
 const open = await serve(path.join(BuildDir, 'site'), { port: 0, isolated: false });
