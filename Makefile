@@ -203,10 +203,10 @@ stress-asan: asan
 	ASAN_OPTIONS=quarantine_size_mb=8 python3 tests/stress/uci_stress.py --sequences $(STRESS_ASAN_SEQUENCES) \
 	    --jobs $(STRESS_JOBS) --timeout-scale 10 --rss-slack-mb 16 $(ASAN_BUILD)/ostrel
 
-# The web build: the engine as WebAssembly (emscripten, configured through emcmake) in its two
-# forms, shared-memory and message (CMakeLists.txt says why two), the bench for node and the
-# browser, and the page: `make wasm` assembles the whole site in $(WASM_BUILD)/site, a folder any
-# static host can serve. `make serve` serves it on 127.0.0.1:$(PORT) with the headers that let the
+# The web build: the engine as WebAssembly (emscripten, configured through emcmake) in its three
+# forms, shared-memory, message and threaded (CMakeLists.txt says why three), the bench for node
+# and the browser, and the page: `make wasm` assembles the whole site in $(WASM_BUILD)/site, a
+# folder any static host can serve. `make serve` serves it on 127.0.0.1:$(PORT) with the headers that let the
 # page share memory; `make wasm-test` runs the node tests of the worker interface and the browser
 # tests (puppeteer-core driving Debian's chromium). Emscripten's optimiser needs acorn, which
 # Debian keeps in /usr/share/nodejs.
@@ -228,10 +228,11 @@ tests/web/node_modules/.package-lock.json: tests/web/package.json tests/web/pack
 	cd tests/web && npm ci --no-audit --no-fund
 
 wasm: $(WASM_BUILD)/CMakeCache.txt web/node_modules/.package-lock.json
-	$(WEB_ENV) cmake --build $(WASM_BUILD) -j $(JOBS) --target ostrel ostrel-async bench
+	$(WEB_ENV) cmake --build $(WASM_BUILD) -j $(JOBS) --target ostrel ostrel-async ostrel-threads bench bench-threads
 	rm -rf $(WASM_SITE) && mkdir -p $(WASM_SITE)/lib
 	cp web/index.html web/app.js web/engine.js web/engine-worker.js web/style.css web/_headers $(WASM_SITE)/
 	cp $(addprefix $(WASM_BUILD)/,ostrel.js ostrel.wasm ostrel-async.js ostrel-async.wasm bench.js bench.wasm) $(WASM_SITE)/
+	cp $(addprefix $(WASM_BUILD)/,ostrel-threads.js ostrel-threads.wasm ostrel-threads.worker.js) $(WASM_SITE)/
 	cp web/node_modules/chessground/dist/chessground.min.js web/node_modules/chess.js/dist/esm/chess.js \
 	    web/node_modules/chessground/assets/chessground.base.css web/node_modules/chessground/assets/chessground.brown.css \
 	    web/node_modules/chessground/assets/chessground.cburnett.css $(WASM_SITE)/lib/
@@ -245,6 +246,8 @@ wasm-test: wasm tests/web/node_modules/.package-lock.json
 	cd tests/web && WASM_BUILD=$(abspath $(WASM_BUILD)) CHROMIUM=$(CHROMIUM) node --test engine.test.mjs browser.test.mjs
 
 # The web build's speed, size and latency figures (tests/web/figures.mjs), against the native
-# build in $(BUILD): ROUNDS rounds each, medians. Pin it: taskset -c LIST make wasm-figures.
+# build in $(BUILD): ROUNDS rounds each, medians; the native engine and the threaded build at each
+# count of THREADS (default "1 2"). Pin it to as many idle cores as the largest count:
+# THREADS="1 2 4" taskset -c LIST make wasm-figures.
 wasm-figures: wasm build tests/web/node_modules/.package-lock.json
 	cd tests/web && WASM_BUILD=$(abspath $(WASM_BUILD)) BUILD=$(BUILD) CHROMIUM=$(CHROMIUM) node figures.mjs

@@ -527,8 +527,31 @@ function fail(text) {
   $('engine-build').textContent = 'no engine';
 }
 
+const BuildNames = {
+  'ostrel-threads': 'engine: WebAssembly, threaded build',
+  ostrel: 'engine: WebAssembly, shared-memory build (one thread)',
+  'ostrel-async': 'engine: WebAssembly, message build (this page is not cross-origin isolated, so the slower one-thread build runs)',
+};
+
+// The Threads choice, up to the most the engine's uci reply offers (1 in the one-thread builds).
+function offerThreads(line) {
+  const most = Number(/^option name Threads type spin .* max (\d+)$/.exec(line)?.[1]);
+  if (!most) return;
+  const select = $('threads');
+  select.replaceChildren(...Array.from({ length: most }, (_, i) => new Option(String(i + 1))));
+  select.disabled = most === 1;
+  select.title = most === 1 ? 'this build searches in one thread' : 'search threads (the Threads option)';
+  if (most > 1) $('engine-build').textContent = `${BuildNames[engine.build]}, 1 to ${most} threads`;
+}
+
+function setThreads() {
+  searcher.setOption(`setoption name Threads value ${$('threads').value}`);
+  if (mode === 'analyse') analyse();
+}
+
 async function startEngine() {
-  const build = pickBuild();
+  // ?build=NAME asks for a build (one the page can run), to compare them.
+  let build = pickBuild(globalThis, new URLSearchParams(location.search).get('build'));
   if (!build) {
     fail('This browser cannot run Ostrel: it needs WebAssembly and Web Workers, which it does not offer (or which are turned off).');
     return;
@@ -536,14 +559,24 @@ async function startEngine() {
   try {
     engine = await startBrowserEngine(Base, build);
   } catch (error) {
-    fail(`Ostrel could not start in this browser: ${error.message}`);
-    return;
+    // A browser that shares memory but cannot start the threaded build's thread workers still
+    // runs its one-thread twin.
+    if (build !== 'ostrel-threads') {
+      fail(`Ostrel could not start in this browser: ${error.message}`);
+      return;
+    }
+    try {
+      build = 'ostrel';
+      engine = await startBrowserEngine(Base, build);
+    } catch (again) {
+      fail(`Ostrel could not start in this browser: ${again.message}`);
+      return;
+    }
   }
   engine.exited.then(() => fail('The engine has stopped.'));
   searcher = new Searcher(engine);
-  $('engine-build').textContent = build === 'ostrel'
-    ? 'engine: WebAssembly, shared-memory build'
-    : 'engine: WebAssembly, message build (this page is not cross-origin isolated, so the slower build runs)';
+  $('engine-build').textContent = BuildNames[build];
+  engine.onLine(line => offerThreads(line));
   engine.send('uci');
   engine.send('isready');
   newGame();
@@ -564,8 +597,9 @@ $('personality').onchange = event => event.target.files[0] && loadPersonality(ev
 $('time-control').onchange = () => newGame();
 $('colour').onchange = () => newGame();
 $('strength').onchange = () => { for (const line of strengthSettings()) searcher.setOption(line); };
+$('threads').onchange = () => setThreads();
 
-// What the tests read: the game as the page keeps it.
-window.ostrelPage = { get game() { return game; }, get build() { return engine?.build; }, board };
+// What the tests read: the game as the page keeps it, and the engine.
+window.ostrelPage = { get game() { return game; }, get build() { return engine?.build; }, get engine() { return engine; }, board };
 
 startEngine();

@@ -1,6 +1,7 @@
-// The engine's worker: loads one of the two web builds and runs the engine in it, as the
-// engine's own thread. The page (web/engine.js) starts it with one message naming the build
-// and, for the shared build, the input ring; after that the engine's output lines come back as
+// The engine's worker: loads one of the three web builds and runs the engine in it, as the
+// engine's own thread (the threaded build starts its search threads in workers of its own from
+// here). The page (web/engine.js) starts it with one message naming the build and, for the
+// builds that read it, the input ring; after that the engine's output lines come back as
 // messages. The same script runs as a node worker thread, which the tests use.
 'use strict';
 
@@ -20,19 +21,19 @@ let engine = null;
 
 listen(message => {
   if (message.type === 'start' && !engine) start(message);
-  // The message build's input; the shared build reads its ring instead.
+  // The message build's input; the other two read the ring instead.
   else if (message.type === 'input' && engine?.ostrelReceive) engine.ostrelReceive(message.kind, message.payload);
 });
 
-// build: "ostrel" or "ostrel-async"; base: the folder (URL or path) that holds it.
+// build: "ostrel", "ostrel-async" or "ostrel-threads"; base: the folder (URL or path) that holds it.
 function start({ build, base, ring }) {
   engine = {
     arguments: [],
     ostrelRing: ring || null,
     print: line => post({ type: 'out', line }),
     printErr: line => post({ type: 'err', line }),
-    // The runtime is up and the engine's main is about to run (and, in the shared build, to
-    // keep this thread for ever).
+    // The runtime is up and the engine's main is about to run (and, in the builds that read the
+    // ring, to keep this thread for ever).
     onRuntimeInitialized: () => post({ type: 'ready', build }),
     onExit: status => {
       post({ type: 'exit', status });
@@ -51,7 +52,7 @@ function start({ build, base, ring }) {
       importScripts(`${base}${build}.js`);
       factory = self.OstrelEngine;
       engine.locateFile = name => `${base}${name}`;
-      // What a -pthread build's thread workers load (a script loaded by importScripts has no
+      // What the threaded build's thread workers load (a script loaded by importScripts has no
       // address of its own to tell them).
       engine.mainScriptUrlOrBlob = `${base}${build}.js`;
     }

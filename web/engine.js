@@ -1,8 +1,8 @@
 // The page's side of the engine: picks the build the page can run, starts it in its worker
 // (web/engine-worker.js), sends it command lines and files and hands on its output lines.
 //
-// The shared build reads its input from a ring in a SharedArrayBuffer, which only a
-// cross-origin isolated page may have: a header of four 32-bit counters (bytes written, bytes
+// The shared and the threaded builds read their input from a ring in a SharedArrayBuffer, which
+// only a cross-origin isolated page may have: a header of four 32-bit counters (bytes written, bytes
 // read; both counted for ever, wrapping at 2^32) and RingBytes of data after it. A record is one
 // kind byte, a 32-bit little-endian length and the payload; the written count moves only once a
 // record is complete, and the engine's side (web/input_library.js) is woken through it.
@@ -12,12 +12,18 @@ export const TextRecord = 1;
 export const FileRecord = 2;
 export const EndRecord = 3;
 
-// Which build a context can run: "ostrel" where memory can be shared with a worker, else the
-// message build "ostrel-async"; null when it has no WebAssembly or no workers at all.
-export function pickBuild(context = globalThis) {
+// The builds that read the ring: "ostrel-threads" searches in threads of its own (its uci reply
+// gives how many at most), "ostrel" is its one-thread twin.
+export const RingBuilds = ['ostrel', 'ostrel-threads'];
+
+// Which build a context can run: the one asked for when it can, else "ostrel-threads" where
+// memory can be shared with a worker, else the message build "ostrel-async"; null when it has no
+// WebAssembly or no workers at all.
+export function pickBuild(context = globalThis, asked = null) {
   if (typeof context.WebAssembly !== 'object' || typeof context.Worker !== 'function') return null;
-  return context.crossOriginIsolated === true && typeof context.SharedArrayBuffer === 'function'
-    ? 'ostrel' : 'ostrel-async';
+  const sharing = context.crossOriginIsolated === true && typeof context.SharedArrayBuffer === 'function';
+  if (asked === 'ostrel-async' || (sharing && RingBuilds.includes(asked))) return asked;
+  return sharing ? 'ostrel-threads' : 'ostrel-async';
 }
 
 const encoder = new TextEncoder();
@@ -41,7 +47,7 @@ export class Engine {
       });
     });
     let ring = null;
-    if (build === 'ostrel') {
+    if (RingBuilds.includes(build)) {
       ring = new SharedArrayBuffer(16 + RingBytes);
       this.header = new Int32Array(ring, 0, 4);
       this.data = new Uint8Array(ring, 16);

@@ -1,7 +1,7 @@
 // The services the engine needs from the operating system: a clock, a short wait for input, a
-// non-blocking test for waiting input, the reading of one input line, aligned memory for the
-// transposition table and a test that a path exists. Nothing outside this folder knows which
-// system it runs on.
+// non-blocking test for waiting input, the reading of one input line, the writing of one output
+// line, aligned memory for the transposition table, a test that a path exists and threads.
+// Nothing outside this folder knows which system it runs on.
 #pragma once
 
 #include <cstddef>
@@ -43,6 +43,12 @@ int inputPending();
 // buf empty. Blocks only when called while inputPending() is 0.
 int readInputLine(char* buf, int size);
 
+// Writes one whole line of output (length bytes, its "\n" included) to standard output and
+// flushes it, from any thread: two threads' lines never mix. Where only the thread that reads
+// input may write (the browser's threaded build), a line from another thread waits in a queue
+// that thread empties, in order, at its next input poll or wait and before its own next line.
+void writeOutputLine(const char* text, size_t length);
+
 // A block of bytes whose address is a multiple of alignment (a power of two), or null when the
 // memory cannot be had, a size the address space cannot hold (4 GiB in a 32-bit process)
 // included. Only releaseAligned may free it.
@@ -80,7 +86,7 @@ bool pathExists(const char* path);
 // reader could wait on or read from for ever.
 bool pathIsPlainFile(const char* path);
 
-// Threads, where the build has them: every build but the browser's single-threaded one. Without
+// Threads, where the build has them: every build but the browser's two one-thread ones. Without
 // them the engine searches in the thread that reads input, which the search polls.
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
 constexpr bool HasThreads = false;

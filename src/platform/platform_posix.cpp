@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -54,6 +55,12 @@ void waitForInput() {
 void sleepOneMillisecond() {
     const timespec pause = {0, 1000000};
     nanosleep(&pause, nullptr);
+}
+
+// Standard output is unbuffered and its stream locked for each call: one call, one piece.
+void writeOutputLine(const char* text, size_t length) {
+    std::fwrite(text, 1, length, stdout);
+    std::fflush(stdout);
 }
 
 int inputPending() {

@@ -12,6 +12,7 @@
 #include <malloc.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/input_buffer.h"
@@ -135,6 +136,12 @@ void initPlatform() {
 // A pipe has no handle to wait on that signals data, so the wait is a plain 1 ms sleep (1 ms
 // with the timer resolution asked for at start-up).
 void waitForInput() { Sleep(1); }
+
+// Standard output is unbuffered and its stream locked for each call: one call, one piece.
+void writeOutputLine(const char* text, size_t length) {
+    std::fwrite(text, 1, length, stdout);
+    std::fflush(stdout);
+}
 
 int inputPending() {
     if (Kind == InputNotKnown) identifyInput();

@@ -10,7 +10,12 @@
 #include "search/tt.h"
 #include "search/worker.h"
 
-constexpr int MaxThreads = 256;  // the most threads the Threads option admits
+// The most threads the Threads option admits (in the browser, as many as its thread pool holds).
+#if defined(__EMSCRIPTEN__)
+constexpr int MaxThreads = WebThreadPool;
+#else
+constexpr int MaxThreads = 256;
+#endif
 
 struct SearchPool {
     SearchControl control;

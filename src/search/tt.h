@@ -71,6 +71,11 @@ inline bool tablePresent(const TransTable& table) { return table.buckets != null
 constexpr int HashDefaultMegabytes = 16;
 constexpr int HashMaxMegabytes = 1024;
 constexpr bool HashAtFirstSearch = true;
+// The threaded web build's pool of thread workers, all loaded before the engine starts (CMake
+// reads this line for emscripten's PTHREAD_POOL_SIZE), is the most threads its Threads option
+// admits: a worker beyond the pool would load only through an event loop the engine never
+// returns to.
+constexpr int WebThreadPool = 4;
 #else
 constexpr int HashDefaultMegabytes = 32;
 constexpr int HashMaxMegabytes = 4096;

@@ -1,9 +1,10 @@
 // The page in a real browser: Debian's chromium, headless, driven by puppeteer-core against the
 // site `make wasm` assembled, served on 127.0.0.1 once with the cross-origin isolation headers
 // and once without. A person's move made with the mouse gets a legal reply, the analysis shows
-// its lines in SAN, the page falls back to the message build where it cannot share memory, and
-// the bench run in the browser searches exactly the native engine's nodes. Screenshots of the
-// page are left in the build folder.
+// its lines in SAN (with the threaded build, at two threads), the one-thread shared build still
+// plays when asked for, the page falls back to the message build where it cannot share memory,
+// and the bench run in the browser searches exactly the native engine's nodes. Screenshots of
+// the page are left in the build folder.
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
@@ -42,11 +43,11 @@ after(async () => {
 const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
 const urlOf = server => `http://127.0.0.1:${server.address().port}/`;
 
-async function openPage(server) {
+async function openPage(server, query = '') {
   const page = await browser.newPage();
   const problems = [];
   page.on('pageerror', error => problems.push(String(error)));
-  await page.goto(urlOf(server));
+  await page.goto(urlOf(server) + query);
   await page.waitForFunction(() => window.ostrelPage?.build, { timeout: 30000 });
   return { page, problems };
 }
@@ -87,13 +88,23 @@ async function playOneMove(page, from, to, san) {
 }
 
 describe('the page in chromium', () => {
-  test('cross-origin isolated: the shared build, a move by mouse, a legal reply, the analysis', async () => {
+  test('cross-origin isolated: the threaded build, a move by mouse, a legal reply, the analysis at two threads', async () => {
     const { page, problems } = await openPage(isolated);
     assert.equal(await page.evaluate(() => crossOriginIsolated), true);
-    assert.equal(await page.evaluate(() => window.ostrelPage.build), 'ostrel');
+    assert.equal(await page.evaluate(() => window.ostrelPage.build), 'ostrel-threads');
+    await page.evaluate(() => {
+      window.engineLines = [];
+      window.ostrelPage.engine.onLine(line => window.engineLines.push(line));
+    });
     await playOneMove(page, 'e2', 'e4', 'e4');
     await sleep(300);  // the reply's animation
     await page.screenshot({ path: path.join(ShotDir, 'play.png') });
+    // The Threads choice offers what the engine's uci reply admits.
+    const offered = await page.$$eval('#threads option', options => options.map(o => Number(o.value)));
+    const most = Number(readFileSync(path.join(SourceDir, 'src/search/tt.h'), 'utf8').match(/WebThreadPool = (\d+)/)[1]);
+    assert.deepEqual(offered, Array.from({ length: most }, (_, i) => i + 1));
+    assert.match(await page.$eval('#engine-build', element => element.textContent), new RegExp(`threaded build, 1 to ${most} threads`));
+    await page.select('#threads', '2');
 
     // The analysis of the position reached: three lines (the page's default), each a line of
     // legal moves from it in SAN, and the best move's arrow on the board.
@@ -111,7 +122,18 @@ describe('the page in chromium', () => {
       for (const san of sans) game.move(san);
     }
     assert.ok(await page.$('#board svg g, #board svg path'), 'no arrow on the board');
+    assert.ok(await page.evaluate(() => window.engineLines.includes('info string Threads set to 2')));
     await page.screenshot({ path: path.join(ShotDir, 'analysis.png') });
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test('cross-origin isolated, the one-thread shared build asked for: it plays, one thread offered', async () => {
+    const { page, problems } = await openPage(isolated, '?build=ostrel');
+    assert.equal(await page.evaluate(() => window.ostrelPage.build), 'ostrel');
+    assert.match(await page.$eval('#engine-build', element => element.textContent), /shared-memory build/);
+    await playOneMove(page, 'e2', 'e4', 'e4');
+    assert.equal(await page.$eval('#threads', element => element.disabled), true);
     assert.deepEqual(problems, []);
     await page.close();
   });

@@ -1,8 +1,11 @@
 // The web build's figures for the README (`make wasm-figures`; not a test): the bench's speed as
-// WebAssembly in node and in chromium against the native bench, the two engine builds' speed
+// WebAssembly in node and in chromium against the native bench, the three engine builds' speed
 // against the native engine on the same searches, the sizes of what a page loads, the time from
-// starting the worker to readyok and from stop to bestmove. Each figure is the median of ROUNDS
-// rounds (default 5). Run it on an otherwise quiet machine, pinned to its cores with taskset.
+// starting the worker to readyok and from stop to bestmove. The native engine and the threaded
+// build are measured at each count of THREADS (default "1 2"; their nodes and nps count every
+// thread's). Each figure is the median of ROUNDS rounds (default 5). Run it on an otherwise quiet
+// machine, pinned to its cores with taskset: at least as many as the largest count, or the
+// threads only share the cores they have.
 import { execFileSync, spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
@@ -14,6 +17,7 @@ import { serve } from '../../web/serve.mjs';
 import { BuildDir, Lines, SourceDir, startEngine } from './support.mjs';
 
 const Rounds = Number(process.env.ROUNDS || 5);
+const ThreadCounts = (process.env.THREADS || '1 2').trim().split(/\s+/).map(Number);
 const Native = path.join(SourceDir, process.env.BUILD || 'build');
 const Positions = [
   'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1',
@@ -66,13 +70,15 @@ async function stopLatency({ engine, lines }) {
   return performance.now() - sent;
 }
 
-async function readyLatency(start) {
+async function readyLatency(start, threads) {
   const began = performance.now();
   const side = await start();
   side.engine.send('uci');
   side.engine.send('isready');
   await side.lines.waitFor(/^readyok$/);
-  return [performance.now() - began, side];
+  const ms = performance.now() - began;
+  await setThreads(side, threads);
+  return [ms, side];
 }
 
 const figures = {};
@@ -81,22 +87,35 @@ const note = (name, values, unit) => {
   console.log(`${name}: ${figures[name]}`);
 };
 
-// Sizes a page loads: each build's .wasm and .js, raw and gzipped.
-for (const build of ['ostrel', 'ostrel-async']) {
-  for (const ext of ['wasm', 'js']) {
-    const bytes = readFileSync(path.join(BuildDir, `${build}.${ext}`));
-    console.log(`${build}.${ext}: ${bytes.length} bytes, ${gzipSync(bytes, { level: 9 }).length} gzipped`);
-  }
+// Sizes a page loads: each build's .wasm and .js (and the threaded build's thread worker), raw and
+// gzipped.
+for (const file of ['ostrel.wasm', 'ostrel.js', 'ostrel-async.wasm', 'ostrel-async.js', 'ostrel-threads.wasm',
+                    'ostrel-threads.js', 'ostrel-threads.worker.js']) {
+  const bytes = readFileSync(path.join(BuildDir, file));
+  console.log(`${file}: ${bytes.length} bytes, ${gzipSync(bytes, { level: 9 }).length} gzipped`);
+}
+
+// Sets the search threads of an engine that has the option, and waits for the answer.
+async function setThreads({ engine, lines }, threads) {
+  if (threads === 1) return;
+  const mark = lines.mark();
+  await engine.send(`setoption name Threads value ${threads}`);
+  const reply = await lines.waitFor(/^info string Threads/, { from: mark });
+  if (reply !== `info string Threads set to ${threads}`) throw new Error(reply);
 }
 
 // The bench: native, wasm in node, wasm in chromium.
-const native = [], node = [], chromium = [];
+// bench-threads is the bench compiled as the threaded build is: what -pthread costs the search.
+const native = [], node = [], nodeThreads = [], chromium = [];
+const nodeBench = file => benchNps(execFileSync('node', ['--no-experimental-fetch', path.join(BuildDir, file)], { encoding: 'utf8' }));
 for (let i = 0; i < Rounds; i++) {
   native.push(benchNps(execFileSync(path.join(Native, 'bench'), { encoding: 'utf8' })));
-  node.push(benchNps(execFileSync('node', ['--no-experimental-fetch', path.join(BuildDir, 'bench.js')], { encoding: 'utf8' })));
+  node.push(nodeBench('bench.js'));
+  nodeThreads.push(nodeBench('bench-threads.js'));
 }
 note('bench native nps', native, 'nps');
 note('bench wasm node nps', node, 'nps');
+note('bench-threads wasm node nps', nodeThreads, 'nps');
 
 const server = await serve(path.join(BuildDir, 'site'), { port: 0, isolated: true });
 const open = await serve(path.join(BuildDir, 'site'), { port: 0, isolated: false });
@@ -147,15 +166,16 @@ async function chromiumEngine(build, at) {
   return { engine, lines, target };
 }
 
-const sides = {
-  native: () => Promise.resolve(nativeEngine()),
-  'ostrel node': () => startEngine('ostrel'),
-  'ostrel-async node': () => startEngine('ostrel-async'),
-};
-for (const [name, start] of Object.entries(sides)) {
+const sides = [
+  ...ThreadCounts.map(threads => [`native, Threads ${threads}`, () => Promise.resolve(nativeEngine()), threads]),
+  ['ostrel node', () => startEngine('ostrel'), 1],
+  ['ostrel-async node', () => startEngine('ostrel-async'), 1],
+  ...ThreadCounts.map(threads => [`ostrel-threads node, Threads ${threads}`, () => startEngine('ostrel-threads'), threads]),
+];
+for (const [name, start, threads] of sides) {
   const ready = [], stops = [], speeds = [];
   for (let i = 0; i < Rounds; i++) {
-    const [ms, side] = await readyLatency(start);
+    const [ms, side] = await readyLatency(start, threads);
     ready.push(ms);
     stops.push(await stopLatency(side));
     if (i < 3) speeds.push(await searchNps(side));
@@ -167,7 +187,12 @@ for (const [name, start] of Object.entries(sides)) {
 }
 
 // In chromium the page's own clock marks the lines, so polling adds nothing to the latencies.
-for (const [build, at] of [['ostrel', server], ['ostrel-async', open]]) {
+const pages = [
+  ['ostrel', server, 1],
+  ['ostrel-async', open, 1],
+  ...ThreadCounts.map(threads => ['ostrel-threads', server, threads]),
+];
+for (const [build, at, threads] of pages) {
   const ready = [], stops = [], speeds = [];
   for (let i = 0; i < Rounds; i++) {
     const side = await chromiumEngine(build, at);
@@ -175,6 +200,7 @@ for (const [build, at] of [['ostrel', server], ['ostrel-async', open]]) {
     await side.engine.send('isready');
     await side.lines.waitFor(/^readyok$/);
     ready.push(await side.target.evaluate(() => window.lines.find(([, l]) => l === 'readyok')[0] - window.began));
+    await setThreads(side, threads);
     await side.engine.send('position startpos');
     const mark = side.lines.mark();
     await side.engine.send('go infinite');
@@ -186,9 +212,10 @@ for (const [build, at] of [['ostrel', server], ['ostrel-async', open]]) {
     await side.engine.send('quit');
     await side.target.close();
   }
-  note(`${build} chromium: start to readyok`, ready, 'ms');
-  note(`${build} chromium: stop to bestmove`, stops, 'ms');
-  note(`${build} chromium: search nps`, speeds, 'nps');
+  const name = build === 'ostrel-threads' ? `${build} chromium, Threads ${threads}` : `${build} chromium`;
+  note(`${name}: start to readyok`, ready, 'ms');
+  note(`${name}: stop to bestmove`, stops, 'ms');
+  note(`${name}: search nps`, speeds, 'nps');
 }
 
 await browser.close();

@@ -10,7 +10,7 @@ import { Engine } from '../../web/engine.js';
 
 export const SourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const BuildDir = path.resolve(SourceDir, process.env.WASM_BUILD || 'build-wasm');
-export const Builds = ['ostrel', 'ostrel-async'];
+export const Builds = ['ostrel', 'ostrel-async', 'ostrel-threads'];
 
 // The line reader of one engine: every line kept, and waits that look at the lines from a mark on.
 export class Lines {
