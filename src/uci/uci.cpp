@@ -1,6 +1,8 @@
-// The command loop: one call reads at most one line, splits it into words, identifies the command
-// by the djb2 hash of its first word and carries it out. The search calls it from inside itself,
-// so the same code hears "stop" and "ponderhit" while a search runs.
+// The command loop: it reads the lines waiting, splits each into words, identifies the command by
+// the djb2 hash of its first word and carries it out. Where the build has threads it goes on
+// reading while the search runs in a thread of its own; where it has none the search calls it
+// from inside itself at its input polls. Either way the same code hears "stop" and "ponderhit"
+// while a search runs.
 #include "uci/uci.h"
 
 #include <cstdlib>
