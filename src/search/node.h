@@ -105,9 +105,9 @@ inline bool nodeMustReturn(Worker& w, const Position& pos, int ply, Move* pv, in
 // The score of a node without a legal move: mated in check, stalemate otherwise.
 inline int noMoveScore(const Position& pos, int ply) { return pos.incheck ? ply - MateScore : 0; }
 
-// The checks every node makes on its way in and out (live in the checking build): a window in
-// order and inside the range of scores a window can have (below), a zero window where the kind says so, depth and ply in
-// range, and a returned score inside the mate scores.
+// The checks every node makes on its way in and out (live in the checking build): a window in order
+// and inside the range of scores a window can have (below), a zero window where the kind says so,
+// depth and ply in range, and a returned score inside the mate scores.
 //
 // A window may lie past the score range: the singular test searches around a stored score less
 // a margin, and a stored mate score can be as far out as the table's limit.

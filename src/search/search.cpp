@@ -1,9 +1,9 @@
 // The node of the main search, written once for both kinds of node. A principal-variation node
-// (Pv) searches a full window: it never prunes and takes no cut-off from the table, makes sure a
-// good first move is known, extends forcing moves, tests the hash move for singularity, and
-// searches the first move with the full window and every later one with a zero window first. A
-// zero-window node (NonPv) is every other node, nearly all of them, and is where the pruning
-// lives.
+// (Pv) searches a full window: it never prunes and (in the main worker) takes no cut-off from the
+// table, makes sure a good first move is known, extends forcing moves, tests the hash move for
+// singularity, and searches the first move with the full window and every later one with a zero
+// window first. A zero-window node (NonPv) is every other node, nearly all of them, and is where
+// the pruning lives.
 //
 // The steps of a node (the comments below carry their numbers):
 //   1. Poll for input and the clock; past the deepest ply the evaluation answers; a position the
@@ -98,8 +98,8 @@ int search(Worker& w, const Position& pos, int alpha, int beta, int depth, int p
     // Step 2. Table probe: the stored move is the first to try. A zero-window node also returns
     // at once on a stored bound at least as deep that decides the window; a principal-variation
     // node of the main worker keeps the stored score only for its singular test, so that the
-    // principal variation is always searched out. The singular-extension test (a move excluded) neither reads nor writes
-    // the table: its result is not this node's.
+    // principal variation is always searched out. The singular-extension test (a move excluded)
+    // neither reads nor writes the table: its result is not this node's.
     pv[0] = 0;
     Move hashMove = 0;
     int tableScore = 0;

@@ -86,8 +86,8 @@ void resetWorker(Worker& worker);
 // history ("Clear Hash").
 void clearWorkerMemory(Worker& worker);
 
-// Readies the worker for a search under control as its index-th worker: the per-search section reset, the evaluation
-// caches emptied if the evaluation tables changed since, the poll interval set from the limits,
-// and the table's descriptor copied (its buckets stay shared), so call it once the table is
-// cleared and aged for the search.
+// Readies the worker for a search under control as its index-th worker: the per-search section
+// reset, the evaluation caches emptied if the evaluation tables changed since, the poll interval
+// set from the limits, and the table's descriptor copied (its buckets stay shared), so call it once
+// the table is cleared and aged for the search.
 void startWorker(Worker& worker, SearchControl& control, int index = 0);
