@@ -53,15 +53,20 @@ const std::vector<Position>& positions() {
     return all;
 }
 
+// The caches of one evaluator, as a search worker has them.
+EvalCaches& caches() {
+    static EvalCaches* const owned = new EvalCaches();
+    return *owned;
+}
+
 void evaluateCold(benchmark::State& state) {
     const std::vector<Position>& all = positions();
     int64_t sum = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        clearPawnTable();
-        clearEvalCache();
+        clearEvalCaches(caches());
         state.ResumeTiming();
-        for (const Position& pos : all) sum += evaluate(pos);
+        for (const Position& pos : all) sum += evaluate(pos, caches());
     }
     benchmark::DoNotOptimize(sum);
     state.SetItemsProcessed(state.iterations() * int64_t(all.size()));
@@ -72,12 +77,12 @@ void evaluateCold(benchmark::State& state) {
 void evaluatePawnsWarm(benchmark::State& state) {
     const std::vector<Position>& all = positions();
     int64_t sum = 0;
-    for (const Position& pos : all) sum += evaluate(pos);
+    for (const Position& pos : all) sum += evaluate(pos, caches());
     for (auto _ : state) {
         state.PauseTiming();
-        clearEvalCache();
+        clearEvalCache(caches().scores);
         state.ResumeTiming();
-        for (const Position& pos : all) sum += evaluate(pos);
+        for (const Position& pos : all) sum += evaluate(pos, caches());
     }
     benchmark::DoNotOptimize(sum);
     state.SetItemsProcessed(state.iterations() * int64_t(all.size()));

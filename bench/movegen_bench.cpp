@@ -12,15 +12,21 @@
 #include "board/check.h"
 #include "board/fen.h"
 #include "movegen/generate.h"
+#include "movegen/history.h"
 #include "movegen/legal.h"
 #include "movegen/makemove.h"
 #include "movegen/picker.h"
 #include "movegen/see.h"
 #include "movegen/tactical.h"
 #include "search/startup.h"
-#include "search/state.h"
 
 namespace {
+
+// The history the quiet moves are ordered by, filled with counts below (as a search would leave it).
+HistoryTable& benchHistory() {
+    static HistoryTable* const table = new HistoryTable();
+    return *table;
+}
 
 const char* const Roots[] = {
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
@@ -95,7 +101,7 @@ const Corpus& corpus() {
         for (size_t i = 0; i < out.all.size(); i++)
             out.killer2.push_back(out.killer1[(i + 1) % out.all.size()]);
         // Quiet moves are ordered by history; empty tables would leave the sort nothing to do.
-        for (auto& side : Search.History.counts)
+        for (auto& side : benchHistory().counts)
             for (auto& kind : side)
                 for (auto& from : kind)
                     for (HistoryCounts& entry : from) {
@@ -171,7 +177,7 @@ void pickerWalkBench(benchmark::State& state) {
     MovePicker picker;
     size_t i = 0, served = 0;
     for (auto _ : state) {
-        pickerInit(c.all[i], picker, PickAll, c.hash[i], c.killer1[i], c.killer2[i], Search.History);
+        pickerInit(c.all[i], picker, PickAll, c.hash[i], c.killer1[i], c.killer2[i], benchHistory());
         while (Move m = pickerNext(picker)) {
             benchmark::DoNotOptimize(m);
             served++;
@@ -190,7 +196,7 @@ void pickerMakeBench(benchmark::State& state) {
     size_t i = 0;
     for (auto _ : state) {
         const Position& p = c.all[i];
-        pickerInit(p, picker, PickAll, c.hash[i], c.killer1[i], c.killer2[i], Search.History);
+        pickerInit(p, picker, PickAll, c.hash[i], c.killer1[i], c.killer2[i], benchHistory());
         int legal = 0;
         while (Move m = pickerNext(picker)) {
             makeMove(p, child, m);

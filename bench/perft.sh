@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Move-generator speed: perft 6 from the start position and perft 5 of Kiwipete with our perft
 # tool (node totals checked against the published counts), then perft 6 from the start position
-# side by side with Debian's stockfish ("go perft 6"), each timed as a whole process, the two run
-# in turn A B A B ..., and the ratio of their median wall times (target: ours at most 2.5 times).
+# side by side with Debian's stockfish ("go perft 6"), each timed from the command to the answer
+# (start-ups left out), the two run in turn A B A B ..., and the median of the pairwise ratios
+# (target: ours at most 1.5 times stockfish's).
 # Usage: bench/perft.sh [BUILD_DIR]   (default build; RUNS=N sets the side-by-side runs, default 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,14 +14,6 @@ stockfish=${STOCKFISH:-/usr/games/stockfish}
 [ -x "$perft" ] || { echo "no perft tool at $perft (run make build)" >&2; exit 1; }
 
 kiwipete="r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -"
-
-# Wall seconds of one run of a command, its output thrown away.
-wall() {
-    local t0=$EPOCHREALTIME
-    "$@" >/dev/null
-    local t1=$EPOCHREALTIME
-    awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f\n", b - a }'
-}
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
@@ -43,7 +36,7 @@ ours 6 startpos 119060324 startpos
 ours 5 kiwipete 193690690 "$kiwipete"
 
 echo
-echo "== perft 6 startpos, ours against stockfish ($runs runs each, in turn, whole process)"
+echo "== perft 6 startpos, ours against stockfish ($runs runs each, in turn, from the command to the answer)"
 if [ ! -x "$stockfish" ] && [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
     apt-get install -y --no-install-recommends stockfish >/dev/null 2>&1 || true
 fi
@@ -51,12 +44,18 @@ if [ ! -x "$stockfish" ]; then
     echo "no stockfish at $stockfish (apt-get install -y stockfish): comparison skipped"
     exit 0
 fi
-STOCKFISH=$stockfish bench/stockfish_perft.sh 6 >/dev/null  # warm-up, and a check that it answers
-"$perft" 6 startpos >/dev/null
+# Ours: the seconds its count took, from its own node total and speed (its start-up, about 20 ms,
+# left out). Stockfish's: from "go perft" to its total, after its start-up.
+ours_seconds() {
+    "$perft" 6 startpos | awk '/^Nodes searched:/ { n = $3 } /^Nodes\/second:/ { s = $2 } END { printf "%.3f\n", n / s }'
+}
+theirs_seconds() { STOCKFISH=$stockfish bench/stockfish_perft.sh 6 | sed -n 's/^Seconds: //p'; }
+theirs_seconds >/dev/null  # warm-up, and a check that it answers
+ours_seconds >/dev/null
 a=() b=() r=()
 for _ in $(seq "$runs"); do
-    ta=$(wall "$perft" 6 startpos)
-    tb=$(wall env STOCKFISH="$stockfish" bench/stockfish_perft.sh 6)
+    ta=$(ours_seconds)
+    tb=$(theirs_seconds)
     a+=("$ta") b+=("$tb")
     r+=("$(awk -v x="$ta" -v y="$tb" 'BEGIN { printf "%.3f\n", x / y }')")
 done
@@ -65,4 +64,4 @@ mb=$(printf "%s\n" "${b[@]}" | median)
 mr=$(printf "%s\n" "${r[@]}" | median)
 printf "ours       %s s  (runs: %s)\n" "$ma" "${a[*]}"
 printf "stockfish  %s s  (runs: %s)\n" "$mb" "${b[*]}"
-printf "ratio ours/stockfish: %s (median of the pairwise ratios; target <= 2.5)\n" "$mr"
+printf "ratio ours/stockfish: %s (median of the pairwise ratios; target <= 1.5)\n" "$mr"

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "board/fen.h"
+#include "board/zobrist.h"
 #include "eval/evaluate.h"
 #include "fuzz_support.h"
 #include "movegen/generate.h"
@@ -14,6 +15,13 @@
 namespace {
 
 char Text[1024];
+
+// The four castling rights, one bit each.
+int castlingRights(const Position& pos) {
+    const Bitboard r = pos.rights;
+    return int(!(r & (bit(E1) | bit(H1)))) | int(!(r & (bit(E1) | bit(A1)))) << 1
+         | int(!(r & (bit(E8) | bit(H8)))) << 2 | int(!(r & (bit(E8) | bit(A8)))) << 3;
+}
 
 void checkMoves(const Position& pos) {
     Move list[MaxMoves];
@@ -52,6 +60,19 @@ void readOne() {
     fuzzCheck(std::memcmp(again.pieces, pos.pieces, sizeof pos.pieces) == 0 && (again.ctm & 1) == (pos.ctm & 1),
               "written fen reads back differently");
 
+    // The whole FEN reads back to the same castling, en-passant square, counters and key. The
+    // castling mask itself may differ where a right was named without its rook at home (its king
+    // square stays unmarked), and with it the key's castling term.
+    char full[FullFenBufferSize];
+    writeFullFen(pos, full);
+    fuzzCheck(std::strlen(full) < size_t(FullFenBufferSize), "written full fen too long");
+    Position whole{};
+    fuzzCheck(readFen(whole, full) == 0, "written full fen refused");
+    fuzzCheck(castlingRights(whole) == castlingRights(pos) && whole.ep == pos.ep
+                  && (whole.key ^ castleTerm(whole.rights)) == (pos.key ^ castleTerm(pos.rights))
+                  && whole.halfmoves == pos.halfmoves && whole.movenumber == pos.movenumber,
+              "written full fen reads back differently");
+
     evaluate(pos);
     checkMoves(pos);
 }
@@ -68,6 +89,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(Text, data, size);
     Text[size] = 0;
     runInputOnly(readOne);
-    Searching = 0;
+    Engine.control.running.store(false);
     return 0;
 }

@@ -26,9 +26,9 @@
 #include "frame/log.h"
 #include "movegen/makemove.h"
 #include "platform/platform.h"
+#include "search/pool.h"
 #include "search/startup.h"
-#include "search/state.h"
-#include "search/think.h"
+#include "search/timeman.h"
 #include "search/tt.h"
 #include "uci/options.h"
 #include "uci/uci.h"
@@ -48,14 +48,13 @@ inline void fuzzCheck(bool condition, const char* what) {
     if (!condition) fuzzFault(what);
 }
 
-// The engine's start-up (tables, keys, evaluation, a small transposition table, the command loop
-// as the search's input hook) and the quiet, bounded environment described above. Call once,
+// The engine's start-up (tables, keys, evaluation, its search with a small transposition table) and the quiet, bounded environment described above. Call once,
 // from LLVMFuzzerInitialize.
 inline void startEngineForFuzzing() {
     initEngine();
-    InputHook = uciPoll;
     Hash = FuzzHashMegabytes;
-    TT = allocate(Hash);
+    if (!createPool(Engine, Hash)) fuzzFault("no memory for the search");
+    SearchBesideInput = false;  // the search polls the input, in this thread
     LogFile = std::fopen("/dev/null", "a+");
 
     int ends[2];
@@ -128,9 +127,5 @@ inline void checkPosition(const Position& pos, const char* where) {
 
 // A search of one or two iterations (depth 3 or 5 half-plies) on pos, as "go depth" runs it.
 inline void searchBriefly(Position& pos, int iterations) {
-    Search.StopFlag = 0;
-    Search.PonderFlag = 0;
-    Searching = 1;
-    think(pos, NoTimeLimit, iterations, NoTimeLimit);
-    Searching = 0;
+    runSearch(Engine, pos, depthLimits(iterations), uciPoll);
 }

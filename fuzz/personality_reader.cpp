@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     Position root = ProbeRecords[size % 2 ? 0 : 2];  // quiet ones: a few hundred nodes
     computePsqPhase(root);
-    Search.ClearAtNextSearch = 1;
+    Engine.workers[0]->clearAtNextSearch = true;
     searchBriefly(root, 2);
     return 0;
 }

@@ -5,14 +5,15 @@
 // holds "ponder" or "infinite" is run as "go ponder depth 1": the lines after it, up to the first
 // "stop", "ponderhit" or "quit" (at most HeardLines of them), go down the engine's real input
 // pipe followed by a "stop" of the driver's own, and the search hears them through its polls while
-// it waits, as it would hear the GUI; whatever it leaves unread is drained afterwards. Three kinds
+// it waits, as it would hear the GUI; whatever it leaves unread is drained afterwards. Four kinds
 // of line are fenced first, because they would make a run slow or reach outside the process; the
 // rest of each line is handed over as it came. Commands are told apart as the loop tells them
 // apart, by the hash of their word (so "i-" is a "go"):
 // - "go": its words still pass through parseGo and goLimits, then the search itself becomes
 //   "go depth 1" (or the ponder search above), so no search waits for the clock or for a "stop"
 //   that the input may never bring; only the first SearchesPerInput of them search, the rest
-//   are only parsed;
+//   are only parsed; "go perft" counts one ply;
+// - "bench": a bench that would run becomes "bench 1", one iteration of each position;
 // - "setoption name Hash": a value above 2 megabytes is cut to its remainder modulo 3;
 // - "setoption name personalityFile": the path has every "/" turned into "_" and the fuzzer's
 //   own directory put before it, so it names a file there (where a few good, bad and odd files
@@ -99,9 +100,21 @@ void fenceLine(char* line) {
     if (count == 0) return;
     if (firstWordIs("go")) {
         const GoParameters go = parseGo(count, Words);
-        goLimits(go, GameHistory[GamePly].ctm & 1);
+        const int side = sideToMove(GameHistory[GamePly]);
+        allocateTime(searchLimits(go, side), side);
+        // "go perft N" counts one ply, with its depth word judged first (a bad one is refused).
+        if (go.perft) {
+            const bool valid = go.perftDepth && std::strtol(go.perftDepth, nullptr, 10) > 0;
+            std::strcpy(line, valid ? "go perft 1" : "go perft x");
+            return;
+        }
         const bool waits = go.ponder || go.infinite;
         std::strcpy(line, ++Searches > SearchesPerInput ? "" : waits ? "go ponder depth 1" : "go depth 1");
+        return;
+    }
+    // The bench searches thirty positions: only its refusals and a one-iteration run.
+    if (firstWordIs("bench")) {
+        if (count == 1 || (count == 2 && std::strtol(Words[1], nullptr, 10) > 0)) std::strcpy(line, "bench 1");
         return;
     }
     if (!firstWordIs("setoption")) return;
@@ -156,12 +169,11 @@ void resetEngine() {
     PositionStatus = GameStatus::NotSet;
     Searches = 0;
     HistoryReady = 0;
-    Searching = 0;
-    resetSearchState();
-    if (Hash != FuzzHashMegabytes || !TT.buckets) {
-        release(TT);
+    Engine.control.running.store(false);
+    resetWorker(*Engine.workers[0]);
+    if (Hash != FuzzHashMegabytes || !tablePresent(Engine.table)) {
         Hash = FuzzHashMegabytes;
-        TT = allocate(Hash);
+        resizeTable(Engine, Hash);
     }
     if (std::memcmp(EvalParams, DefaultParams, sizeof DefaultParams) != 0) {
         resetEvalParams();
@@ -267,6 +279,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     });
     // An input that ended through "quit" leaves the loop between commands.
-    Searching = 0;
+    Engine.control.running.store(false);
     return 0;
 }

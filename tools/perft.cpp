@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "board/fen.h"
-#include "board/move.h"
 #include "movegen/perft.h"
 #include "platform/platform.h"
 #include "search/startup.h"
@@ -23,10 +22,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "perft: depth must be a number from 1 to 20, not \"%s\"\n", argv[1]);
         return 2;
     }
+    // The FEN's fields as separate arguments or as one; a text that does not fit is refused, never
+    // cut (the start position would be counted in its place).
     char fen[1024] = "";
     if (std::strcmp(argv[2], "startpos") != 0) {
         for (int i = 2; i < argc; i++) {
-            if (std::strlen(fen) + std::strlen(argv[i]) + 2 > sizeof fen) break;
+            if (std::strlen(fen) + (i > 2) + std::strlen(argv[i]) + 1 > sizeof fen) {
+                std::fprintf(stderr, "perft: the FEN is longer than %d characters\n", int(sizeof fen) - 1);
+                return 1;
+            }
             if (i > 2) std::strcat(fen, " ");
             std::strcat(fen, argv[i]);
         }
@@ -41,13 +45,8 @@ int main(int argc, char** argv) {
     }
 
     const double start = readClock(0);
-    const uint64_t total = perft(root, int(depth), [](Move move, uint64_t count) {
-        char text[6];
-        moveText(move, text);
-        std::printf("%s: %" PRIu64 "\n", text, count);
-    });
+    const uint64_t total = perftDivide(root, int(depth), [](const char* line) { std::printf("%s\n", line); });
     const double elapsed = readClock(0) - start;
-    std::printf("\nNodes searched: %" PRIu64 "\n", total);
     std::printf("Nodes/second: %" PRIu64 "\n", elapsed > 0 ? uint64_t(double(total) / elapsed) : uint64_t(0));
     return 0;
 }

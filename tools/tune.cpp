@@ -46,6 +46,7 @@
 #include "platform/platform.h"
 #include "platform/workers.h"
 #include "search/startup.h"
+#include "search/worker.h"
 #include "tuning/training.h"
 #include "tuning/tuning.h"
 #include "uci/param_names.h"
@@ -218,13 +219,18 @@ void useParams(const ScorePair* params) {
 }
 
 void findLeaves(const Roots& roots, Share& share) {
+    Worker* worker = createWorker();
+    if (!worker) {
+        std::fprintf(stderr, "tune: not enough memory for the quiescence search\n");
+        std::exit(1);
+    }
     for (int s = 0; s < 2; s++) {
         Leaves& held = share.subsets[s];
         for (size_t i = roots.begin[s]; i < roots.end[s]; i++) {
             const PackedPosition& packed = (*roots.subsets[s])[i];
             Position root, leaf;
             unpackPosition(packed, root);
-            if (!quietLeaf(root, leaf)) {
+            if (!quietLeaf(*worker, root, leaf)) {
                 share.mates++;
                 continue;
             }
@@ -232,6 +238,7 @@ void findLeaves(const Roots& roots, Share& share) {
         }
         held.scores.resize(held.leaves.size());
     }
+    destroyWorker(worker);
 }
 
 // The scores of the leaves are read through k, the judge's scores through scale.

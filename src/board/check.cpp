@@ -36,3 +36,12 @@ int kingAttacked(const Position& pos, int colour) {
     if (straight && (rookAttacks(k, all) & straight)) return 1;
     return (KingAttacks[k] & enemy[King]) != 0;
 }
+
+Bitboard checkersOf(const Position& pos) {
+    const int us = sideToMove(pos), k = kingSquare(pos, us);
+    const Bitboard* enemy = pos.pieces[us ^ 1];
+    const Bitboard all = occupancy(pos);
+    return (KnightAttacks[k] & enemy[Knight]) | (pawnAttacks(us, bit(k)) & enemy[Pawn])
+         | (bishopAttacks(k, all) & (enemy[Bishop] | enemy[Queen]))
+         | (rookAttacks(k, all) & (enemy[Rook] | enemy[Queen]));
+}

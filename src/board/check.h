@@ -1,4 +1,5 @@
-// Attack questions about a position: the full attack map of one colour and two king tests.
+// Attack questions about a position: the full attack map of one colour, two king tests and the
+// checkers.
 #pragma once
 
 #include "board/position.h"
@@ -13,3 +14,6 @@ int inCheck(const Position& pos, int colour);
 // 1 when a piece of the other colour attacks colour's king, else 0: the same answer as inCheck
 // without building an attack map. The search calls it twice per move made.
 int kingAttacked(const Position& pos, int colour);
+
+// The men of the side not to move that attack the side to move's king: its checkers.
+Bitboard checkersOf(const Position& pos);

@@ -1,11 +1,11 @@
 #include "board/display.h"
 
+#include <cstdio>
+
 #include "board/move.h"
 #include "frame/log.h"
 
-void showBoard(const Position& pos) {
-    if (LogFile == nullptr) return;
-
+void writeBoard(const Position& pos, void (*writeLine)(const char* line)) {
     char parentMove[6] = "N/A";
     if (pos.prev) moveText(pos.prev->last, parentMove);
     char lastMove[6];
@@ -28,8 +28,10 @@ void showBoard(const Position& pos) {
     if (n == 0) rights[n++] = '-';
     rights[n] = 0;
 
-    writeLog("\n-----[ CTM = %d   INCHECK = %d   last: %s %s   rights: %s]-----", pos.ctm, pos.incheck,
-             parentMove, lastMove, rights);
+    char header[96];
+    std::snprintf(header, sizeof header, "-----[ CTM = %d   INCHECK = %d   last: %s %s   rights: %s]-----",
+                  pos.ctm, pos.incheck, parentMove, lastMove, rights);
+    writeLine(header);
     for (int rank = 7; rank >= 0; rank--) {
         char line[17];
         for (int file = 0; file < 8; file++) {
@@ -46,7 +48,13 @@ void showBoard(const Position& pos) {
             line[2 * file + 1] = letter;
         }
         line[16] = 0;
-        writeLog("\n%s", line);
+        writeLine(line);
     }
-    writeLog("\n\n");
+}
+
+void showBoard(const Position& pos) {
+    if (LogFile == nullptr) return;
+    writeLog("\n");
+    writeBoard(pos, [](const char* line) { writeLog("%s\n", line); });
+    writeLog("\n");
 }

@@ -1,5 +1,7 @@
 #include "board/fen.h"
 
+#include <cstdio>
+
 #include "board/check.h"
 #include "board/move.h"
 #include "board/psq.h"
@@ -37,21 +39,29 @@ bool pieceLetter(char c, int& colour, int& kind) {
     return false;
 }
 
-// Placement up to the first blank. The counter runs from a8 along each rank and down the ranks
-// (square = counter ^ 56); letters past the 64th square are dropped.
-const char* readPlacement(Position& pos, const char* c) {
-    int n = 0;
+// Placement up to the first blank: eight ranks from the 8th down, separated by "/", each of
+// exactly eight squares given by piece letters and the digits 1 to 8. Anything else (a short or
+// long rank, a ninth rank, an unknown letter, a 0 or a 9) makes valid false; the men of a
+// refused placement are never searched, so they are placed only while they fit the board.
+const char* readPlacement(Position& pos, const char* c, bool& valid) {
+    int rank = 0, file = 0;
+    valid = true;
     for (; *c && !isBlank(*c); c++) {
         int colour, kind;
-        if (*c >= '0' && *c <= '9') {
-            n += *c - '0';
+        if (*c >= '1' && *c <= '8') {
+            file += *c - '0';
         } else if (*c == '/') {
-            n = (n + 7) & ~7;
+            if (file != 8) valid = false;
+            rank++, file = 0;
+        } else if (pieceLetter(*c, colour, kind)) {
+            if (rank < 8 && file < 8) pos.pieces[colour][kind] |= bit(makeSquare(file, 7 - rank));
+            file++;
         } else {
-            if (pieceLetter(*c, colour, kind) && n < 64) pos.pieces[colour][kind] |= bit(n ^ 56);
-            n++;
+            valid = false;
         }
+        if (file > 8 || rank > 7) valid = false;
     }
+    if (rank != 7 || file != 8) valid = false;
     for (int colour = 0; colour < 2; colour++) {
         pos.pieces[colour][0] = 0;
         for (int kind = Pawn; kind <= King; kind++) pos.pieces[colour][0] |= pos.pieces[colour][kind];
@@ -122,6 +132,19 @@ void readEnPassant(Position& pos, const char* c) {
     }
 }
 
+// A counter field: its leading digits, held to [low, FenCounterLimit]; fallback when it does not
+// start with a digit (or is missing). Returns where the field ends.
+const char* readCounter(const char* c, int low, int fallback, int& value) {
+    value = fallback;
+    if (*c >= '0' && *c <= '9') {
+        int n = 0;
+        for (; *c >= '0' && *c <= '9'; c++)
+            if (n <= FenCounterLimit) n = n * 10 + (*c - '0');
+        value = n < low ? low : n > FenCounterLimit ? FenCounterLimit : n;
+    }
+    return skipField(c);
+}
+
 // Letter of the piece on sq, testing pawn to king, white before black; 0 for an empty square.
 char pieceLetterOn(const Position& pos, int sq) {
     int kind = kindOn(pos, White, sq);
@@ -143,7 +166,8 @@ int readFen(Position& pos, const char* text) {
     Position p{};
     p.rights = NoRights;
 
-    const char* c = readPlacement(p, buf);
+    bool placementValid;
+    const char* c = readPlacement(p, buf, placementValid);
     c = skipBlanks(c);
     if (*c == 'w') {
         p.ctm = 0;
@@ -153,6 +177,7 @@ int readFen(Position& pos, const char* text) {
         sendError("Error in ctm for fen \"%s\"\n", buf);
         return int(FenError::BadSideToMove);
     }
+    if (!placementValid) return int(FenError::BadPlacement);
     c = skipBlanks(skipField(c));
     c = skipBlanks(readCastling(p, c));
 
@@ -164,6 +189,11 @@ int readFen(Position& pos, const char* text) {
     p.key = computeKey(p);
     p.pawnkey = computePawnKey(p);
     readEnPassant(p, c);
+    int clock, move;
+    c = readCounter(skipBlanks(skipField(c)), 0, 0, clock);
+    readCounter(skipBlanks(c), 1, 1, move);
+    p.halfmoves = uint16_t(clock);
+    p.movenumber = uint16_t(move);
     computePsqPhase(p);
     pos = p;
     return 0;
@@ -178,12 +208,15 @@ const char* fenErrorText(int error) {
     case FenError::PawnOnBackRank: return "pawn on the first or last rank";
     case FenError::OpponentInCheck: return "side not to move in check";
     case FenError::BadSideToMove: return "side to move is neither w nor b";
+    case FenError::BadPlacement: return "placement is not eight ranks of eight squares of known letters";
     }
     return "unknown error";
 }
 
-void writeFen(const Position& pos, char* text) {
-    char* out = text;
+namespace {
+
+// The placement field into out; returns its end.
+char* writePlacement(const Position& pos, char* out) {
     for (int rank = 7; rank >= 0; rank--) {
         int empty = 0;
         for (int file = 0; file < 8; file++) {
@@ -199,7 +232,37 @@ void writeFen(const Position& pos, char* text) {
         if (empty) *out++ = char('0' + empty);
         if (rank) *out++ = '/';
     }
+    return out;
+}
+
+}  // namespace
+
+void writeFen(const Position& pos, char* text) {
+    char* out = writePlacement(pos, text);
     const char* tail = (pos.ctm & 1) ? " b - -" : " w - -";
     while (*tail) *out++ = *tail++;
     *out = 0;
+}
+
+void writeFullFen(const Position& pos, char* text) {
+    char* out = writePlacement(pos, text);
+    *out++ = ' ';
+    *out++ = (pos.ctm & 1) ? 'b' : 'w';
+    *out++ = ' ';
+    const char* const start = out;
+    if (!(pos.rights & (bit(E1) | bit(H1)))) *out++ = 'K';
+    if (!(pos.rights & (bit(E1) | bit(A1)))) *out++ = 'Q';
+    if (!(pos.rights & (bit(E8) | bit(H8)))) *out++ = 'k';
+    if (!(pos.rights & (bit(E8) | bit(A8)))) *out++ = 'q';
+    if (out == start) *out++ = '-';
+    *out++ = ' ';
+    if (pos.ep) {
+        const int sq = bitscan(pos.ep);
+        *out++ = char('a' + fileOf(sq));
+        *out++ = char('1' + rankOf(sq));
+    } else {
+        *out++ = '-';
+    }
+    std::snprintf(out, size_t(FullFenBufferSize - (out - text)), " %d %d", int(pos.halfmoves),
+                  int(pos.movenumber));
 }

@@ -20,6 +20,13 @@ struct Position {
     const Position* prev;   // record this one was made from; null for a FEN root
     uint8_t reduced;        // 1 while reached by a reduced move
     uint8_t redcount[2];    // reductions accumulated per colour along the line
+    // The FEN's two counters, kept by makeMove: the half-moves since the last capture or pawn
+    // move (the fifty-move rule's clock; a null move raises it too) and the number of the move
+    // being played, raised after each of black's. 16 bits fill the record's last padding, so it
+    // stays three cache lines; readFen holds both to FenCounterLimit, which leaves room for the
+    // longest game and a search on top.
+    uint16_t halfmoves;
+    uint16_t movenumber;
 };
 
 inline int sideToMove(const Position& pos) { return pos.ctm & 1; }

@@ -1,7 +1,5 @@
 #include "eval/eval_cache.h"
 
-alignas(64) EvalCacheEntry EvalCache[EvalCacheSize];
-
-void clearEvalCache() {
-    for (EvalCacheEntry& entry : EvalCache) entry.key = 0;
+void clearEvalCache(EvalCache& cache) {
+    for (EvalCacheEntry& entry : cache.entries) entry.key = 0;
 }

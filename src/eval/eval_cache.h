@@ -1,4 +1,5 @@
-// The evaluation cache: the last score evaluate returned for each of 4096 key slots.
+// The evaluation cache: the last score evaluate returned for each of 4096 key slots. Each search
+// worker has one of its own.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,9 @@ static_assert(sizeof(EvalCacheEntry) == 16);
 constexpr int EvalCacheSize = 4096;
 constexpr uint64_t EvalCacheMask = EvalCacheSize - 1;
 
-extern EvalCacheEntry EvalCache[EvalCacheSize];  // index = key & EvalCacheMask, always replaced
+struct EvalCache {
+    alignas(64) EvalCacheEntry entries[EvalCacheSize];  // index = key & EvalCacheMask, always replaced
+};
 
 // Empties the cache (every key 0).
-void clearEvalCache();
+void clearEvalCache(EvalCache& cache);

@@ -11,9 +11,34 @@
 #include "board/score_pair.h"
 #include "eval/eval_cache.h"
 #include "eval/params.h"
+#include "eval/pawn_table.h"
+
+// What one evaluator keeps between evaluations: the pawn table and the evaluation cache, and the
+// generation of the evaluation tables their entries were computed with. Each search worker has
+// one; the pawn table comes first, so that a block holding this at its start puts the table on a
+// large page (allocateAligned, allocateZeroed).
+struct EvalCaches {
+    PawnTable pawns;
+    EvalCache scores;
+    uint32_t generation;  // EvalTablesGeneration when the caches were last emptied
+};
+
+// Empties both caches (the pawn counters are kept) and marks them as of the current tables.
+void clearEvalCaches(EvalCaches& caches);
+
+// Empties the caches when the evaluation tables were rebuilt since they were last emptied, so
+// that no score of older parameters is answered. Call before evaluating with them; the search
+// does at the start of every search.
+inline void refreshEvalCaches(EvalCaches& caches) {
+    if (caches.generation != EvalTablesGeneration) clearEvalCaches(caches);
+}
 
 // Score of the position in centipawns, positive when the side to move stands better. King and
-// pawn versus king is answered from the bitbase (never cached); everything else is cached.
+// pawn versus king is answered from the bitbase (never cached); everything else is cached in
+// caches, which are read and written.
+int evaluate(const Position& pos, EvalCaches& caches);
+
+// The same score, computed afresh without any cache (for tools and tests).
 int evaluate(const Position& pos);
 
 // The steps of the final arithmetic, shared with the tests.

@@ -5,8 +5,6 @@
 
 #include "board/psq.h"
 #include "board/score_pair.h"
-#include "eval/eval_cache.h"
-#include "eval/pawn_table.h"
 
 const EvalParamInfo EvalParamTable[EvalParamCount] = {
     {"pmob", 36, 115},      {"nmob", 58, 50},     {"bmob", 54, 54},       {"rmob", 24, 48},
@@ -23,6 +21,7 @@ const EvalParamInfo EvalParamTable[EvalParamCount] = {
 };
 
 ScorePair EvalParams[EvalParamCount];
+uint32_t EvalTablesGeneration;
 
 void resetEvalParams() {
     for (int i = 0; i < EvalParamCount; i++)
@@ -286,6 +285,5 @@ void initEvalTables() {
         }
     }
 
-    clearPawnTable();
-    clearEvalCache();
+    EvalTablesGeneration++;
 }

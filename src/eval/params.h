@@ -38,10 +38,14 @@ extern ScorePair EvalParams[EvalParamCount];
 // Puts the built-in defaults back into EvalParams (the tables are not rebuilt).
 void resetEvalParams();
 
-// Rebuilds every table below (and psqTable) from EvalParams, then empties the pawn table and the
-// evaluation cache, so that no evaluation computed with older parameters survives. Scores the
-// search stored with them are the caller's to empty (the transposition table).
+// Rebuilds every table below (and psqTable) from EvalParams and counts a new generation of them,
+// so that every evaluator's caches are emptied before their next use (refreshEvalCaches): no
+// evaluation computed with older parameters survives. Scores the search stored with them are the
+// caller's to empty (the transposition table).
 void initEvalTables();
+
+// How many times the tables were built; written only by initEvalTables, never during a search.
+extern uint32_t EvalTablesGeneration;
 
 // The unshifted mobility curve: trunc(w * (sqrt(a + 1.5) - sqrt(1.5)) / (sqrt(b + 2) -
 // sqrt(b + 1))) for pivot b and lane weight w, as an integer-valued double.

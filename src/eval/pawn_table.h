@@ -1,5 +1,6 @@
 // The pawn table: results of the pawn-structure evaluation, keyed by the position's pawnkey
-// (pawns and kings only), so that most evaluations find their pawn terms with one probe.
+// (pawns and kings only), so that most evaluations find their pawn terms with one probe. Each
+// search worker has one of its own.
 #pragma once
 
 #include <cstdint>
@@ -20,9 +21,13 @@ static_assert(sizeof(PawnEntry) == 32);
 constexpr int PawnTableSize = 131072;  // 2^17 entries, 4 MB
 constexpr uint64_t PawnTableMask = PawnTableSize - 1;
 
-extern PawnEntry PawnTable[PawnTableSize];  // index = pawnkey & PawnTableMask, always replaced
-extern uint64_t PawnProbes;                 // every probe, never reset
-extern uint64_t PawnHits;                   // probes answered from the table, never reset
+// Probed at random like the hash table: its owner (a search worker) puts it at the start of a
+// block that starts on a large page where the system gives them.
+struct PawnTable {
+    PawnEntry entries[PawnTableSize];  // index = pawnkey & PawnTableMask, always replaced
+    uint64_t probes;                   // every probe, never reset
+    uint64_t hits;                     // probes answered from the table, never reset
+};
 
 // Empties the table (every key 0); the counters are kept.
-void clearPawnTable();
+void clearPawnTable(PawnTable& table);

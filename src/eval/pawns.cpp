@@ -6,7 +6,7 @@
 #include "board/attacks.h"
 #include "board/score_pair.h"
 #include "eval/params.h"
-#include "eval/trace.h"
+#include "eval/term_trace.h"
 
 namespace {
 
@@ -166,18 +166,21 @@ ScorePair pawnScore(const Position& pos, uint8_t* whitePassers, uint8_t* blackPa
 
 }  // namespace
 
-ScorePair evalPawns(const Position& pos, PawnEntry*& entry) {
-    PawnProbes++;
-    PawnEntry& e = PawnTable[pos.pawnkey & PawnTableMask];
-    entry = &e;
-    if (e.key == pos.pawnkey) {
-        PawnHits++;
-        return e.score;
-    }
+void fillPawnEntry(const Position& pos, PawnEntry& e) {
     e.key = pos.pawnkey;
     for (int i = 0; i < 8; i++) e.whitePassers[i] = e.blackPassers[i] = 0;
-
     e.score = pawnScore(pos, e.whitePassers, e.blackPassers, NoTrace{});
+}
+
+ScorePair evalPawns(const Position& pos, PawnTable& table, PawnEntry*& entry) {
+    table.probes++;
+    PawnEntry& e = table.entries[pos.pawnkey & PawnTableMask];
+    entry = &e;
+    if (e.key == pos.pawnkey) {
+        table.hits++;
+        return e.score;
+    }
+    fillPawnEntry(pos, e);
     return e.score;
 }
 

@@ -5,7 +5,7 @@
 #include "board/attacks.h"
 #include "board/score_pair.h"
 #include "eval/params.h"
-#include "eval/trace.h"
+#include "eval/term_trace.h"
 #include "movegen/see.h"
 
 namespace {

@@ -17,7 +17,7 @@ constexpr Bitboard LightSquares = ~DarkSquares;
 // material signature: 24 per knight, 28 per bishop, 40 per rook, 72 per queen.
 ScorePair evalPieces(const Position& pos, int c, const PawnEntry& entry, int& signature);
 
-// The terms of evalPieces for colour c one by one, by group (eval/trace.h), through the same
+// The terms of evalPieces for colour c one by one, by group (eval/term_trace.h), through the same
 // code: the groups sum to evalPieces' result. Only the passer lists of `entry` are read. For the
 // evaluation trace; the search never calls it.
 void tracePieces(const Position& pos, int c, const PawnEntry& entry, PieceTrace& out);

@@ -37,6 +37,8 @@ int parseCommandLine(int argc, const char* const* argv, const CommandOption* tab
             sendError("Error in command line processing.  option expected at argument %d\n", i);
             return 1;
         }
+        if (sameIgnoringCase(arg, "--help") || sameIgnoringCase(arg, "-help") || sameIgnoringCase(arg, "-h"))
+            return CommandLineHelp;
         const CommandOption* option = table;
         while (option->name[0] && !sameIgnoringCase(option->name, arg + 1)) option++;
         if (!option->name[0]) {
@@ -77,10 +79,19 @@ int parseCommandLine(int argc, const char* const* argv, const CommandOption* tab
     return 0;
 }
 
-void printUsage(const char* program) {
-    sendError("\nusage: %s {options} \n\n", program);
-    sendError("  -log FILE      log file name\n");
-    sendError("  -help          display this help message\n");
-    sendError("  -quiet {1|0}   minimize amount of UCI information\n");
-    sendError("\n");
+void printUsage(const char* program, void (*write)(const char* format, ...)) {
+    write("usage: %s [-log FILE] [-cpu N] [-quiet N]\n", program);
+    write("       %s bench [DEPTH]\n", program);
+    write("\n");
+    write("A UCI chess engine: a chess GUI starts it and talks to it on standard input and output.\n");
+    write("Each option is a minus sign and its name (in any case), then its value:\n");
+    write("  -log FILE          append the whole dialogue and a trace of every search to FILE\n");
+    write("                     (a name of at most %d characters; no log when it cannot be opened)\n",
+          int(sizeof LogFileName) - 1);
+    write("  -cpu N             N other than 0: every clock reading is cut to whole seconds\n");
+    write("  -quiet N           N other than 0: the search sends no \"info currmove\" lines\n");
+    write("  --help, -help, -h  this text on standard output, and nothing else\n");
+    write("With bench first, the engine searches its fixed bench positions DEPTH iterations deep (by\n");
+    write("default the depth of its signature), prints the nodes of each, their total and the speed,\n");
+    write("and ends.\n");
 }

@@ -1,4 +1,4 @@
-// Command-line options: "-log FILE", "-cpu N" and "-quiet N" (names in any case).
+// Command-line options: "-log FILE", "-cpu N" and "-quiet N" (names in any case), and the usage.
 #pragma once
 
 extern char LogFileName[512];  // empty: no log
@@ -19,10 +19,16 @@ struct CommandOption {
 // The engine's options: log, cpu, quiet.
 extern const CommandOption EngineOptions[];
 
+// What parseCommandLine answers when an argument asks for the usage: "--help", "-help" or "-h"
+// (in any case).
+constexpr int CommandLineHelp = 2;
+
 // Reads argv[1..argc-1] as "-name value" pairs of the table. Returns 0 when every argument was
-// understood, else 1 after printing the reason on standard error (settings read before the
-// fault keep their new values). An over-long text is refused, never cut.
+// understood, CommandLineHelp when one before any fault asked for the usage, else 1 after
+// printing the reason on standard error (settings read before the fault keep their new values).
+// An over-long text is refused, never cut.
 int parseCommandLine(int argc, const char* const* argv, const CommandOption* table);
 
-// The usage text on standard error, for the program named program.
-void printUsage(const char* program);
+// The engine's usage text, every option it reads, for the program named program, written line by
+// line with write (sendLine for a usage asked for, sendError after a fault).
+void printUsage(const char* program, void (*write)(const char* format, ...));

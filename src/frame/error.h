@@ -24,9 +24,10 @@ struct SourcePlace {
 // on standard error (and in the log) and ends the process with status 2.
 [[noreturn]] void internalError(const char* what, SourcePlace where = SourcePlace::current());
 
-// Ends the process with this status: "quit" and the end of input come here. In input-only mode it ends the input being carried out instead, by a longjmp to
-// InputOnlyJump; only plain frames (nothing with a destructor) lie between the command loop and
-// the callers, so the jump skips nothing that had to run.
+// Ends the process with this status: "quit" and the end of input come here. In input-only mode it
+// ends the input being carried out instead, by a longjmp to InputOnlyJump; only plain frames
+// (nothing with a destructor) lie between the command loop and the callers, so the jump skips
+// nothing that had to run.
 [[noreturn]] void endProcess(int status);
 
 // Input-only mode: null in the engine. A driver that feeds the command loop many inputs in one

@@ -1,9 +1,6 @@
 // The only two ways the engine prints. Each format carries its own "\n".
 #pragma once
 
-// Non-zero: sendLine drops its replies (the bench tool searches without a GUI listening).
-extern int MuteReplies;
-
 // A reply to the GUI on standard output (printf-style), flushed at once.
 void sendLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -57,9 +57,13 @@ inline void playMove(const Position& parent, Position& child, Move move) {
         if constexpr (Sums) child.key ^= PieceKeys[1][0][bitscan(child.ep)];
         child.ep = 0;
     }
-    if constexpr (Sums) child.key ^= PieceKeys[0][0][us] ^ PieceKeys[0][0][them];
+    if constexpr (Sums) {
+        child.key ^= PieceKeys[0][0][us] ^ PieceKeys[0][0][them];
+        child.movenumber = uint16_t(parent.movenumber + us);
+    }
 
     if (move == NullMove) {
+        if constexpr (Sums) child.halfmoves = uint16_t(parent.halfmoves + 1);
         child.ctm++;
         child.incheck = 0;
         return;
@@ -69,6 +73,9 @@ inline void playMove(const Position& parent, Position& child, Move move) {
     const int p = kindOn(parent, us, from);
     if (p == NoPiece) illegalMove(parent, move);
     child.moved = p;
+    // The clock goes up, or back to 0 for a pawn move (without a branch: the mask is all ones
+    // for any other piece); a capture sets it to 0 below.
+    if constexpr (Sums) child.halfmoves = uint16_t((parent.halfmoves + 1) & -int(p != Pawn));
 
     shiftPiece<Sums>(child, us, p, from, to);
     // The castling term is XORed out with the old rights and in with the new ones; most moves
@@ -157,6 +164,7 @@ inline void playMove(const Position& parent, Position& child, Move move) {
     child.pieces[them][k] ^= toBit;
     child.pieces[them][0] ^= toBit;
     child.captured = k;
+    if constexpr (Sums) child.halfmoves = 0;
     child.ctm++;
 }
 

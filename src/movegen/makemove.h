@@ -6,12 +6,14 @@
 
 // Plays a 16-bit move word (0 = null move) from parent into child; always returns 1. The move must
 // be pseudo-legal in parent; legality (own king attacked) is the caller's test. child's incheck is
-// left as parent's (0 after a null move): the caller sets it when it needs it.
+// left as parent's (0 after a null move): the caller sets it when it needs it. The half-move clock
+// goes back to 0 after a pawn move or a capture and up by one after any other move, the null
+// move included; the move number goes up after each of black's.
 int makeMove(const Position& parent, Position& child, Move move);
 
 // makeMove for the boards alone: the pieces, ctm, ep, rights, moved, captured, last and prev are
-// set as makeMove sets them; the keys, psq and phase keep the parent's values. For perft, which
-// counts move sequences and reads nothing else.
+// set as makeMove sets them; the keys, psq, phase, halfmoves and movenumber keep the parent's
+// values. For perft, which counts move sequences and reads nothing else.
 void makeBoardMove(const Position& parent, Position& child, Move move);
 
 // The make-and-test step: plays a pseudo-legal move into child and answers whether it is legal,

@@ -12,6 +12,20 @@ char InputBuffer[2 * (MaxInputLine + 1)];
 int InputStart;  // first unread byte
 int InputEnd;    // one past the last buffered byte
 bool AtEnd;      // no more bytes will come
+bool Skipping;   // a line too long to hand out is being dropped up to its line end
+
+// Drops what is buffered of a line too long to hand out, up to and including its line end.
+void dropSkippedBytes() {
+    if (!Skipping) return;
+    const char* start = InputBuffer + InputStart;
+    const char* newline = static_cast<const char*>(std::memchr(start, '\n', size_t(InputEnd - InputStart)));
+    if (newline) {
+        InputStart = int(newline - InputBuffer) + 1;
+        Skipping = false;
+    } else {
+        InputStart = InputEnd;
+    }
+}
 
 }  // namespace
 
@@ -33,28 +47,37 @@ char* bufferFreeSpace(int& room) {
     return InputBuffer + InputEnd;
 }
 
-void bufferAdded(int count) { InputEnd += count; }
+void bufferAdded(int count) {
+    InputEnd += count;
+    dropSkippedBytes();
+}
 
-void takeBufferedLine(char* buf, int limit) {
+bool takeBufferedLine(char* buf, int limit) {
     const char* start = InputBuffer + InputStart;
     const int count = InputEnd - InputStart;
     const int reach = count < limit + 2 ? count : limit + 2;
     const char* newline = static_cast<const char*>(std::memchr(start, '\n', size_t(reach)));
-    int length = count < limit ? count : limit;
-    int consumed = length;
+    int length = -1;
+    int consumed = 0;
     if (newline) {
         const int at = int(newline - start);
-        if (at > 0 && start[at - 1] == '\r' && at - 1 <= limit) {
-            length = at - 1;
-            consumed = at + 1;
-        } else if (at <= limit) {
-            length = at;
-            consumed = at + 1;
-        }
+        if (at > 0 && start[at - 1] == '\r' && at - 1 <= limit) length = at - 1;
+        else if (at <= limit) length = at;
+        consumed = at + 1;
+    } else if (count <= limit) {
+        length = consumed = count;  // the last line, at the end of the input
+    }
+    if (length < 0) {
+        // Too long: none of it is handed out, and the rest is dropped as it comes.
+        buf[0] = 0;
+        Skipping = true;
+        dropSkippedBytes();
+        return false;
     }
     std::memcpy(buf, start, size_t(length));
     buf[length] = 0;
     InputStart += consumed;
+    return true;
 }
 
 void markInputEnd() { AtEnd = true; }
@@ -68,10 +91,8 @@ int readInputLine(char* buf, int size) {
     }
     const int limit = size - 1 < MaxInputLine ? size - 1 : MaxInputLine;
     for (;;) {
-        if (bufferedLineReady(limit) || (AtEnd && bufferHoldsBytes())) {
-            takeBufferedLine(buf, limit);
-            return 1;
-        }
+        if (bufferedLineReady(limit) || (AtEnd && bufferHoldsBytes()))
+            return takeBufferedLine(buf, limit) ? 1 : InputLineTooLong;
         if (AtEnd) {
             buf[0] = 0;
             return 0;

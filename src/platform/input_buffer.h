@@ -14,13 +14,15 @@ bool bufferHoldsBytes();
 // fit (0 when the buffer is full, which a line of at most MaxInputLine characters never needs).
 char* bufferFreeSpace(int& room);
 
-// Counts count bytes just written at bufferFreeSpace() as buffered.
+// Counts count bytes just written at bufferFreeSpace() as buffered (dropping those of a line too
+// long to hand out).
 void bufferAdded(int count);
 
 // Copies the next line (at most limit characters) to buf and drops it, with its line end, from
-// the buffer. A line longer than limit is cut after limit characters; the rest is the next line.
-// A line end is "\n" or "\r\n".
-void takeBufferedLine(char* buf, int limit);
+// the buffer; true. A line longer than limit is dropped whole, up to its line end, also what of
+// it is still to come (bufferAdded drops that); false, with buf empty. A line end is "\n" or
+// "\r\n".
+bool takeBufferedLine(char* buf, int limit);
 
 // The end of standard input, marked by the system side when a read reports it (or when the
 // input cannot be read at all): no more bytes will come.

@@ -1,18 +1,19 @@
 // Clock, waiting, standard input, aligned memory and file status for POSIX systems (Linux, macOS,
 // the BSDs).
-#if !defined(_WIN32)
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 #include <poll.h>
-#if defined(__linux__)
+#include <pthread.h>
 #include <sys/mman.h>
-#endif
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -49,6 +50,17 @@ void waitForInput() {
         const timespec pause = {0, 1000000};
         nanosleep(&pause, nullptr);
     }
+}
+
+void sleepOneMillisecond() {
+    const timespec pause = {0, 1000000};
+    nanosleep(&pause, nullptr);
+}
+
+// Standard output is unbuffered and its stream locked for each call: one call, one piece.
+void writeOutputLine(const char* text, size_t length) {
+    std::fwrite(text, 1, length, stdout);
+    std::fflush(stdout);
 }
 
 int inputPending() {
@@ -101,9 +113,82 @@ void preferLargePages(void* block, uint64_t bytes) {
 
 void releaseAligned(void* block) { std::free(block); }
 
+void* allocateZeroed(size_t alignment, uint64_t bytes) {
+    // An anonymous mapping comes zeroed and is backed page by page as it is touched. The mapping
+    // is made larger by the alignment, and the parts before and after the aligned block given back.
+    if (alignment < 64) alignment = 64;
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const uint64_t length = (bytes + page - 1) / page * page;
+    const uint64_t mapped = length + alignment;
+    if (length < bytes || mapped != uint64_t(size_t(mapped))) return nullptr;
+    void* start = mmap(nullptr, size_t(mapped), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (start == MAP_FAILED) return nullptr;
+    const uintptr_t base = uintptr_t(start);
+    const uintptr_t block = (base + alignment - 1) & ~uintptr_t(alignment - 1);
+    if (block > base) munmap(start, block - base);
+    const uintptr_t end = base + uintptr_t(mapped), blockEnd = block + uintptr_t(length);
+    if (end > blockEnd) munmap(reinterpret_cast<void*>(blockEnd), end - blockEnd);
+    preferLargePages(reinterpret_cast<void*>(block), length);
+    return reinterpret_cast<void*>(block);
+}
+
+void releaseZeroed(void* block, uint64_t bytes) {
+    if (!block) return;
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    munmap(block, size_t((bytes + page - 1) / page * page));
+}
+
 bool pathExists(const char* path) {
     struct stat status;
     return stat(path, &status) == 0;
+}
+
+namespace {
+
+// A search of the deepest ply nests a few kilobytes of frames per ply; 8 MB leaves room to spare
+// where a system would give a new thread less.
+constexpr size_t ThreadStackBytes = size_t(8) << 20;
+
+struct ThreadStart {
+    void (*body)(void*);
+    void* context;
+};
+
+void* threadMain(void* start) {
+    const ThreadStart s = *static_cast<ThreadStart*>(start);
+    delete static_cast<ThreadStart*>(start);
+    s.body(s.context);
+    return nullptr;
+}
+
+}  // namespace
+
+bool startThread(ThreadHandle& thread, void (*body)(void* context), void* context) {
+    thread = {};
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0) return false;
+    pthread_attr_setstacksize(&attributes, ThreadStackBytes);
+    ThreadStart* start = new ThreadStart{body, context};
+    pthread_t id;
+    const bool started = pthread_create(&id, &attributes, threadMain, start) == 0;
+    pthread_attr_destroy(&attributes);
+    if (!started) {
+        delete start;
+        return false;
+    }
+    static_assert(sizeof(pthread_t) <= sizeof(void*));
+    thread.system = nullptr;
+    std::memcpy(&thread.system, &id, sizeof id);
+    thread.running = true;
+    return true;
+}
+
+void joinThread(ThreadHandle& thread) {
+    if (!thread.running) return;
+    pthread_t id;
+    std::memcpy(&id, &thread.system, sizeof id);
+    pthread_join(id, nullptr);
+    thread = {};
 }
 
 bool pathIsPlainFile(const char* path) {

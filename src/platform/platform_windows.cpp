@@ -12,6 +12,7 @@
 #include <malloc.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/input_buffer.h"
@@ -136,6 +137,12 @@ void initPlatform() {
 // with the timer resolution asked for at start-up).
 void waitForInput() { Sleep(1); }
 
+// Standard output is unbuffered and its stream locked for each call: one call, one piece.
+void writeOutputLine(const char* text, size_t length) {
+    std::fwrite(text, 1, length, stdout);
+    std::fflush(stdout);
+}
+
 int inputPending() {
     if (Kind == InputNotKnown) identifyInput();
     if (inputAtEnd() || bufferedLineReady(MaxInputLine)) return 1;
@@ -193,6 +200,60 @@ bool pathIsPlainFile(const char* path) {
     const bool disk = GetFileType(file) == FILE_TYPE_DISK;
     CloseHandle(file);
     return disk;
+}
+
+// Committed pages read as zeros and take memory only once touched; VirtualAlloc's blocks start on
+// 64 KB, more than any alignment asked for here.
+void* allocateZeroed(size_t alignment, uint64_t bytes) {
+    if (alignment > 65536 || bytes != uint64_t(SIZE_T(bytes))) return nullptr;
+    return VirtualAlloc(nullptr, SIZE_T(bytes), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+
+void releaseZeroed(void* block, uint64_t) {
+    if (block) VirtualFree(block, 0, MEM_RELEASE);
+}
+
+void sleepOneMillisecond() { Sleep(1); }
+
+namespace {
+
+// A search of the deepest ply nests a few kilobytes of frames per ply; 8 MB of reserved stack
+// leaves room to spare.
+constexpr SIZE_T ThreadStackBytes = SIZE_T(8) << 20;
+
+struct ThreadStart {
+    void (*body)(void*);
+    void* context;
+};
+
+DWORD WINAPI threadMain(LPVOID start) {
+    const ThreadStart s = *static_cast<ThreadStart*>(start);
+    delete static_cast<ThreadStart*>(start);
+    s.body(s.context);
+    return 0;
+}
+
+}  // namespace
+
+bool startThread(ThreadHandle& thread, void (*body)(void* context), void* context) {
+    thread = {};
+    ThreadStart* start = new ThreadStart{body, context};
+    HANDLE handle =
+        CreateThread(nullptr, ThreadStackBytes, threadMain, start, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (!handle) {
+        delete start;
+        return false;
+    }
+    thread.system = handle;
+    thread.running = true;
+    return true;
+}
+
+void joinThread(ThreadHandle& thread) {
+    if (!thread.running) return;
+    WaitForSingleObject(static_cast<HANDLE>(thread.system), INFINITE);
+    CloseHandle(static_cast<HANDLE>(thread.system));
+    thread = {};
 }
 
 #endif

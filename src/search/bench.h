@@ -46,8 +46,25 @@ constexpr const char* BenchPositions[] = {
 };
 constexpr int BenchPositionCount = int(sizeof BenchPositions / sizeof BenchPositions[0]);
 
-// Searches every bench position to depth iterations, each from a fresh table and history, with
-// the replies muted and no input heard, and calls report (when given) after each. Returns the
-// node total, or 0 when a position is refused (which report is not told). The bench's table
-// stays the engine's table afterwards.
-uint64_t runBench(int depth, void (*report)(int index, uint64_t nodes, int score, const char* fen) = nullptr);
+constexpr int MaxBenchDepth = 60;  // the most iterations a bench may be asked for
+
+// Searches every bench position to depth iterations, each from a fresh table and history, with a
+// worker and a 16 MB table of its own, no replies and no input heard, and calls report (when
+// given, with context) after each. Returns the node total, or 0 when a position is refused (which
+// report is not told) or the memory cannot be had. Nothing of the engine's own search state is
+// touched.
+uint64_t runBench(int depth,
+                  void (*report)(void* context, int index, uint64_t nodes, int score,
+                                 const char* fen) = nullptr,
+                  void* context = nullptr);
+
+// The bench as the bench tool, "ostrel bench" and the engine's "bench" command print it, each line
+// (without its line end) to writeLine as it comes: one per position (its number, nodes, score from
+// the side to move's view, FEN), an empty line, "Nodes searched: N" (the signature at BenchDepth)
+// and "Nodes/second: N", the two lines testing frameworks read. Returns the node total; 0 when it
+// could not run (nothing but the positions' lines is then written).
+uint64_t writeBench(int depth, void (*writeLine)(const char* line));
+
+// Reads a bench depth: a whole number from 1 to MaxBenchDepth. False (depth unchanged) for
+// anything else.
+bool readBenchDepth(const char* text, int& depth);

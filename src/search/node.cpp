@@ -4,41 +4,57 @@
 
 #include "board/attacks.h"
 #include "frame/cmdline.h"
+#include "movegen/perft.h"
 #include "platform/platform.h"
 
 double ReductionTable[ReductionEntries];
 
 void initReductionTable() {
     ReductionTable[0] = 0;
-    for (int i = 1; i < ReductionEntries; i++) ReductionTable[i] = 3.0 * std::log10(double(i));
+    for (int i = 1; i < ReductionEntries; i++)
+        ReductionTable[i] = LateMoveReductionScale * std::log10(double(i));
 }
 
-bool pollStops() {
-    SearchState& s = Search;
-    ++s.PollCounter;
-    // One test per node: the mask lets through the input polls, and the clock (and node-limit)
-    // polls between them when the search has any.
-    if ((s.PollCounter & s.PollMask) != 0) return false;
-    const bool inputPoll = (s.PollCounter & (PollInterval - 1)) == 0;
+int clockDrawScore(const Position& pos, int ply) {
+    return pos.incheck && countLegalMoves(pos) == 0 ? ply - MateScore : 0;
+}
 
-    // A node limit stops the search at the first poll that finds it reached.
-    if (s.NodeCount >= s.NodeLimit && !s.PonderFlag) {
-        if (!s.StopFlag) s.NodesSpent = 1;
-        s.StopFlag = 1;
+uint64_t searchedNodes(const Worker& main) {
+    const SearchControl& c = *main.control;
+    uint64_t nodes = main.nodes;
+    for (int i = 1; i < c.workerCount; i++)
+        nodes += c.workers[i]->publishedNodes.load(std::memory_order_relaxed);
+    return nodes;
+}
+
+bool pollLimits(Worker& w) {
+    SearchControl& c = *w.control;
+    if (w.index != 0) {
+        w.publishedNodes.store(w.nodes, std::memory_order_relaxed);
+        return stopped(w);
+    }
+    const bool inputPoll = (w.pollCounter & (PollIntervalNodes - 1)) == 0;
+
+    // A node limit stops the search at the first poll that finds it reached (every thread's nodes
+    // counted).
+    if ((c.workerCount > 1 ? searchedNodes(w) : w.nodes) >= c.limits.nodes
+        && !c.ponder.load(std::memory_order_relaxed)) {
+        c.stop.store(true);
         return true;
     }
 
-    // The command loop may set StopFlag ("stop") or clear PonderFlag ("ponderhit"). A ponder
-    // search against the clock listens at every clock poll: at "ponderhit" the clock starts to
-    // run, and the engine must notice it as soon as a clock search would notice its time is up.
-    // While pondering neither a stop nor the clock ends a node here; the nodes still unwind on
-    // StopFlag after every child search.
-    if (inputPoll || s.PonderFlag) {
-        if (InputHook) InputHook();
-        if (s.StopFlag && !s.PonderFlag) return true;
+    // The command loop may set stop ("stop") or clear ponder ("ponderhit"). A ponder search
+    // against the clock listens at every clock poll: at "ponderhit" the clock starts to run, and
+    // the engine must notice it as soon as a clock search would notice its time is up. While
+    // pondering neither a stop nor the clock ends a node here; the nodes still unwind on stop
+    // after every child search.
+    if (inputPoll || c.ponder.load(std::memory_order_relaxed)) {
+        if (c.poll) c.poll();
+        heardQuit(c);
+        if (c.stop.load(std::memory_order_relaxed) && !c.ponder.load(std::memory_order_relaxed)) return true;
     }
-    if (!s.PonderFlag && readClock(ClockMode) >= s.TimeLimit) {
-        s.StopFlag = 1;
+    if (!c.ponder.load(std::memory_order_relaxed) && readClock(ClockMode) >= c.time.hardLimit) {
+        c.stop.store(true);
         return true;
     }
     return false;
@@ -64,19 +80,18 @@ inline void shiftKillers(KillerTable& killers, int ply, Move move) {
 
 }  // namespace
 
-void recordFailHigh(const Position& pos, Move m, bool tactical, int ply, QuietMoves& quiets) {
+void recordFailHigh(Worker& w, const Position& pos, Move m, bool tactical, int ply, QuietMoves& quiets) {
     if (!tactical) {
-        shiftKillers(Search.QuietKillers, ply, m);
+        shiftKillers(w.quietKillers, ply, m);
         quiets.cut = true;
         const QuietMove* last = quiets.count > 0 ? &quiets.list[quiets.count - 1] : nullptr;
         if (last && last->from == moveFrom(m) && last->to == moveTo(m)) quiets.cutIndex = quiets.count - 1;
     } else if (pos.incheck && !isTactical(pos, m)) {
-        shiftKillers(Search.EvasionKillers, ply, m);
+        shiftKillers(w.evasionKillers, ply, m);
     }
 }
 
-void updateHistory(int side, const QuietMoves& quiets, int depth) {
-    HistoryTable& h = Search.History;
+void updateHistory(HistoryTable& h, int side, const QuietMoves& quiets, int depth) {
     const uint32_t inc = uint32_t(depth / OnePly);
     for (int i = 0; i < quiets.count; i++) {
         const QuietMove& q = quiets.list[i];
@@ -84,7 +99,7 @@ void updateHistory(int side, const QuietMoves& quiets, int depth) {
         uint32_t& good = counts.good;
         uint32_t& bad = counts.bad;
         (i == quiets.cutIndex ? good : bad) += inc;
-        if (good + bad > HistoryLimit) {
+        if (good + bad > HistoryLimitCount) {
             good >>= 1;
             bad >>= 1;
         }

@@ -1,24 +1,25 @@
-// Rules every search node shares: depth units and the score scale, the input and clock poll,
-// the make-and-test step, repetition, mate scores in the table, killers, history and the line
-// a node hands up.
+// Rules every search node shares: the score scale, the poll of input and clock, the make-and-test
+// step, repetition, the table's mate scores and cut-offs, the move picker's set-up, the
+// extensions of each kind of node, killers, history, and the line a node hands up.
 #pragma once
 
+#include <atomic>
 #include <cassert>
+#include <cstdint>
+#include <cstdlib>
 
 #include "board/attacks.h"
 #include "board/check.h"
 #include "board/move.h"
 #include "board/position.h"
-#include "eval/eval_cache.h"
-#include "eval/pawn_table.h"
+#include "eval/evaluate.h"
 #include "movegen/makemove.h"
-#include "search/state.h"
+#include "movegen/picker.h"
+#include "movegen/see.h"
+#include "search/control.h"
 #include "search/tt.h"
-
-// Depth is counted in half-plies; extensions add one half-ply. A node with depth 1 or less is a
-// quiescence node.
-constexpr int OnePly = 2;
-constexpr int HorizonDepth = 1;
+#include "search/tunables.h"
+#include "search/worker.h"
 
 // Scores are centipawns from the side to move's view. ply - MateScore is being mated at distance
 // ply, MateScore - ply mating.
@@ -27,22 +28,103 @@ constexpr int Infinite = 32001;      // beyond any reachable score: the root win
 constexpr int MateBound = 31799;     // |score| above: stored with the ply adjustment
 constexpr int MateReported = 31800;  // |score| above: treated and reported as a mate
 
-// Input and clock are polled every PollInterval nodes; a search against the clock also reads the
-// clock every FineTimeInterval nodes, since polls can be tens of milliseconds apart, and one with
-// a node limit tests it every NodeLimitInterval nodes.
-constexpr uint32_t PollInterval = 1 << 16;
-constexpr uint32_t FineTimeInterval = 1 << 10;
-constexpr uint32_t NodeLimitInterval = 1 << 6;
+// The static evaluations the search works with stay this far inside the mate scores, whatever a
+// personality makes of the material, so that no evaluation is taken (or stored) for a mate.
+constexpr int MaxStaticEvalCp = 30000;
 
-// The mask of PollCounter whose zero means a poll, for a search with or without the fine clock
-// and a node limit.
-inline uint32_t pollMask(bool fineTime, bool nodeLimit) {
-    return (nodeLimit ? NodeLimitInterval : fineTime ? FineTimeInterval : PollInterval) - 1;
+// The kinds of node the node function is written for: a node on the expected principal
+// variation, searched with a full window, and every other node, searched with a zero window.
+enum class NodeKind { Pv, NonPv };
+
+// Whether the search the worker serves must unwind: every node returns 0 at once.
+inline bool stopped(const Worker& w) { return w.control->stop.load(std::memory_order_relaxed); }
+
+// At a poll of the main worker: the node limit, the command loop (which may set stop or clear
+// ponder) and the clock; at a helper's, its node count published for the main worker's sums.
+// True when the node must return 0 at once.
+bool pollLimits(Worker& w);
+
+// The nodes of the search the main worker leads: its own and every helper's, as last published.
+uint64_t searchedNodes(const Worker& main);
+
+// Counts the node for the poll and, at the poll interval, checks input, the clock and the node
+// limit. True when the node must return 0 at once.
+inline bool pollStops(Worker& w) {
+    // One test per node: the mask lets through the input polls, and the clock (and node-limit)
+    // polls between them when the search has any.
+    if ((++w.pollCounter & w.pollMask) != 0) return false;
+    return pollLimits(w);
 }
 
-// Counts the node for the poll and, at the poll interval, lets the command loop read input and
-// checks the clock. True when the node must return 0 at once.
-bool pollStops();
+// The static evaluation as the search uses it, held inside +-MaxStaticEvalCp.
+inline int staticEval(Worker& w, const Position& pos) {
+    const int v = evaluate(pos, w.caches);
+    return v > MaxStaticEvalCp ? MaxStaticEvalCp : v < -MaxStaticEvalCp ? -MaxStaticEvalCp : v;
+}
+
+// The fifty-move rule: a position whose clock (half-moves since the last capture or pawn move,
+// Position::halfmoves) has reached FiftyMoveHalfMoves is a draw, unless its side to move is
+// checkmated: a mate given with the hundredth half-move still wins. GUIs and referees adjudicate
+// the draw at once, so the search scores it so, at every node and at the root.
+//
+// The table and the evaluation cache are keyed without the clock, as in the strong engines. The
+// evaluation never reads the clock, so its cache loses nothing; the table does: a score stored
+// for a position reached with a low clock is taken for the same position reached with a high one
+// (and the other way round), so that a draw by the rule lying within the stored depth can be
+// missed, or one seen that is not there. Keying the clock in would give every position as many
+// entries as the clocks it is reached with, and cost more than those rare misjudgements.
+constexpr int FiftyMoveHalfMoves = 100;
+
+inline bool drawnByClock(const Position& pos) { return pos.halfmoves >= FiftyMoveHalfMoves; }
+
+// The score of a position drawnByClock: 0, or mated at distance ply when in check with no legal
+// move.
+int clockDrawScore(const Position& pos, int ply);
+
+// Step 1 of every node: the poll; past the deepest ply the tables hold, the static evaluation;
+// and the fifty-move rule, before the table, whose entries do not know the clock. True when the
+// node must return score at once.
+inline bool nodeMustReturn(Worker& w, const Position& pos, int ply, Move* pv, int& score) {
+    if (pollStops(w)) {
+        score = 0;
+        return true;
+    }
+    if (ply >= MaxPly) {
+        pv[0] = 0;
+        score = staticEval(w, pos);
+        return true;
+    }
+    if (drawnByClock(pos)) [[unlikely]] {
+        pv[0] = 0;
+        score = clockDrawScore(pos, ply);
+        return true;
+    }
+    return false;
+}
+
+// The score of a node without a legal move: mated in check, stalemate otherwise.
+inline int noMoveScore(const Position& pos, int ply) { return pos.incheck ? ply - MateScore : 0; }
+
+// The checks every node makes on its way in and out (live in the checking build): a window in order
+// and inside the range of scores a window can have (below), a zero window where the kind says so,
+// depth and ply in range, and a returned score inside the mate scores.
+//
+// A window may lie past the score range: the singular test searches around a stored score less
+// a margin, and a stored mate score can be as far out as the table's limit.
+constexpr int WindowLimit = HashScoreLimit + SingularMarginCp + 1;
+
+inline void assertNodeEntry(bool zeroWindow, int alpha, int beta, int depth, int ply) {
+    assert(-WindowLimit <= alpha && alpha < beta && beta <= WindowLimit);
+    assert(!zeroWindow || alpha + 1 == beta);
+    assert(depth > -(MaxPly * OnePly) && depth <= INT16_MAX);
+    assert(ply >= 0 && ply <= MaxPly);
+    (void)zeroWindow, (void)alpha, (void)beta, (void)depth, (void)ply;
+}
+
+inline int checkedNodeResult(int score) {
+    assert(score >= -MateScore && score <= MateScore);
+    return score;
+}
 
 // The opponent of the side to move in pos is not in check there, so after move only the piece
 // that moved (from its new square) or a line opened through its from-square can check it. False
@@ -65,42 +147,45 @@ inline bool mayGiveCheck(const Position& pos, Move move, int moved) {
 }
 
 // Makes move into child and tests it: false when it leaves the mover's own king attacked (the
-// child is then unusable). A legal move counts as a node; the child gets its check flag and
-// starts out unreduced.
+// child is then unusable). A legal move counts as the worker's node; the child gets its check
+// flag and starts out unreduced.
 //
 // Every record the search holds has a true check flag, so a move made out of check by a piece off
 // its own king's lines (not the king, not an en-passant capture, which takes a second pawn off a
 // line) cannot leave that king attacked, and needs no attack test.
-inline bool makeSearchMove(const Position& pos, Position& child, Move move) {
+inline bool makeSearchMove(Worker& w, const Position& pos, Position& child, Move move) {
     makeMove(pos, child, move);
     // The child's first acts are to probe the table and to evaluate: its bucket, evaluation
     // cache entry and pawn entry are asked for now, while the move is tested, so that memory is
     // read beside the work rather than before it.
-    prefetchBucket(TT, child.key);
-    __builtin_prefetch(&EvalCache[child.key & EvalCacheMask]);
-    __builtin_prefetch(&PawnTable[child.pawnkey & PawnTableMask]);
+    prefetchBucket(w.table, child.key);
+    __builtin_prefetch(&w.caches.scores.entries[child.key & EvalCacheMask]);
+    __builtin_prefetch(&w.caches.pawns.entries[child.pawnkey & PawnTableMask]);
     const int mover = sideToMove(pos);
     const bool mayExposeKing = pos.incheck || child.moved == King || moveKind(move) == EnPassant
                             || (QueenLines[kingSquare(pos, mover)] & bit(moveFrom(move)));
     assert(mayExposeKing || !kingAttacked(child, mover));
     if (mayExposeKing && kingAttacked(child, mover)) return false;
-    Search.NodeCount++;
+    w.nodes++;
     child.incheck = mayGiveCheck(pos, move, child.moved) ? kingAttacked(child, sideToMove(child)) : 0;
     assert(child.incheck == kingAttacked(child, sideToMove(child)));
     child.reduced = 0;
     return true;
 }
 
-// A move repeats a position when the same key stands 2, 4, 6, ... records back; the walk ends at
-// a record reached by a null move, or the game's first record, and goes back this far at most.
-constexpr int RepetitionLookBack = 40;
-
+// A move repeats a position when the same key stands 2, 4, 6, ... records back (at most
+// RepetitionLookBackPlies); the walk ends at a record reached by a null move, or the game's first.
 inline bool isRepetition(const Position& child) {
+    static_assert(RepetitionLookBackPlies % 2 == 0);
+    // Two records a step: only the side to move's own records (2, 4, 6, ... back) can repeat it,
+    // but every record ends the walk when it was reached by a null move.
     const Position* p = &child;
-    for (int d = 1; d <= RepetitionLookBack; d++) {
+    for (int d = 2; d <= RepetitionLookBackPlies; d += 2) {
         p = p->prev;
         if (!p || p->last == NullMove) return false;
-        if (!(d & 1) && p->key == child.key) return true;
+        p = p->prev;
+        if (!p || p->last == NullMove) return false;
+        if (p->key == child.key) return true;
     }
     return false;
 }
@@ -111,6 +196,25 @@ inline int scoreToTable(int score, int ply) {
 }
 inline int scoreFromTable(int score, int ply) {
     return score > MateBound ? score - ply : score < -MateBound ? score + ply : score;
+}
+
+// The cut-off a zero-window node takes from the table: a stored bound at least depth deep that
+// decides the window (alpha, beta). True with the score, adjusted for the node's ply.
+inline bool tableDecides(const TableEntry& e, int depth, int alpha, int beta, int ply, int& score) {
+    if (e.depth < depth) return false;
+    score = scoreFromTable(e.score, ply);
+    return ((e.bound & BoundLower) && score >= beta) || ((e.bound & BoundUpper) && score <= alpha);
+}
+
+// Sets up a node's picker: in check every evasion, with the evasion killers of the ply; otherwise
+// the moves of mode (PickAll, PickCaptures or PickCapturesChecks) with the killers given (the
+// quiet killers of the ply in the main search, none in quiescence). The hash move comes first.
+inline void startPicker(Worker& w, const Position& pos, MovePicker& picker, int mode, Move hashMove,
+                        Move killer1, Move killer2, int ply) {
+    if (pos.incheck)
+        pickerInit(pos, picker, PickEvasions, hashMove, w.evasionKillers.first[ply],
+                   w.evasionKillers.second[ply], w.history);
+    else pickerInit(pos, picker, mode, hashMove, killer1, killer2, w.history);
 }
 
 // True when the move takes an enemy piece, captures en passant or promotes to a queen: the
@@ -124,8 +228,47 @@ inline bool isTactical(const Position& pos, Move m) {
 // front of an enemy pawn and not on a square an enemy pawn could capture on while advancing.
 Bitboard passedPushBoard(const Position& pos);
 
-// Late-move reductions: ReductionTable[i] = 3 * log10(i) (entry 0 = 0) for the i-th late move,
-// later moves reading the last entry. Filled at start-up.
+// How much deeper a move is searched, and whether it is protected from pruning and reduction.
+// The rules of the three kinds of node, side by side:
+//
+//   node           gives check   passed-pawn push   capture, see >= 0, of a piece   singular
+//   root           2             1 (when no check)  -                               -
+//   PV             1             +1                 +1 (when no passed push)        1 (tested by
+//                                                                                   the node)
+//   zero-window    1             0, protected       -                               -
+//
+// An evasion (the mover in check) is protected, and so is every extended move. The PV node tests
+// its hash move for singularity only where nothing else extends it.
+struct MoveExtension {
+    int halfPlies;
+    bool protectedMove;
+};
+
+template <NodeKind Kind>
+inline MoveExtension moveExtension(const Position& pos, const Position& child, Move m, Bitboard passedPush,
+                                   bool tactical) {
+    MoveExtension e = {0, pos.incheck != 0};
+    if (child.incheck) e = {1, true};
+    const bool passed = child.moved == Pawn && (passedPush & bit(moveTo(m)));
+    if constexpr (Kind == NodeKind::Pv) {
+        if (passed) e = {e.halfPlies + 1, true};
+        else if (tactical && !pos.incheck && moveKind(m) == Ordinary && child.captured != Pawn
+                 && see(pos, m, 0) >= 0)
+            e = {e.halfPlies + 1, true};
+    } else {
+        if (!child.incheck && passed) e.protectedMove = true;
+    }
+    return e;
+}
+
+inline int rootExtension(const Position& child, Move m, Bitboard passedPush) {
+    if (child.incheck) return RootCheckExtensionHalfPlies;
+    const bool passed = child.moved == Pawn && (passedPush & bit(moveTo(m)));
+    return passed ? RootPassedPushExtensionHalfPlies : 0;
+}
+
+// Late-move reductions: ReductionTable[i] = LateMoveReductionScale x log10(i) (entry 0 = 0) for
+// the i-th late move, later moves reading the last entry. Filled at start-up.
 constexpr int ReductionEntries = 256;
 extern double ReductionTable[ReductionEntries];
 void initReductionTable();
@@ -153,13 +296,12 @@ inline void addQuiet(QuietMoves& quiets, int kind, Move m) {
 // The bookkeeping of a fail high by move m: a quiet move becomes the first quiet killer of the
 // ply and leaves the history update to the node's end; a quiet evasion (in check, not tactical)
 // becomes the first evasion killer. tactical is the node's own classification of m.
-void recordFailHigh(const Position& pos, Move m, bool tactical, int ply, QuietMoves& quiets);
+void recordFailHigh(Worker& w, const Position& pos, Move m, bool tactical, int ply, QuietMoves& quiets);
 
 // After a quiet fail high: the cut-off move's good counter and the other quiet moves' bad
-// counters grow by the depth in whole plies; an entry whose counts pass HistoryLimit
-// is halved.
-constexpr uint64_t HistoryLimit = 150;
-void updateHistory(int side, const QuietMoves& quiets, int depth);
+// counters grow by the depth in whole plies; an entry whose counts pass HistoryLimitCount is
+// halved.
+void updateHistory(HistoryTable& history, int side, const QuietMoves& quiets, int depth);
 
 // Fills pv with move followed by the child's line (at most MaxPv - 1 moves, 0-terminated).
 inline void copyPv(Move* pv, Move move, const Move* childPv) {

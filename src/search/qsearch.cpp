@@ -8,75 +8,46 @@
 #include "search/tactics.h"
 #include "search/tt.h"
 
-namespace {
+int qsearch(Worker& w, const Position& pos, int alpha, int beta, int q, int ply, Move* pv) {
+    const bool zeroWindow = alpha + 1 == beta;
+    assertNodeEntry(false, alpha, beta, 0, ply);
+    assert(q <= 0 && q > -(MaxPly * OnePly));
 
-// The score a side keeps by capturing nothing more gets a small bonus that grows with the level
-// (q is 0, -2, -4, ... below the horizon): 2 at the first level, 2 more at each deeper one.
-constexpr int StandingBonus = 2;
-
-// Below this level a side out of check stops capturing.
-constexpr int DeepestLevel = -25;
-
-// A capture that cannot lift the standing score to alpha even with the victim's whole value and
-// this margin is not worth searching (unless it gives check).
-constexpr int DeltaMargin = 60;
-
-// Table depths of quiescence results: the first level, which also searches checks, is worth more
-// than the deeper ones.
-constexpr int FirstLevelDepth = 0;
-constexpr int DeeperLevelDepth = -OnePly;
-
-}  // namespace
-
-int qsearch(const Position& pos, int alpha, int beta, int q, int ply, Move* pv) {
     // Step 1. Poll for input and the clock. Past the deepest ply the tables hold, the static
-    // evaluation answers.
-    if (pollStops()) return 0;
-    if (ply >= MaxPly) {
-        pv[0] = 0;
-        return evaluate(pos);
-    }
+    // evaluation answers; a position the fifty-move rule draws (a quiet check or evasion raises
+    // the clock here too) scores 0, unless mated.
+    if (int s; nodeMustReturn(w, pos, ply, pv, s)) return s;
 
     // Step 2. Table probe. Every node takes the stored move as its first move; only a zero-window
     // node takes a cut-off, from a bound at least as deep that decides it.
     pv[0] = 0;
-    const bool zeroWindow = alpha + 1 == beta;
     Move hashMove = 0;
-    if (const HashEntry* e = probe(TT, pos.key)) {
-        hashMove = e->move;
-        if (zeroWindow && e->depth >= q) {
-            const int s = scoreFromTable(e->score, ply);
-            if ((e->bound & BoundLower) && s >= beta) return s;
-            if ((e->bound & BoundUpper) && s <= alpha) return s;
-        }
+    if (TableEntry e; probe(w.table, pos.key, e)) {
+        hashMove = e.move;
+        if (int s; zeroWindow && tableDecides(e, q, alpha, beta, ply, s)) return checkedNodeResult(s);
     }
 
     // Step 3. The standing score: what the side to move keeps if it captures nothing more.
-    const int standing = evaluate(pos) + StandingBonus - q;
+    const int standing = staticEval(w, pos) + StandingBonusCp - q;
 
     // Step 4. Deep in a capture sequence a side out of check takes it.
-    if (q < DeepestLevel && !pos.incheck) return standing;
+    if (q < DeepestQLevelHalfPlies && !pos.incheck) return checkedNodeResult(standing);
 
     // Step 5. Moves and the score to beat. In check every evasion is searched and there is no
     // standing score to fall back on, so a side without one is mated. Out of check the standing
     // score may decide the node at once; otherwise captures are searched (and at the first level
     // checking moves too), and the node never counts as mate, whatever the captures give.
-    const int us = sideToMove(pos), them = us ^ 1;
-    MovePicker picker;
-    int best, searched;
+    const int them = sideToMove(pos) ^ 1;
     const bool checksMode = !pos.incheck && q == 0;
-    if (pos.incheck) {
-        pickerInit(pos, picker, PickEvasions, hashMove, Search.EvasionKillers.first[ply],
-                   Search.EvasionKillers.second[ply], Search.History);
-        best = -Infinite;
-        searched = 0;
-    } else {
-        if (standing >= beta) return standing;
+    int best = -Infinite, searched = 0;
+    if (!pos.incheck) {
+        if (standing >= beta) return checkedNodeResult(standing);
         if (standing > alpha) alpha = standing;
-        pickerInit(pos, picker, checksMode ? PickCapturesChecks : PickCaptures, hashMove, 0, 0, Search.History);
         best = standing;
         searched = 1;
     }
+    MovePicker picker;
+    startPicker(w, pos, picker, checksMode ? PickCapturesChecks : PickCaptures, hashMove, 0, 0, ply);
 
     // Step 6. The move loop.
     Move childPv[MaxPv];
@@ -88,23 +59,23 @@ int qsearch(const Position& pos, int alpha, int beta, int q, int ply, Move* pv) 
         // is skipped unmade, but counted as a node.
         if (!pos.incheck && kind <= EnPassant) {
             const int victim = (pos.pieces[them][0] & bit(to)) ? kindOn(pos, them, to) : 0;
-            if (standing + DeltaMargin + pieceValue[victim] < alpha && !givesCheck(pos, m)) {
-                Search.NodeCount++;
+            if (standing + DeltaMarginCp + pieceValue[victim] < alpha && !givesCheck(pos, m)) {
+                w.nodes++;
                 continue;
             }
         }
 
         // Step 6.2. Make the move; an illegal one is dropped.
-        if (!makeSearchMove(pos, child, m)) continue;
+        if (!makeSearchMove(w, pos, child, m)) continue;
         searched++;
 
-        // Step 6.3. The checks mode also hands out quiet moves that may uncover a check: at the first
-        // level only captures, queen promotions and moves that really check are searched.
+        // Step 6.3. The checks mode also hands out quiet moves that may uncover a check: at the
+        // first level only captures, queen promotions and moves that really check are searched.
         if (checksMode && !isTactical(pos, m) && !child.incheck) continue;
 
         // Step 6.4. Search one level deeper and raise the score; a fail high ends the loop.
-        const int s = -qsearch(child, -beta, -alpha, q - OnePly, ply + 1, childPv);
-        if (Search.StopFlag) return 0;
+        const int s = -qsearch(w, child, -beta, -alpha, q - OnePly, ply + 1, childPv);
+        if (stopped(w)) return 0;
         if (s > best) {
             best = s;
             if (s > alpha) {
@@ -116,12 +87,12 @@ int qsearch(const Position& pos, int alpha, int beta, int q, int ply, Move* pv) 
     }
 
     // Step 7. A side in check without a legal move is mated. Zero-window results are stored.
-    if (Search.StopFlag) return 0;
-    if (searched == 0) best = ply - MateScore;
+    if (stopped(w)) return 0;
+    if (searched == 0) best = noMoveScore(pos, ply);
     if (zeroWindow) {
-        const int depth = q == 0 ? FirstLevelDepth : DeeperLevelDepth;
-        if (best < beta) store(TT, pos.key, depth, scoreToTable(best, ply), BoundUpper, 0);
-        else store(TT, pos.key, depth, scoreToTable(best, ply), BoundLower, pv[0]);
+        const int depth = q == 0 ? QFirstLevelTableDepthHalfPlies : QDeeperLevelTableDepthHalfPlies;
+        if (best < beta) store(w.table, pos.key, depth, scoreToTable(best, ply), BoundUpper, 0);
+        else store(w.table, pos.key, depth, scoreToTable(best, ply), BoundLower, pv[0]);
     }
-    return best;
+    return checkedNodeResult(best);
 }

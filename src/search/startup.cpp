@@ -4,12 +4,10 @@
 #include "board/zobrist.h"
 #include "eval/params.h"
 #include "search/node.h"
-#include "search/state.h"
 
 void initEngine() {
     initReductionTable();
     initAttacks();
     initKeys();
     initEvalTables();
-    resetSearchState();
 }

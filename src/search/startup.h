@@ -3,5 +3,5 @@
 #pragma once
 
 // Fills the start-up tables (attacks, keys, the evaluation from the current parameters, the
-// late-move reductions) and resets the search state. The tables come out the same on every call.
+// late-move reductions). The tables come out the same on every call.
 void initEngine();

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "search/state.h"
+#include "search/limits.h"
 
 constexpr int WeakestElo = 1300;
 constexpr int FullStrengthElo = 2200;  // from here up the engine plays at full strength

@@ -1,5 +1,6 @@
 #include "search/think.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
@@ -7,35 +8,16 @@
 #include "board/display.h"
 #include "board/move.h"
 #include "board/psq.h"
-#include "eval/pawn_table.h"
 #include "frame/cmdline.h"
 #include "frame/log.h"
-#include "frame/output.h"
 #include "platform/platform.h"
+#include "search/control.h"
 #include "search/node.h"
 #include "search/root.h"
-#include "search/state.h"
 #include "search/strength.h"
 #include "search/tt.h"
 
 namespace {
-
-// Iteration k searches 2k + 1 half-plies.
-constexpr int FirstIterationDepth = OnePly + 1;
-
-// When to stop between iterations, as shares of the target time: an easy move (after iteration
-// EasyMoveIteration) once EasyMoveShare of it is used; a best move that did not change during the
-// iteration past StableShare; one that changed past UnstableShare.
-constexpr int EasyMoveIteration = 6;
-constexpr double EasyMoveShare = 0.064;
-constexpr double StableShare = 0.65;
-constexpr double UnstableShare = 2.5;
-
-// The lines of the iteration running and of the last one completed, when several are searched.
-Move LinePv[MaxLines][MaxPv], CompletedPv[MaxLines][MaxPv];
-int LineScore[MaxLines], CompletedScore[MaxLines];
-
-int CompletedLines, CompletedIteration;
 
 // Mate in how many moves a score announces, 0 when it is no mate for the side to move.
 int mateMoves(int score) { return score > MateReported ? (MateScore - score) / 2 + 1 : 0; }
@@ -43,77 +25,168 @@ int mateMoves(int score) { return score > MateReported ? (MateScore - score) / 2
 // The info lines of a completed iteration that found several lines: each of the first reported
 // with its number, or line 1 alone when one is reported. The lines are kept for the weaker
 // player's pick; text receives line 1's moves.
-void reportLines(int iteration, int found, int reported, double elapsed, char* text) {
+void reportLines(Worker& w, int iteration, int found, int reported, double elapsed, char* text) {
     if (reported > 1) {
         char other[MaxPv * 6 + 1];
         for (int k = 0; k < found && k < reported; k++)
-            reportLine(iteration, LineScore[k], LinePv[k], elapsed, k ? other : text, k + 1);
+            reportLine(w, iteration, w.lines[k].score, w.lines[k].pv, elapsed, k ? other : text, k + 1);
     } else {
-        reportLine(iteration, LineScore[0], LinePv[0], elapsed, text);
+        reportLine(w, iteration, w.lines[0].score, w.lines[0].pv, elapsed, text);
     }
-    std::memcpy(CompletedPv, LinePv, sizeof CompletedPv);
-    std::memcpy(CompletedScore, LineScore, sizeof CompletedScore);
-    CompletedLines = found;
-    CompletedIteration = iteration;
+    std::memcpy(w.completed, w.lines, sizeof w.completed);
+    w.completedLines = found;
+    w.completedIteration = iteration;
+}
+
+// Waits while keepWaiting() holds: hearing input through the control's poll, or, where another
+// thread reads it, a millisecond at a time.
+template <typename Condition>
+void holdWhile(SearchControl& c, Condition&& keepWaiting) {
+    while (keepWaiting() && !heardQuit(c)) {
+        if (c.poll) {
+            c.poll();
+            waitForInput();
+        } else {
+            sleepOneMillisecond();
+        }
+    }
+}
+
+// Lazy SMP: the helpers search the same root through the shared table, each from its own copy of
+// it, without a word to the GUI, until the main worker stops them. What makes their trees part
+// from the main worker's is the table itself, and that a helper's principal-variation nodes take
+// its cut-offs (search.cpp). Each keeps its last completed iteration's line for the vote.
+void helperSearch(void* context) {
+    Worker& w = *static_cast<Worker*>(context);
+    const SearchControl& c = *w.control;
+    const int reported = c.limits.multiPv > 1 ? c.limits.multiPv : 1;
+    const int lines = c.limits.weaker.Lines > reported ? c.limits.weaker.Lines : reported;
+    // Past the main worker's last iteration too, so that no helper idles while the main worker
+    // finishes its own: the main worker stops them.
+    const int iterations = std::max(maxIterations(c.limits), WaitingSearchIterations);
+    for (int depth = FirstIterationDepthHalfPlies, iteration = 1; iteration <= iterations && !stopped(w);
+         depth += OnePly, iteration++) {
+        rootSearch(w, w.root, depth, lines);
+        if (stopped(w)) break;
+        w.completed[0] = w.lines[0];
+        w.completedIteration = iteration;
+    }
+    w.publishedNodes.store(w.nodes);
+}
+
+// Starts every helper of the search on its own copy of the root (a helper that cannot get a thread
+// leaves the search to the others).
+void startHelpers(SearchControl& c, const Position& root) {
+    for (int i = 1; i < c.workerCount; i++) {
+        Worker& helper = *c.workers[i];
+        if (helper.clearAtNextSearch) {
+            clearHistory(helper.history);
+            helper.clearAtNextSearch = false;
+        }
+        startWorker(helper, c, i);
+        helper.root = root;
+        startThread(helper.thread, helperSearch, &helper);
+    }
+}
+
+// Stops the helpers and waits until every one has unwound.
+void stopHelpers(SearchControl& c) {
+    if (c.workerCount < 2) return;
+    c.stop.store(true);
+    for (int i = 1; i < c.workerCount; i++) joinThread(c.workers[i]->thread);
 }
 
 // A weaker player picks its move among the lines of the last completed iteration (reported as
 // the line bestmove comes from), and takes its time over it as a person would: the move goes out
-// once a share of the target has passed. Returns the score of the line picked.
-int finishAsWeakerPlayer(int score, int limit, double target, char* text) {
-    SearchState& s = Search;
-    if (s.Weaker.Lines > 1 && CompletedLines > 1) {
-        const int pick = pickWeakerLine(CompletedScore, CompletedLines, s.Weaker, s.RandomState);
+// once a share of the target has passed, unless "stop" came or the hard limit passed. Returns the
+// score of the line picked.
+int finishAsWeakerPlayer(Worker& w, int score, char* text) {
+    SearchControl& c = *w.control;
+    const WeakerPlay& weaker = c.limits.weaker;
+    if (weaker.Lines > 1 && w.completedLines > 1) {
+        int scores[MaxLines];
+        for (int k = 0; k < w.completedLines; k++) scores[k] = w.completed[k].score;
+        const int pick = pickWeakerLine(scores, w.completedLines, weaker, w.random);
         if (pick > 0) {
-            reportLine(CompletedIteration, CompletedScore[pick], CompletedPv[pick], searchElapsed(), text);
-            score = CompletedScore[pick];
+            reportLine(w, w.completedIteration, scores[pick], w.completed[pick].pv, elapsedSeconds(c.time),
+                       text);
+            score = scores[pick];
         }
     }
-    if (s.Weaker.HoldShare > 0 && limit == TimedIterations && target < NoTimeLimit && InputHook) {
-        if (s.NodesSpent) s.StopFlag = 0;  // the budget ended the search; a "stop" ends the wait
-        const double holdUntil = s.StartTime + s.Weaker.HoldShare * target;
-        while (!s.StopFlag && readClock(ClockMode) < holdUntil && readClock(ClockMode) < s.TimeLimit) {
-            InputHook();
-            waitForInput();
-        }
+    const bool clocked = c.limits.kind == LimitKind::Clock || c.limits.kind == LimitKind::MoveTime;
+    if (weaker.HoldShare > 0 && clocked && c.heard) {
+        const double holdUntil = c.time.start + weaker.HoldShare * c.time.target;
+        holdWhile(c, [&] {
+            return !c.stopRequested.load() && readClock(ClockMode) < holdUntil
+                && readClock(ClockMode) < c.time.hardLimit;
+        });
     }
     return score;
 }
 
+// The threads vote for the move to play: each for the best move of its last completed iteration,
+// with a weight that grows with that iteration and with its score above the worst one of them.
+// When the move voted for is not the one the main worker reported, the deepest line that holds it
+// is reported, and bestmove comes from it. Returns the score of the line bestmove comes from.
+int voteOfThreads(Worker& w, int score, char* text) {
+    const SearchControl& c = *w.control;
+    const auto voter = [&](int i) -> const Worker* {
+        const Worker& t = *c.workers[i];
+        return t.completedIteration > 0 && t.completed[0].pv[0] ? &t : nullptr;
+    };
+    int worst = MateScore;
+    for (int i = 0; i < c.workerCount; i++)
+        if (const Worker* t = voter(i)) worst = std::min(worst, t->completed[0].score);
+    struct Vote {
+        Move move;
+        int64_t weight;
+    };
+    Vote votes[MaxRootMoves];  // one per root move voted for
+    int count = 0, winner = -1;
+    for (int i = 0; i < c.workerCount; i++) {
+        const Worker* t = voter(i);
+        if (!t) continue;
+        const Move m = t->completed[0].pv[0];
+        int v = 0;
+        while (v < count && votes[v].move != m) v++;
+        if (v == count) votes[count++] = {m, 0};
+        votes[v].weight += int64_t(t->completed[0].score - worst + VoteScoreOffsetCp) * t->completedIteration;
+        if (winner < 0 || votes[v].weight > votes[winner].weight) winner = v;
+    }
+    if (winner < 0 || votes[winner].move == w.reportedPv[0]) return score;
+    const Worker* best = nullptr;
+    for (int i = 0; i < c.workerCount; i++) {
+        const Worker* t = voter(i);
+        if (t && t->completed[0].pv[0] == votes[winner].move
+            && (!best || t->completedIteration > best->completedIteration))
+            best = t;
+    }
+    reportLine(w, best->completedIteration, best->completed[0].score, best->completed[0].pv,
+               elapsedSeconds(c.time), text);
+    return best->completed[0].score;
+}
+
 }  // namespace
 
-int think(Position& pos, double target, int limit, double hardLimit) {
-    SearchState& s = Search;
-
-    // Step 1. Per-search state: no stop, no killers, nothing reported yet. The root's running sums
-    // are recomputed, since a personality may have changed the square values since the position
-    // was set. The first search after start-up (or after the table was turned on) also empties
-    // the table and the history; every search starts a new table generation.
-    bool timeUp = false;
-    s.StopFlag = 0;
-    s.NodesSpent = 0;
-    s.PollMask = pollMask(s.FineTimeCheck, s.NodeLimit != NoNodeLimit);
-    s.QuietKillers = {};
-    s.EvasionKillers = {};
-    if (s.ClearAtNextSearch) clearHistory(s.History);
+int think(Worker& w, SearchControl& c, Position& pos) {
+    // Step 1. Per-search state: no killers, nothing reported yet. The root's running sums are
+    // recomputed, since a personality may have changed the square values since the position was
+    // set. The first search after start-up (or after the table was turned on) also empties the
+    // table and the history; every search starts a new table generation.
+    if (w.clearAtNextSearch) clearHistory(w.history);
     computePsqPhase(pos);
-    if (tablePresent(TT)) {
-        if (s.ClearAtNextSearch) {
-            clear(TT);
-            s.ClearAtNextSearch = 0;
+    if (tablePresent(*c.table)) {
+        if (w.clearAtNextSearch) {
+            clear(*c.table);
+            w.clearAtNextSearch = false;
         }
-        nextAge(TT);
+        nextAge(*c.table);
     }
-    std::memset(s.ReportedPv, 0, sizeof s.ReportedPv);
-    s.RootCount = 0;
+    startWorker(w, c);
+    startHelpers(c, pos);
 
     // Step 2. The clock and the checkpoints.
-    s.StartTime = readClock(ClockMode);
-    s.TimeLimit = s.StartTime + hardLimit;
-    const double easyTime = s.StartTime + EasyMoveShare * target;
-    const double stableTime = s.StartTime + StableShare * target;
-    const double unstableTime = s.StartTime + UnstableShare * target;
-    s.Infinite = limit == InfiniteIterations;
+    startClock(c.time, c.limits, sideToMove(pos), readClock(ClockMode));
 
     // Step 3. The log's header: the board and the iteration table's head.
     showBoard(pos);
@@ -125,86 +198,84 @@ int think(Position& pos, double target, int limit, double hardLimit) {
     // iteration limit ends them. A ponder search goes on past its time until "ponderhit". With
     // several lines wanted (MultiPV, or a weaker player choosing among them) each iteration
     // finds them all and reports as many as the GUI asked for.
-    Move pv[MaxPv];
     char line[MaxPv * 6 + 1];
     int score = 0;
-    const int reported = s.MultiPv > 1 ? s.MultiPv : 1;
-    const int lines = s.Weaker.Lines > reported ? s.Weaker.Lines : reported;
-    CompletedLines = 0;
-    for (int depth = FirstIterationDepth, iteration = 1;; depth += OnePly, iteration++) {
-        int found = 1;
-        if (lines > 1) {
-            found = rootSearchLines(pos, depth, lines, LinePv, LineScore);
-            score = LineScore[0];
-            std::memcpy(pv, LinePv[0], sizeof pv);
-        } else {
-            score = rootSearch(pos, depth, -Infinite, Infinite, pv);
-        }
-        if (pv[0] != s.EasyMove) s.EasyMove = 0;
-        if (s.StopFlag) break;
+    bool timeUp = false;
+    const int reported = c.limits.multiPv > 1 ? c.limits.multiPv : 1;
+    const int lines = c.limits.weaker.Lines > reported ? c.limits.weaker.Lines : reported;
+    const int iterations = maxIterations(c.limits);
+    for (int depth = FirstIterationDepthHalfPlies, iteration = 1;; depth += OnePly, iteration++) {
+        const int found = rootSearch(w, pos, depth, lines);
+        score = w.lines[0].score;
+        if (w.lines[0].pv[0] != w.easyMove) w.easyMove = 0;
+        if (stopped(w)) break;
 
-        const double elapsed = searchElapsed();
-        if (lines > 1) reportLines(iteration, found, reported, elapsed, line);
-        else reportLine(iteration, score, pv, elapsed, line);
-        writeLog("%5d  %8.1f  %12" PRIu64 "  %8.1f  %7.2f   %s\n", iteration, elapsed, s.NodeCount,
-                 double(s.NodeCount) * 0.001 / (elapsed + 0.01), score * 0.01, line);
+        const double elapsed = elapsedSeconds(c.time);
+        if (lines > 1) {
+            reportLines(w, iteration, found, reported, elapsed, line);
+        } else {
+            reportLine(w, iteration, score, w.lines[0].pv, elapsed, line);
+            w.completed[0] = w.lines[0];
+            w.completedIteration = iteration;
+        }
+        const uint64_t nodes = searchedNodes(w);
+        writeLog("%5d  %8.1f  %12" PRIu64 "  %8.1f  %7.2f   %s\n", iteration, elapsed, nodes,
+                 double(nodes) * 0.001 / (elapsed + 0.01), score * 0.01, line);
 
         if (!timeUp) {
             const double now = readClock(ClockMode);
-            if ((iteration > EasyMoveIteration && s.EasyMove && now >= easyTime)
-                || (now > stableTime && s.BestMoveChanges == 1)
-                || (now > unstableTime && s.BestMoveChanges > 1))
+            if ((iteration > EasyMoveAfterIteration && w.easyMove && now >= c.time.easyTime)
+                || (now > c.time.stableTime && w.bestMoveChanges == 1)
+                || (now > c.time.unstableTime && w.bestMoveChanges > 1))
                 timeUp = true;
         }
-        // "go mate": a mate short enough ends the search and answers at once, infinite or not.
-        if (s.MateLimit > 0 && mateMoves(score) > 0 && mateMoves(score) <= s.MateLimit) {
-            s.Infinite = 0;
+        // "go mate": a mate short enough ends the search and answers at once; "go infinite mate"
+        // still holds its bestmove until "stop".
+        if (c.limits.mate > 0 && mateMoves(score) > 0 && mateMoves(score) <= c.limits.mate) {
+            if (c.limits.kind != LimitKind::Infinite) c.infinite.store(false);
             break;
         }
-        if (!s.PonderFlag && timeUp) break;
+        if (!c.ponder.load() && timeUp) break;
         if (std::abs(score) > MateBound) break;
-        if (iteration >= limit) break;
+        if (iteration >= iterations) break;
     }
 
-    score = finishAsWeakerPlayer(score, limit, target, line);
+    stopHelpers(c);
+    if (c.workerCount > 1 && lines == 1) score = voteOfThreads(w, score, line);
+    score = finishAsWeakerPlayer(w, score, line);
 
     // Step 5. The total time in the log.
-    double total = readClock(ClockMode) - s.StartTime;
-    if (total < 0) total = 0;
-    writeLog("Total move time %8.1f\n", total);
+    writeLog("Total move time %8.1f\n", elapsedSeconds(c.time));
 
     // Step 6. A ponder or infinite search holds its bestmove until "stop" (or, pondering,
-    // "ponderhit"). With nobody to send them it does not wait.
-    if (InputHook) {
-        while (!s.StopFlag && (s.Infinite || s.PonderFlag)) {
-            InputHook();
-            waitForInput();
-        }
-    }
+    // "ponderhit"), whatever else ended its iterations. With nobody to send them it does not wait.
+    if (c.heard)
+        holdWhile(c, [&] { return !c.stopRequested.load() && (c.infinite.load() || c.ponder.load()); });
 
     // Step 7. Pawn-table statistics in the log.
     if (LogFile) {
-        writeLog("\nEtable statistics: %12" PRIu64 " hits  %12" PRIu64 " probes   Rate = %8.3f percent\n",
-                 PawnHits, PawnProbes, PawnProbes ? 100.0 * double(PawnHits) / double(PawnProbes) : 0.0);
+        const uint64_t hits = w.caches.pawns.hits, probes = w.caches.pawns.probes;
+        writeLog("\nEtable statistics: %12" PRIu64 " hits  %12" PRIu64 " probes   Rate = %8.3f percent\n", hits,
+                 probes, probes ? 100.0 * double(hits) / double(probes) : 0.0);
     }
 
     // Step 8. bestmove, with the reply expected from the same reported line. A search stopped
     // before its first iteration completed still answers with a legal move, also when the stop
     // came before the root had listed its moves.
-    if (!s.ReportedPv[0] && s.RootCount == 0) listRootMoves(pos);
+    if (!w.reportedPv[0] && w.rootCount == 0) listRootMoves(w, pos);
     char best[6] = "0000", ponder[6] = "";
-    if (s.ReportedPv[0]) moveText(s.ReportedPv[0], best);
-    else if (s.RootCount > 0) moveText(s.RootList[0].move, best);
-    if (s.ReportedPv[0] && s.ReportedPv[1]) moveText(s.ReportedPv[1], ponder);
+    if (w.reportedPv[0]) moveText(w.reportedPv[0], best);
+    else if (w.rootCount > 0) moveText(w.rootMoves[0].move, best);
+    if (w.reportedPv[0] && w.reportedPv[1]) moveText(w.reportedPv[1], ponder);
+    // From here on the command loop carries out every command again; after "quit" nothing is sent.
+    c.running.store(false);
+    if (c.quitting.load()) return score;
     if (ponder[0]) {
-        sendLine("bestmove %s ponder %s\n", best, ponder);
+        searchReply(w, "bestmove %s ponder %s\n", best, ponder);
         writeLog("bestmove %s ponder %s\n", best, ponder);
     } else {
         writeLog("bestmove %s\n", best);
-        sendLine("bestmove %s\n", best);
+        searchReply(w, "bestmove %s\n", best);
     }
-    s.Infinite = 0;
-    s.FineTimeCheck = 0;
-    s.PollMask = PollInterval - 1;
     return score;
 }

@@ -1,9 +1,9 @@
-// The values of one "go" line and the limits the search driver takes from them.
+// The values of one "go" line and the search limits they ask for.
 #pragma once
 
 #include <cstdint>
 
-#include "search/state.h"
+#include "search/limits.h"
 
 struct GoParameters {
     int infinite, ponder;
@@ -13,18 +13,17 @@ struct GoParameters {
     int mate;                               // stop at a mate in this many moves or fewer, 0 for none
     const char* searchMoves[MaxRootMoves];  // the words after "searchmoves"
     int searchMoveCount;
-    double overhead;  // seconds kept back from the clock and the movetime (Move Overhead)
-};
-
-struct GoLimits {
-    double target;     // seconds the driver aims to spend
-    int iterations;    // 100 infinite, 99 timed, else the depth given
-    double hardLimit;  // seconds after which any poll stops the search
+    double overhead;         // seconds kept back from the clock and the movetime (Move Overhead)
+    int perft;               // "perft" was given: count, do not search
+    const char* perftDepth;  // the word after it, null when none
 };
 
 // Reads the words after "go" (words[0] is "go"); a keyword without its value is ignored.
-// "searchmoves" takes the words after it up to the next keyword.
+// "searchmoves" takes the words after it up to the next keyword; "perft" the word after it.
 GoParameters parseGo(int count, char** words);
 
-// Time allocation for the side to move.
-GoLimits goLimits(const GoParameters& go, int sideToMove);
+// The limits a "go" asks for, for the side to move: the first that applies of infinite, a depth,
+// a movetime, a node or mate limit without a clock, and the clock; a node or mate limit given
+// with another kind cuts that search shorter. The search moves are left for the caller, who knows
+// the position; one line, full strength.
+SearchLimits searchLimits(const GoParameters& go, int sideToMove);

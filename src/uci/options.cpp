@@ -1,25 +1,25 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "eval/eval_cache.h"
-#include "eval/pawn_table.h"
 #include "frame/log.h"
 #include "frame/output.h"
 #include "frame/text.h"
 #include "platform/platform.h"
-#include "search/state.h"
+#include "search/pool.h"
 #include "search/strength.h"
 #include "search/tt.h"
 #include "uci/commands.h"
 #include "uci/options.h"
 #include "uci/personality.h"
+#include "uci/uci.h"
 
-int Hash = 32;
+int Hash = HashDefaultMegabytes;
 int Ponder = 1;
 int MultiPv = 1;
 int LimitStrength = 0;
 int StrengthElo = FullStrengthElo;
 int MoveOverhead = 0;
+int Threads = 1;
 
 namespace {
 
@@ -58,20 +58,18 @@ void setHash(const char* value) {
         return;
     }
     Hash = hashMegabytes(value);
-    release(TT);
+    const bool allocated = resizeTable(Engine, Hash);
     if (Hash < 1) {
         sendLine("info string Hash tables turned OFF\n");
         writeLog("Hash tables turned off\n");
         return;
     }
-    TT = allocate(Hash);
-    if (!TT.buckets) {
+    if (!allocated) {
         sendLine("info string Hash table of %d meg could not be allocated, running without one\n", Hash);
         writeLog("Hash table of %d meg could not be allocated\n", Hash);
         Hash = 0;
         return;
     }
-    clear(TT);
     sendLine("info string Hash table size is now %d meg\n", Hash);
 }
 
@@ -88,12 +86,30 @@ void setSpin(const char* shownName, const char* value, int low, int high, int& o
     writeLog("%s set to %d\n", shownName, option);
 }
 
+// "Threads": the search's workers, one per thread, made or freed now (between searches).
+void setThreads(const char* value) {
+    int count = Threads;
+    const int most = HasThreads ? MaxThreads : 1;
+    char* end = nullptr;
+    const long long number = std::strtoll(value, &end, 10);
+    if (end == value) {
+        sendLine("info string Threads value \"%s\" is not a number; it stays %d\n", value, Threads);
+        return;
+    }
+    count = number < 1 ? 1 : number > most ? most : int(number);
+    if (!setThreadCount(Engine, count)) {
+        sendLine("info string %d threads could not be had; Threads stays %d\n", count, Threads);
+        writeLog("%d threads could not be had\n", count);
+        return;
+    }
+    Threads = count;
+    sendLine("info string Threads set to %d\n", Threads);
+    writeLog("Threads set to %d\n", Threads);
+}
+
 // "Clear Hash": everything a search remembers of earlier ones, as at start-up.
 void clearHash() {
-    if (tablePresent(TT)) clear(TT);
-    clearPawnTable();
-    clearEvalCache();
-    clearHistory(Search.History);
+    clearPool(Engine);
     sendLine("info string hash table, pawn table, evaluation cache and history cleared\n");
     writeLog("Clear Hash\n");
 }
@@ -117,7 +133,8 @@ void setPersonality(const char* line) {
     while (length > 0 && (path[length - 1] == '\n' || path[length - 1] == '\r')) length--;
     path[length] = '\0';
 
-    loadPersonality(path);
+    // The table's scores were searched with the old parameters.
+    if (loadPersonality(path) && tablePresent(Engine.table)) clear(Engine.table);
     sendLine("info string personality file = |%s|\n", path);
 }
 
@@ -148,7 +165,7 @@ void commandSetOption(int count, char** words, const char* line) {
         setHash(optionValue);
     } else if (std::strcmp(optionName, "ponder") == 0) {
         Ponder = std::strcmp(optionValue, "true") == 0;
-        sendLine("ponder set %s\n", Ponder ? "ON" : "OFF");
+        sendLine("info string ponder set %s\n", Ponder ? "ON" : "OFF");
         writeLog("Ponder set to %d\n", Ponder);
     } else if (std::strcmp(optionName, "personalityfile") == 0) {
         setPersonality(line ? line : "");
@@ -162,6 +179,8 @@ void commandSetOption(int count, char** words, const char* line) {
         setSpin("UCI_Elo", optionValue, WeakestElo, FullStrengthElo, StrengthElo);
     } else if (std::strcmp(optionName, "move overhead") == 0) {
         setSpin("Move Overhead", optionValue, 0, MaxMoveOverhead, MoveOverhead);
+    } else if (std::strcmp(optionName, "threads") == 0) {
+        setThreads(optionValue);
     } else if (std::strcmp(optionName, "clear hash") == 0) {
         clearHash();
     } else {

@@ -8,5 +8,6 @@ extern int MultiPv;        // root lines reported, 1 to MaxLines
 extern int LimitStrength;  // UCI_LimitStrength: play at StrengthElo
 extern int StrengthElo;    // UCI_Elo, WeakestElo to FullStrengthElo
 extern int MoveOverhead;   // milliseconds kept back from every clock, 0 to MaxMoveOverhead
+extern int Threads;        // search threads, 1 to MaxThreads (1 where the build has none)
 
 constexpr int MaxMoveOverhead = 5000;

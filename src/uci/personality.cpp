@@ -10,7 +10,6 @@
 #include "frame/output.h"
 #include "frame/text.h"
 #include "platform/platform.h"
-#include "search/tt.h"
 
 namespace {
 
@@ -100,23 +99,36 @@ PersonalityRead readPersonality(const char* path, ScorePair* set, int* changed,
     return failed ? PersonalityRead::Unreadable : PersonalityRead::Done;
 }
 
-void loadPersonality(const char* path) {
-    if (!path || !path[0] || sameIgnoringCase(path, "<empty>")) return;
+namespace {
+
+// Room for a path the system could open (4096 characters on Linux) and the count after it.
+char InUse[4096 + 64] = "built-in";
+
+}  // namespace
+
+const char* personalityInUse() { return InUse; }
+
+bool loadPersonality(const char* path) {
+    if (!path || !path[0] || sameIgnoringCase(path, "<empty>")) return false;
 
     // The file is read whole into a scratch set first, so that a read error leaves the current
     // parameters untouched.
     ScorePair scratch[EvalParamCount];
     int changed = 0;
     switch (readPersonality(path, scratch, &changed)) {
-    case PersonalityRead::Missing: sendLine("info string personalityFile %s does not exist.\n", path); return;
+    case PersonalityRead::Missing:
+        sendLine("info string personalityFile %s does not exist.\n", path);
+        return false;
     case PersonalityRead::Unreadable:
         sendLine("info string personalityFile %s cannot be read.\n", path);
-        return;
+        return false;
     case PersonalityRead::Done: break;
     }
 
     std::memcpy(EvalParams, scratch, sizeof scratch);
+    std::snprintf(InUse, sizeof InUse, "%s (%d parameters changed out of %d)", path, changed,
+                  PersonalityNameCount);
     sendLine("info string %d parameters changed out of %d total\n", changed, PersonalityNameCount);
     initEvalTables();
-    clear(TT);  // its scores were searched with the old parameters
+    return true;
 }

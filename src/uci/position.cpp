@@ -13,13 +13,13 @@
 
 namespace {
 
-// Joins the FEN words that follow "fen" (at most four: placement, side, castling, en passant)
-// with single blanks into text, stopping early at a "moves" word. Returns the index of the first
-// word after them.
+// Joins the FEN words that follow "fen" (at most six: placement, side, castling, en passant,
+// half-move clock, move number) with single blanks into text, stopping early at a "moves" word.
+// Returns the index of the first word after them.
 int joinFenWords(int count, char** words, char* text) {
     int length = 0;
     int next = 2;
-    for (; next < count && next < 6 && std::strcmp(words[next], "moves") != 0; next++) {
+    for (; next < count && next < 8 && std::strcmp(words[next], "moves") != 0; next++) {
         if (length && length < FenTextLimit) text[length++] = ' ';
         for (const char* c = words[next]; *c && length < FenTextLimit; c++) text[length++] = *c;
     }
@@ -51,7 +51,13 @@ const char* setGame(int count, char** words, char* why, int room) {
     }
     GamePly = 0;
 
-    while (next < count && std::strcmp(words[next], "moves") != 0) next++;
+    // After the position only "moves" may come: a move without it ("position startpos e2e4")
+    // would otherwise be dropped unseen.
+    if (next < count && std::strcmp(words[next], "moves") != 0) {
+        std::snprintf(why, size_t(room), "position refused: %.12s where moves or the end should be",
+                      words[next]);
+        return why;
+    }
     for (int i = next + 1; i < count; i++) {
         const int number = i - next;
         if (GamePly + 1 >= GameHistorySize) {

@@ -1,6 +1,8 @@
-// The command loop: one call reads at most one line, splits it into words, identifies the command
-// by the djb2 hash of its first word and carries it out. The search calls it from inside itself,
-// so the same code hears "stop" and "ponderhit" while a search runs.
+// The command loop: it reads the lines waiting, splits each into words, identifies the command by
+// the djb2 hash of its first word and carries it out. Where the build has threads it goes on
+// reading while the search runs in a thread of its own; where it has none the search calls it
+// from inside itself at its input polls. Either way the same code hears "stop" and "ponderhit"
+// while a search runs.
 #include "uci/uci.h"
 
 #include <cstdlib>
@@ -13,17 +15,32 @@
 #include "frame/text.h"
 #include "frame/version.h"
 #include "platform/platform.h"
-#include "search/state.h"
 #include "search/strength.h"
+#include "search/tt.h"
 #include "uci/commands.h"
 #include "uci/options.h"
+#include "uci/terminal.h"
 
 Position GameHistory[GameHistorySize];
 int GamePly;
 GameStatus PositionStatus = GameStatus::NotSet;
 int HistoryReady;
-int Searching;
+bool SearchBesideInput = HasThreads;
 int InputEnded;
+SearchPool Engine;
+
+bool gamePositionReady() {
+    if (PositionStatus == GameStatus::Refused) {
+        sendLine("info string no valid position: the last position command was refused\n");
+        return false;
+    }
+    if (PositionStatus == GameStatus::NotSet) {
+        GamePly = 0;
+        readFen(GameHistory[0], "");
+        PositionStatus = GameStatus::Set;
+    }
+    return true;
+}
 
 namespace {
 
@@ -37,6 +54,11 @@ enum CommandKey : uint32_t {
     UciSetOption = 0x687891EA,
     UciQuit = 0x7C9D0608,
     UciNewGame = 0x0964E38A,  // "ucinewgame": nothing to do, "position" sets everything
+    // For a person at the terminal (uci/terminal.h), beyond the protocol.
+    UciDisplay = 0x0002B609,  // "d"
+    UciEval = 0x7C9674AD,
+    UciBench = 0x0F25A4E5,
+    UciHelp = 0x7C97D2EE,
 };
 
 // The loop is entered a second time from inside the search that a "go" of the outer call
@@ -50,13 +72,14 @@ struct CommandSlot {
 };
 CommandSlot Slots[2];
 
-CommandSlot& currentSlot() { return Slots[Searching ? 1 : 0]; }
+CommandSlot& currentSlot() { return Slots[!SearchBesideInput && searchRunning() ? 1 : 0]; }
 
 void replyUci() {
     sendLine("id name %s %s\n", "Ostrel32", VersionText);
     sendLine("id author Ned Varkle\n");
     sendLine("option name Ponder type check default true\n");
-    sendLine("option name Hash type spin default %d min 0 max 4096\n", 32);
+    sendLine("option name Hash type spin default %d min 0 max %d\n", HashDefaultMegabytes, HashMaxMegabytes);
+    sendLine("option name Threads type spin default 1 min 1 max %d\n", HasThreads ? MaxThreads : 1);
     sendLine("option name personalityFile type string default <empty>\n");
     sendLine("option name MultiPV type spin default 1 min 1 max %d\n", MaxLines);
     sendLine("option name UCI_LimitStrength type check default false\n");
@@ -70,7 +93,7 @@ void replyUci() {
 void replyIsReady() {
     // The first one sets up the start position, unless a position command came first. The game
     // is set up only between searches: the running search reads GameHistory.
-    if (!HistoryReady && !Searching) {
+    if (!HistoryReady && !searchRunning()) {
         if (PositionStatus == GameStatus::NotSet) {
             GamePly = 0;
             readFen(GameHistory[0], "");
@@ -93,6 +116,10 @@ const char* commandWord(uint32_t key) {
     case UciSetOption: return "setoption";
     case UciQuit: return "quit";
     case UciNewGame: return "ucinewgame";
+    case UciDisplay: return "d";
+    case UciEval: return "eval";
+    case UciBench: return "bench";
+    case UciHelp: return "help";
     default: return nullptr;
     }
 }
@@ -100,6 +127,14 @@ const char* commandWord(uint32_t key) {
 // The commands a running search allows; the others would change what it reads.
 bool allowedWhileSearching(uint32_t key) {
     return key == UciStop || key == UciPonderHit || key == UciIsReady || key == UciQuit;
+}
+
+// "stop": the search unwinds and sends its bestmove. A search beside the command loop is waited
+// for, so that the next command is read only after the bestmove, as when the search polls input.
+void stopSearch() {
+    Engine.control.stopRequested.store(true);
+    Engine.control.stop.store(true);
+    if (SearchBesideInput) waitForSearch(Engine);
 }
 
 void dispatch(int count, char** words, const char* copy) {
@@ -111,20 +146,31 @@ void dispatch(int count, char** words, const char* copy) {
         sendError("%s%-10s =  0x%09x,\n", "UCI_", words[0], key);
         return;
     }
-    if (Searching && !allowedWhileSearching(key)) {
+    if (searchRunning() && !allowedWhileSearching(key)) {
         writeLog("ignored during search: %s\n", words[0]);
         return;
     }
+    // A search that has sent (or is sending) its bestmove is over: its thread is let go first.
+    if (!searchRunning()) waitForSearch(Engine);
     switch (key) {
     case UciUci: replyUci(); break;
     case UciIsReady: replyIsReady(); break;
     case UciPosition: commandPosition(count, words); break;
     case UciGo: commandGo(count, words); break;
     case UciSetOption: commandSetOption(count, words, copy); break;
-    case UciStop: Search.StopFlag = 1; break;
-    case UciPonderHit: Search.PonderFlag = 0; break;
-    case UciQuit: endProcess(0);
+    case UciStop: stopSearch(); break;
+    case UciPonderHit: Engine.control.ponder.store(false); break;
+    case UciQuit:
+        // Also during a search: one beside this loop hears it at its next input poll and ends
+        // without a word (this loop waits for that), one that polls input ends here and now.
+        if (SearchBesideInput && searchRunning()) Engine.control.quitRequested.store(true);
+        waitForSearch(Engine);
+        endProcess(0);
     case UciNewGame: break;
+    case UciDisplay: commandDisplay(); break;
+    case UciEval: commandEval(); break;
+    case UciBench: commandBench(count, words); break;
+    case UciHelp: commandHelp(); break;
     }
 }
 
@@ -132,27 +178,45 @@ void dispatch(int count, char** words, const char* copy) {
 // "stop": a search that would wait for one stops now, and the process ends after its bestmove.
 void inputHasEnded() {
     InputEnded = 1;
-    if (!Searching) endProcess(0);
-    if (Search.Infinite || Search.PonderFlag) {
-        Search.StopFlag = 1;
-        Search.PonderFlag = 0;
+    if (searchRunning()) {
+        Engine.control.ponder.store(false);
+        stopSearch();
+    }
+    if (!searchRunning() || SearchBesideInput) {
+        waitForSearch(Engine);
+        endProcess(0);
     }
 }
 
 }  // namespace
 
 void uciPoll() {
-    if (InputEnded) {
-        inputHasEnded();
-        return;
+    // Every line already waiting is handled, one after another as they came, so that a "stop"
+    // behind many other lines is obeyed now and not one poll later for each of them. A search
+    // that polls from inside itself reads no further once the GUI has stopped it: what follows
+    // the "stop" (the next "position" and "go", as a rule) is for after its bestmove.
+    for (;;) {
+        if (InputEnded) {
+            inputHasEnded();
+            return;
+        }
+        if (!inputPending()) return;
+        char* line = currentSlot().line;
+        const int got = readInputLine(line, int(sizeof Slots[0].line));
+        if (!got) {
+            inputHasEnded();
+            return;
+        }
+        if (got == InputLineTooLong) {
+            // Whatever part of it were carried out would be another command than the one sent: a
+            // position cut short, or its rest run as a line of its own.
+            sendLine("info string input line longer than %d characters refused\n", MaxInputLine);
+            writeLog("input line longer than %d characters refused\n", MaxInputLine);
+        } else {
+            uciHandleLine(line);
+        }
+        if (!SearchBesideInput && searchRunning() && Engine.control.stopRequested.load()) return;
     }
-    if (!inputPending()) return;
-    char* line = currentSlot().line;
-    if (!readInputLine(line, int(sizeof Slots[0].line))) {
-        inputHasEnded();
-        return;
-    }
-    uciHandleLine(line);
 }
 
 void uciHandleLine(char* line) {

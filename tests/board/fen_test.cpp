@@ -146,14 +146,8 @@ TEST(FenWrite, RoundTrips) {
         {"k7/8/8/8/8/8/8/7K w - -", "k7/8/8/8/8/8/8/7K w - -"},
         {"R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - -",
          "R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - -"},
-        // Counts written as two digits in a row, or a zero, read as their sum.
+        // Counts written as two digits in a row read as their sum: the rank still has 8 squares.
         {"4k3/8/8/8/8/8/8/22K3 w - -", "4k3/8/8/8/8/8/8/4K3 w - -"},
-        {"4k3/08/8/8/8/8/8/4K3 w - -", "4k3/8/8/8/8/8/8/4K3 w - -"},
-        // A short rank is filled up by the "/"; a missing rank leaves the rest one rank higher.
-        {"4k/8/8/8/8/8/8/4K w - -", "4k3/8/8/8/8/8/8/4K3 w - -"},
-        {"4k3/8/8/8/8/8/4K3 w - -", "4k3/8/8/8/8/8/4K3/8 w - -"},
-        // Unknown letters take a square.
-        {"4k3/8/8/8/8/8/8/xxxxK3 w - -", "4k3/8/8/8/8/8/8/4K3 w - -"},
     };
     for (const Case& c : cases) {
         Position pos{};
@@ -168,6 +162,83 @@ TEST(FenWrite, RoundTrips) {
             for (int kind = 0; kind < 7; kind++)
                 EXPECT_EQ(again.pieces[colour][kind], pos.pieces[colour][kind]) << text;
     }
+}
+
+// The fifth and sixth fields: read when they start with a digit (held to the limit; the move
+// number at least 1), clock 0 and move 1 when missing or not a number.
+TEST(FenRead, Counters) {
+    const struct Case {
+        const char* fen;
+        int halfmoves, movenumber;
+    } cases[] = {
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, 1},
+        {"4k3/8/8/8/8/8/8/4K3 b - - 99 80", 99, 80},
+        {"4k3/8/8/8/8/8/8/4K3 w - -", 0, 1},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 7", 7, 1},
+        {"4k3/8/8/8/8/8/8/4K3 w", 0, 1},
+        {"4k3/8/8/8/8/8/8/4K3 w - - x y", 0, 1},
+        {"4k3/8/8/8/8/8/8/4K3 w - - -3 -4", 0, 1},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 12x 34y", 12, 34},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 5 0", 5, 1},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 30000 30000", 30000, 30000},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 30001 99999999999999999999", 30000, 30000},
+        {"4k3/8/8/8/3pP3/8/8/4K3 b - e3 3 9", 3, 9},
+        {"4k3/8/8/8/8/8/8/4K3 w   -   -   4   5", 4, 5},
+        {"", 0, 1},
+    };
+    for (const Case& c : cases) {
+        Position pos = markedRecord();
+        ASSERT_EQ(readFen(pos, c.fen), 0) << c.fen;
+        EXPECT_EQ(pos.halfmoves, c.halfmoves) << c.fen;
+        EXPECT_EQ(pos.movenumber, c.movenumber) << c.fen;
+        // The counters are in no key.
+        Position plain{};
+        ASSERT_EQ(readFen(plain, "4k3/8/8/8/8/8/8/4K3 w - -"), 0);
+        if (std::string(c.fen).rfind("4k3/8/8/8/8/8/8/4K3 w", 0) == 0) {
+            EXPECT_EQ(pos.key, plain.key) << c.fen;
+        }
+    }
+}
+
+TEST(FenWrite, FullFen) {
+    const struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"},
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b Kq - 12 40", "r3k2r/8/8/8/8/8/8/R3K2R b Kq - 12 40"},
+        {"r3k2r/8/8/8/8/8/8/R3K3 w KQkq - 1 2", "r3k2r/8/8/8/8/8/8/R3K3 w Qkq - 1 2"},
+        {"4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1", "4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1"},
+        // An en-passant square no pawn can take on is not kept, and so not written.
+        {"rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2",
+         "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2"},
+        {"4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 30", "4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 30"},
+        {"8/8/8/8/8/8/8/K6k b - - 30000 30000", "8/8/8/8/8/8/8/K6k b - - 30000 30000"},
+    };
+    for (const Case& c : cases) {
+        Position pos{};
+        ASSERT_EQ(readFen(pos, c.in), 0) << c.in;
+        char text[FullFenBufferSize];
+        writeFullFen(pos, text);
+        EXPECT_STREQ(text, c.out) << c.in;
+        // The short form keeps its text: placement and side to move.
+        char shortText[FenBufferSize];
+        writeFen(pos, shortText);
+        EXPECT_EQ(std::string(text).rfind(std::string(shortText, std::strlen(shortText) - 4), 0), 0u) << c.in;
+    }
+    // The longest: 64 men, all four rights, an en-passant square, the largest counters.
+    Position pos{};
+    for (int sq = 0; sq < 64; sq++) pos.pieces[sq & 1][1 + sq % 5] |= bit(sq);
+    pos.rights = 0;
+    pos.ep = bit(E3);
+    pos.halfmoves = pos.movenumber = 65535;
+    char text[FullFenBufferSize + 8];
+    std::memset(text, 'x', sizeof text);
+    writeFullFen(pos, text);
+    EXPECT_STREQ(text + 71, " w KQkq e3 65535 65535");
+    EXPECT_LT(std::strlen(text), size_t(FullFenBufferSize));
 }
 
 TEST(FenWrite, LongestTextFitsTheBuffer) {
@@ -279,7 +350,7 @@ TEST(FenRead, RefusedPositions) {
         {"8/8/8/8/8/8/8/4K3 b - -", FenError::KingCount},
         {"4k3/8/8/8/8/8/8/3KK3 w - -", FenError::KingCount},
         {"3kk3/8/8/8/8/8/8/4K3 w - -", FenError::KingCount},
-        {" w - -", FenError::KingCount},
+        {" w - -", FenError::BadPlacement},
         {"QQQQQQQQ/QQQQQQQQ/QQQQ4/8/8/8/8/k6K w - -", FenError::TooManyMen},
         {"pppppppp/pppppppp/p7/8/8/8/8/k6K b - -", FenError::TooManyMen},
         {"QQQQQQQ1/QQQQQQQ1/1K6/8/8/8/8/7k w - -", FenError::TooManyPromoted},
@@ -294,12 +365,28 @@ TEST(FenRead, RefusedPositions) {
         {"4k3/3P4/8/8/8/8/8/4K3 w - -", FenError::OpponentInCheck},
         {"4k3/8/8/8/8/8/8/r3K3 b - -", FenError::OpponentInCheck},
         {"8/8/8/8/8/8/3k4/4K3 w - -", FenError::OpponentInCheck},  // kings side by side
+        // Placements that are not eight ranks of eight squares of known letters, each of which
+        // once read as some other position.
+        {"0/8/8/8/8/8/8/K6k w - -", FenError::BadPlacement},       // an empty rank
+        {"4k3/8/8/8/8/8/8/4K w - -", FenError::BadPlacement},      // a short last rank
+        {"4k/8/8/8/8/8/8/4K3 w - -", FenError::BadPlacement},      // a short first rank
+        {"4k3/8/8/8/8/8/4K3 w - -", FenError::BadPlacement},       // seven ranks
+        {"4k3/8/8/8/8/8/8/4K3/8 w - -", FenError::BadPlacement},   // a ninth rank
+        {"4k3/8/8/8/8/8/8/4K3/ w - -", FenError::BadPlacement},    // a ninth, empty
+        {"4k3/8/8/8/8/8/8/xxxxK3 w - -", FenError::BadPlacement},  // unknown letters
+        {"4k3/08/8/8/8/8/8/4K3 w - -", FenError::BadPlacement},    // a 0
+        {"4k3/9/8/8/8/8/8/4K3 w - -", FenError::BadPlacement},     // a 9
+        {"4k3/8/8/8/8/8/8/4K4 w - -", FenError::BadPlacement},     // nine squares
+        {"4k3/8/8/8/8/8/8/4K3Q w - -", FenError::BadPlacement},    // a man past h1
+        {"4k3/8/8/8/8/8/8/4K3 w - - extra", FenError::None},       // later fields are free
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN w", FenError::BadPlacement},
     };
     for (const Case& c : cases) {
         // A refused text leaves the record as it was.
         Position pos = markedRecord();
         const Position before = pos;
         EXPECT_EQ(readFen(pos, c.fen), int(c.error)) << c.fen;
+        if (c.error == FenError::None) continue;
         expectSameRecord(pos, before, c.fen);
         expectMarksKept(pos, c.fen);
     }
@@ -315,7 +402,7 @@ TEST(FenRead, MostMobilePositionIsAccepted) {
 }
 
 TEST(FenErrors, EveryCodeHasText) {
-    for (int e = 0; e <= int(FenError::BadSideToMove); e++) {
+    for (int e = 0; e <= int(FenError::BadPlacement); e++) {
         ASSERT_NE(fenErrorText(e), nullptr);
         EXPECT_GT(std::strlen(fenErrorText(e)), 3u) << e;
     }
@@ -350,16 +437,15 @@ TEST(FenRead, LongTextsAndLargeCounts) {
         if (error == 0) expectSound(pos, text);
         else expectMarksKept(pos, text);
     }
-    // Placement letters past h1 never land on the board: "4K39Q" keeps its queen off.
+    // A placement running past h1 is refused, never read as a board without the extra men.
     Position pos{};
-    ASSERT_EQ(readFen(pos, "4k3/8/8/8/8/8/8/4K39Q w - -"), 0);
-    EXPECT_EQ(pos.pieces[White][Queen], 0u);
+    EXPECT_EQ(readFen(pos, "4k3/8/8/8/8/8/8/4K39Q w - -"), int(FenError::BadPlacement));
     // Text past the 254th character is not read: the side letter there counts as missing.
-    const std::string farSide = "4k3/8/8/8/8/8/8/4K3" + std::string(240, '0') + " w - -";
+    const std::string farSide = "4k3/8/8/8/8/8/8/4K3" + std::string(240, ' ') + "w - -";
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(readFen(pos, farSide.c_str()), int(FenError::BadSideToMove));
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("Error in ctm"), std::string::npos);
-    const std::string nearSide = "4k3/8/8/8/8/8/8/4K3" + std::string(233, '0') + " b - -";
+    const std::string nearSide = "4k3/8/8/8/8/8/8/4K3" + std::string(234, ' ') + "b - -";
     ASSERT_EQ(readFen(pos, nearSide.c_str()), 0);
     EXPECT_EQ(pos.ctm, 1);
 }
@@ -409,7 +495,9 @@ TEST(FenRead, MutatedTextsAreRefusedOrSound) {
         }
         if (HasFailure()) break;
     }
-    EXPECT_GT(accepted, 1000);  // the mutations must reach the accepting paths too
+    // The mutations must reach the accepting paths too; most edits of a placement spoil it (a
+    // rank one square short or long), so a few hundred of the 20000 are accepted.
+    EXPECT_GT(accepted, 250);
 }
 
 // Entirely random texts, some with a side-to-move letter where the field would be: each one is

@@ -14,8 +14,16 @@
 #include "board/psq.h"
 #include "board/score_pair.h"
 #include "board/zobrist.h"
+#include "eval/evaluate.h"
 #include "eval/params.h"
 #include "support/positions.h"
+
+// The caches of one evaluator, as a search worker has them, for the tests that look into them
+// (4 MB, made once).
+inline EvalCaches& testCaches() {
+    static EvalCaches* const caches = new EvalCaches();
+    return *caches;
+}
 
 // For the lifetime of the object every parameter is 0 except the listed ones, which keep their
 // built-in defaults; the tables are rebuilt both ways. Positions must be read (or their psq

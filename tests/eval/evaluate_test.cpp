@@ -10,10 +10,10 @@
 
 namespace {
 
+// The cached evaluation from empty caches.
 int freshEvaluate(const Position& pos) {
-    clearEvalCache();
-    clearPawnTable();
-    return evaluate(pos);
+    clearEvalCaches(testCaches());
+    return evaluate(pos, testCaches());
 }
 
 TEST(EvaluateArithmetic, RoundingIsSymmetricAroundZero) {
@@ -157,13 +157,15 @@ TEST(Evaluate, EndingScalesEndToEnd) {
 TEST(EvalCache, AnswersByKeyAndKeepsBothSidesToMove) {
     const Position pos = fenPosition("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -");
     const int fresh = freshEvaluate(pos);
-    EvalCacheEntry& slot = EvalCache[pos.key & EvalCacheMask];
+    EvalCaches& caches = testCaches();
+    EvalCacheEntry& slot = caches.scores.entries[pos.key & EvalCacheMask];
     EXPECT_EQ(slot.key, pos.key);
     EXPECT_EQ(slot.score, fresh);
     slot.score = 12345;
-    EXPECT_EQ(evaluate(pos), 12345);
-    clearEvalCache();
-    EXPECT_EQ(evaluate(pos), fresh);
+    EXPECT_EQ(evaluate(pos, caches), 12345);
+    EXPECT_EQ(evaluate(pos), fresh);  // the uncached evaluation reads no cache
+    clearEvalCache(caches.scores);
+    EXPECT_EQ(evaluate(pos, caches), fresh);
 
     OnlyParams only({P_pval, P_hmb});
     // T = (800, 1050) at phase 24: r = 800; white to move 800 + 90, black to move 90 - 800.
@@ -171,8 +173,8 @@ TEST(EvalCache, AnswersByKeyAndKeepsBothSidesToMove) {
     const Position b = fenPosition("rnbqkbnr/ppppppp1/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq -");
     ASSERT_NE(w.key, b.key);
     EXPECT_EQ(freshEvaluate(w), 89);
-    EXPECT_EQ(evaluate(b), -71);
-    EXPECT_EQ(evaluate(w), 89);
+    EXPECT_EQ(evaluate(b, caches), -71);
+    EXPECT_EQ(evaluate(w, caches), 89);
 }
 
 TEST(EvalCache, KingAndPawnAgainstKingComesFromTheBitbaseUncached) {
@@ -190,46 +192,52 @@ TEST(EvalCache, KingAndPawnAgainstKingComesFromTheBitbaseUncached) {
         const int sign = (pos.ctm & 1) ? -1 : 1;
         EXPECT_EQ(sign * evalKPK(pos), c.expected) << c.fen;
         EXPECT_EQ(freshEvaluate(pos), c.expected) << c.fen;
-        EXPECT_NE(EvalCache[pos.key & EvalCacheMask].key, pos.key) << c.fen;
+        EXPECT_NE(testCaches().scores.entries[pos.key & EvalCacheMask].key, pos.key) << c.fen;
+        EXPECT_EQ(evaluate(pos, testCaches()), c.expected) << c.fen;
         EXPECT_EQ(evaluate(pos), c.expected) << c.fen;
     }
     // A knight more is no longer king and pawn against king.
     const Position knight = fenPosition("4k3/8/4K3/4P3/8/8/8/6N1 w - -");
     freshEvaluate(knight);
-    EXPECT_EQ(EvalCache[knight.key & EvalCacheMask].key, knight.key);
+    EXPECT_EQ(testCaches().scores.entries[knight.key & EvalCacheMask].key, knight.key);
 }
 
 // A personality that doubles the pawn value: one pawn up in the middlegame (phase 24, nothing
-// scaled) is worth 80 centipawns more, and nothing computed with the old values survives.
+// scaled) is worth 80 centipawns more, and nothing computed with the old values survives in the
+// caches once they are refreshed (as every search does before it evaluates).
 TEST(EvaluateParams, DoubledPawnValueReachesTheScoreAndEmptiesTheCaches) {
+    EvalCaches& caches = testCaches();
     Position w = fenPosition("rnbqkbnr/ppppppp1/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
     Position b = fenPosition("rnbqkbnr/ppppppp1/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq -");
-    const int w0 = freshEvaluate(w), b0 = evaluate(b);
+    const int w0 = freshEvaluate(w), b0 = evaluate(b, caches);
 
     EvalParams[P_pval] = makePair(1600, 2100);
     initEvalTables();
+    refreshEvalCaches(caches);
     int filled = 0;
-    for (const PawnEntry& e : PawnTable) filled += e.key != 0;
-    for (const EvalCacheEntry& e : EvalCache) filled += e.key != 0;
+    for (const PawnEntry& e : caches.pawns.entries) filled += e.key != 0;
+    for (const EvalCacheEntry& e : caches.scores.entries) filled += e.key != 0;
     EXPECT_EQ(filled, 0);
     computePsqPhase(w);
     computePsqPhase(b);
+    EXPECT_EQ(evaluate(w, caches), w0 + 80);
+    EXPECT_EQ(evaluate(b, caches), b0 - 80);
     EXPECT_EQ(evaluate(w), w0 + 80);
-    EXPECT_EQ(evaluate(b), b0 - 80);
 
     resetEvalParams();
     initEvalTables();
+    refreshEvalCaches(caches);
     computePsqPhase(w);
     computePsqPhase(b);
-    EXPECT_EQ(evaluate(w), w0);
-    EXPECT_EQ(evaluate(b), b0);
+    EXPECT_EQ(evaluate(w, caches), w0);
+    EXPECT_EQ(evaluate(b, caches), b0);
 }
 
 // The advanced passers of colour c whose step forward is refused (stop square occupied or the
 // exchange on it negative), as a set of squares.
 Bitboard stuckPassers(const Position& pos, int c) {
     PawnEntry* entry = nullptr;
-    evalPawns(pos, entry);
+    evalPawns(pos, testCaches().pawns, entry);
     const uint8_t* list = c == White ? entry->whitePassers : entry->blackPassers;
     Bitboard stuck = 0;
     for (int i = 0; i < 8 && list[i]; i++) {

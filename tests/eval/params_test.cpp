@@ -7,10 +7,8 @@
 
 #include "board/psq.h"
 #include "board/score_pair.h"
-#include "eval/eval_cache.h"
+#include "eval/eval_support.h"
 #include "eval/params.h"
-#include "eval/pawn_table.h"
-#include "search/tt.h"
 
 namespace {
 
@@ -300,10 +298,18 @@ TEST_F(DefaultParams, ExtremeParametersBuildSafely) {
     }
 }
 
-TEST_F(DefaultParams, InitEmptiesTheEvaluationCaches) {
-    PawnTable[777].key = 42;
-    EvalCache[99].key = 43;
+// Rebuilt tables are a new generation: an evaluator's caches survive a refresh only while the
+// tables stay as they were, and are emptied at the first refresh after a rebuild.
+TEST_F(DefaultParams, InitEmptiesEveryEvaluatorsCachesAtTheirNextRefresh) {
+    EvalCaches& caches = testCaches();
+    refreshEvalCaches(caches);
+    caches.pawns.entries[777].key = 42;
+    caches.scores.entries[99].key = 43;
+    refreshEvalCaches(caches);
+    EXPECT_EQ(caches.pawns.entries[777].key, 42u);
+    EXPECT_EQ(caches.scores.entries[99].key, 43u);
     initEvalTables();
-    EXPECT_EQ(PawnTable[777].key, 0u);
-    EXPECT_EQ(EvalCache[99].key, 0u);
+    refreshEvalCaches(caches);
+    EXPECT_EQ(caches.pawns.entries[777].key, 0u);
+    EXPECT_EQ(caches.scores.entries[99].key, 0u);
 }

@@ -7,9 +7,9 @@
 namespace {
 
 ScorePair pawnScore(const Position& pos) {
-    clearPawnTable();
+    clearPawnTable(testCaches().pawns);
     PawnEntry* entry = nullptr;
-    return evalPawns(pos, entry);
+    return evalPawns(pos, testCaches().pawns, entry);
 }
 
 TEST(PawnFills, FillWholeFilesFromEachMember) {
@@ -93,10 +93,10 @@ TEST(PawnStructure, SingleTermsMatchHandWorkedValues) {
 // Advanced passers are listed in square order (white on ranks 5-7, black on ranks 2-4);
 // passers further back still score but are not listed.
 TEST(PawnStructure, PasserListsHoldAdvancedPassersInSquareOrder) {
-    clearPawnTable();
+    clearPawnTable(testCaches().pawns);
     const Position pos = fenPosition("4k3/2P5/8/4P3/1p3P1p/8/p7/4K3 w - -");
     PawnEntry* entry = nullptr;
-    evalPawns(pos, entry);
+    evalPawns(pos, testCaches().pawns, entry);
     ASSERT_NE(entry, nullptr);
     const uint8_t white[8] = {E5, C7, 0, 0, 0, 0, 0, 0};
     const uint8_t black[8] = {A2, B4, H4, 0, 0, 0, 0, 0};
@@ -108,32 +108,32 @@ TEST(PawnStructure, PasserListsHoldAdvancedPassersInSquareOrder) {
 }
 
 TEST(PawnTable, RepeatedProbeIsAnsweredFromTheTable) {
-    clearPawnTable();
+    clearPawnTable(testCaches().pawns);
     const Position pos = fenPosition("r1bqkb1r/pp3ppp/2n1pn2/2pp4/3P4/2PBPN2/PP3PPP/RNBQK2R w KQkq -");
-    const uint64_t probes = PawnProbes, hits = PawnHits;
+    const uint64_t probes = testCaches().pawns.probes, hits = testCaches().pawns.hits;
     PawnEntry* first = nullptr;
     PawnEntry* second = nullptr;
-    const ScorePair a = evalPawns(pos, first);
-    EXPECT_EQ(PawnProbes, probes + 1);
-    EXPECT_EQ(PawnHits, hits);
-    const ScorePair b = evalPawns(pos, second);
-    EXPECT_EQ(PawnProbes, probes + 2);
-    EXPECT_EQ(PawnHits, hits + 1);
+    const ScorePair a = evalPawns(pos, testCaches().pawns, first);
+    EXPECT_EQ(testCaches().pawns.probes, probes + 1);
+    EXPECT_EQ(testCaches().pawns.hits, hits);
+    const ScorePair b = evalPawns(pos, testCaches().pawns, second);
+    EXPECT_EQ(testCaches().pawns.probes, probes + 2);
+    EXPECT_EQ(testCaches().pawns.hits, hits + 1);
     EXPECT_EQ(a, b);
     EXPECT_EQ(first, second);
-    EXPECT_EQ(first, &PawnTable[pos.pawnkey & PawnTableMask]);
+    EXPECT_EQ(first, &testCaches().pawns.entries[pos.pawnkey & PawnTableMask]);
 }
 
 // A stored entry answers by the pawnkey alone: a planted score comes back unchanged, and
 // pieces other than pawns and kings never change the pawn score.
 TEST(PawnTable, EntryIsKeyedByPawnsAndKingsOnly) {
-    clearPawnTable();
+    clearPawnTable(testCaches().pawns);
     const Position pos = fenPosition("4k3/pp3ppp/8/8/8/8/PP3PPP/4K3 w - -");
-    PawnEntry& slot = PawnTable[pos.pawnkey & PawnTableMask];
+    PawnEntry& slot = testCaches().pawns.entries[pos.pawnkey & PawnTableMask];
     slot.key = pos.pawnkey;
     slot.score = makePair(123, -45);
     PawnEntry* entry = nullptr;
-    EXPECT_EQ(evalPawns(pos, entry), makePair(123, -45));
+    EXPECT_EQ(evalPawns(pos, testCaches().pawns, entry), makePair(123, -45));
 
     const Position withPieces = fenPosition("r2qk1nr/pp3ppp/8/8/8/8/PP3PPP/RN2K2R w - -");
     EXPECT_EQ(pawnScore(withPieces), pawnScore(pos));
@@ -147,12 +147,12 @@ TEST(PawnStructure, MirroredPositionNegatesTheScore) {
     corpus.insert(corpus.end(), endings.begin(), endings.end());
     for (const Position& pos : corpus) {
         const Position m = mirrored(pos);
-        clearPawnTable();
+        clearPawnTable(testCaches().pawns);
         PawnEntry* e1 = nullptr;
         PawnEntry* e2 = nullptr;
-        const ScorePair a = evalPawns(pos, e1);
+        const ScorePair a = evalPawns(pos, testCaches().pawns, e1);
         const PawnEntry first = *e1;
-        const ScorePair b = evalPawns(m, e2);
+        const ScorePair b = evalPawns(m, testCaches().pawns, e2);
         ASSERT_EQ(a, pairNeg(b)) << pos.key;
         Bitboard w1 = 0, b1 = 0, w2 = 0, b2 = 0;
         for (int i = 0; i < 8; i++) {

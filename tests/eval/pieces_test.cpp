@@ -13,9 +13,9 @@ struct PieceResult {
 };
 
 PieceResult pieceTerms(const Position& pos, int colour) {
-    clearPawnTable();
+    clearPawnTable(testCaches().pawns);
     PawnEntry* entry = nullptr;
-    evalPawns(pos, entry);
+    evalPawns(pos, testCaches().pawns, entry);
     PieceResult r = {0, -1};
     r.score = evalPieces(pos, colour, *entry, r.signature);
     return r;

@@ -129,9 +129,9 @@ public:
 
         expect(pos, "psq", text(refeval::lanesOfWord(pos.psq)), text(refeval::psqSum(t, b)));
 
-        PawnTable[pos.pawnkey & PawnTableMask].key = 0;
+        testCaches().pawns.entries[pos.pawnkey & PawnTableMask].key = 0;
         PawnEntry* entry = nullptr;
-        const ScorePair pawnScore = evalPawns(pos, entry);
+        const ScorePair pawnScore = evalPawns(pos, testCaches().pawns, entry);
         expect(pos, "pawn score", text(refeval::lanesOfWord(pawnScore)), text(pawns.score));
         expect(pos, "pawn entry", std::to_string(entry->key) + " " + text(refeval::lanesOfWord(entry->score)),
                std::to_string(pos.pawnkey) + " " + text(pawns.score));
@@ -149,10 +149,11 @@ public:
 
         if (!whole) return;
         const int expected = refeval::evaluate(t, pos);
-        PawnTable[pos.pawnkey & PawnTableMask].key = 0;
-        EvalCache[pos.key & EvalCacheMask].key = 0;
-        expect(pos, "evaluate", std::to_string(evaluate(pos)), std::to_string(expected));
-        expect(pos, "evaluate again", std::to_string(evaluate(pos)), std::to_string(expected));
+        testCaches().pawns.entries[pos.pawnkey & PawnTableMask].key = 0;
+        testCaches().scores.entries[pos.key & EvalCacheMask].key = 0;
+        expect(pos, "evaluate", std::to_string(evaluate(pos, testCaches())), std::to_string(expected));
+        expect(pos, "evaluate again", std::to_string(evaluate(pos, testCaches())), std::to_string(expected));
+        expect(pos, "evaluate uncached", std::to_string(evaluate(pos)), std::to_string(expected));
     }
 
     int compared = 0;

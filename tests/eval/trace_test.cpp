@@ -65,16 +65,15 @@ public:
         checked++;
         EvalTrace trace;
         const int traced = traceEvaluate(pos, trace);
-        EvalCache[pos.key & EvalCacheMask].key = 0;
         expect(pos, "score", std::to_string(traced), std::to_string(evaluate(pos)));
         if (trace.kpk) {
             expect(pos, "bitbase", std::to_string(trace.kpkValue), std::to_string(evalKPK(pos)));
             return;
         }
 
-        PawnTable[pos.pawnkey & PawnTableMask].key = 0;
+        testCaches().pawns.entries[pos.pawnkey & PawnTableMask].key = 0;
         PawnEntry* entry = nullptr;
-        const ScorePair pawns = evalPawns(pos, entry);
+        const ScorePair pawns = evalPawns(pos, testCaches().pawns, entry);
         const PawnTrace& p = trace.pawns;
         ScorePair pawnSides[2];
         for (int c = White; c <= Black; c++) {

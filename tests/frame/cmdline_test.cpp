@@ -81,7 +81,8 @@ TEST(CommandLineParser, Refusals) {
     } cases[] = {
         {{"count", "1"}, "Error in command line processing.  option expected at argument 1\n"},
         {{"-fast", "x"}, "Error in command line processing.  option expected at argument 2\n"},
-        {{"-help"}, "Error. option help not found.\n"},
+        {{"--count", "1"}, "Error. option -count not found.\n"},
+        {{"-helpme"}, "Error. option helpme not found.\n"},
         {{"-counter", "1"}, "Error. option counter not found.\n"},
         {{"-coun", "1"}, "Error. option coun not found.\n"},
         {{"-count"}, "Error.  No argument.\n"},
@@ -97,6 +98,26 @@ TEST(CommandLineParser, Refusals) {
         EXPECT_EQ(errors, c.message);
         EXPECT_STREQ(p.s.name, "none");  // a refused text is not cut to fit
     }
+}
+
+// "--help", "-help" and "-h" in any case ask for the usage, with any table, unless a fault
+// comes first; the parse ends there, silently.
+TEST(CommandLineParser, HelpWords) {
+    const std::vector<const char*> asks[] = {
+        {"--help"},       {"-help"},   {"-h"}, {"-HeLp"}, {"--HELP"}, {"-count", "1", "-h"},
+        {"-h", "-bogus"}, {"-h", "x"},
+    };
+    for (const auto& args : asks) {
+        SCOPED_TRACE(args[0]);
+        Parser p;
+        std::string errors;
+        EXPECT_EQ(p.parse(args, &errors), CommandLineHelp);
+        EXPECT_EQ(errors, "");
+    }
+    Parser p;
+    std::string errors;
+    EXPECT_EQ(p.parse({"-bogus", "-h"}, &errors), 1);
+    EXPECT_EQ(errors, "Error. option bogus not found.\n");
 }
 
 TEST(CommandLineParser, EngineTable) {

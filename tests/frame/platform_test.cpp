@@ -65,22 +65,39 @@ TEST(Input, WholeLinesOnlyThenTheEnd) {
     EXPECT_STREQ(line, "");
     EXPECT_EQ(inputPending(), 0);
 
-    // Longer than a line: cut after MaxInputLine characters.
-    const std::string longLine = std::string(MaxInputLine, 'a') + "bc";
-    ASSERT_TRUE(put(longLine + "\n"));
+    // The longest line, with either line end, comes out whole.
+    const std::string longest(MaxInputLine, 'a');
+    ASSERT_TRUE(put(longest + "\n" + longest + "\r\n"));
+    for (int i = 0; i < 2; i++) {
+        ASSERT_EQ(inputPending(), 1);
+        ASSERT_EQ(readInputLine(line, sizeof line), 1);
+        EXPECT_EQ(std::string(line), longest);
+    }
+    // Longer than a line: refused whole, never cut into a line and the rest as another. The
+    // refusal comes as soon as the line is known to be too long, and the rest of it is dropped
+    // as it arrives, however it is split.
+    ASSERT_TRUE(put(longest + "bc"));
     ASSERT_EQ(inputPending(), 1);
+    ASSERT_EQ(readInputLine(line, sizeof line), InputLineTooLong);
+    EXPECT_STREQ(line, "");
+    EXPECT_EQ(inputPending(), 0);
+    ASSERT_TRUE(put(std::string(MaxInputLine, 'q') + " quit"));
+    EXPECT_EQ(inputPending(), 0);
+    ASSERT_TRUE(put("uit\nisready\n"));
     ASSERT_EQ(readInputLine(line, sizeof line), 1);
-    EXPECT_EQ(std::string(line), std::string(MaxInputLine, 'a'));
+    EXPECT_STREQ(line, "isready");
+    ASSERT_TRUE(put(longest + "a\r\n" + longest + "a\nuci\n"));  // one too long, with either end
+    ASSERT_EQ(readInputLine(line, sizeof line), InputLineTooLong);
+    ASSERT_EQ(readInputLine(line, sizeof line), InputLineTooLong);
     ASSERT_EQ(readInputLine(line, sizeof line), 1);
-    EXPECT_STREQ(line, "bc");
+    EXPECT_STREQ(line, "uci");
 
-    // A small buffer cuts lines to its own size.
-    ASSERT_TRUE(put("abcdefgh\n"));
+    // A small buffer refuses lines longer than it holds the same way.
+    ASSERT_TRUE(put("abcdefgh\nabc\n"));
     char small[4];
+    ASSERT_EQ(readInputLine(small, sizeof small), InputLineTooLong);
     ASSERT_EQ(readInputLine(small, sizeof small), 1);
     EXPECT_STREQ(small, "abc");
-    ASSERT_EQ(readInputLine(line, sizeof line), 1);
-    EXPECT_STREQ(line, "defgh");
 
     // The end: the last line without a line end comes out, then the end, for ever.
     ASSERT_TRUE(put("quit"));

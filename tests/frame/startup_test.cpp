@@ -16,10 +16,20 @@ namespace {
 
 const std::string Banner = std::string("Ostrel version ") + VersionText + "\n";
 
+// The usage text, which names every option the engine reads.
 std::string usageText() {
-    return std::string("\nusage: ") + OSTREL_BINARY + " {options} \n\n" + "  -log FILE      log file name\n"
-         + "  -help          display this help message\n"
-         + "  -quiet {1|0}   minimize amount of UCI information\n" + "\n";
+    return std::string("usage: ") + OSTREL_BINARY + " [-log FILE] [-cpu N] [-quiet N]\n" + "       "
+         + OSTREL_BINARY + " bench [DEPTH]\n" + "\n"
+         + "A UCI chess engine: a chess GUI starts it and talks to it on standard input and output.\n"
+         + "Each option is a minus sign and its name (in any case), then its value:\n"
+         + "  -log FILE          append the whole dialogue and a trace of every search to FILE\n"
+         + "                     (a name of at most 511 characters; no log when it cannot be opened)\n"
+         + "  -cpu N             N other than 0: every clock reading is cut to whole seconds\n"
+         + "  -quiet N           N other than 0: the search sends no \"info currmove\" lines\n"
+         + "  --help, -help, -h  this text on standard output, and nothing else\n"
+         + "With bench first, the engine searches its fixed bench positions DEPTH iterations deep (by\n"
+         + "default the depth of its signature), prints the nodes of each, their total and the speed,\n"
+         + "and ends.\n";
 }
 
 // A fresh directory for one test's files, removed with everything in it afterwards.
@@ -64,7 +74,9 @@ TEST(CommandLine, RejectedLinesPrintReasonAndUsage) {
         {{"-cpu", "1", "-quiet"}, "Error.  No argument.\n"},
         {{"quiet", "1"}, "Error in command line processing.  option expected at argument 1\n"},
         {{"-quiet", "1", "cpu", "1"}, "Error in command line processing.  option expected at argument 3\n"},
-        {{"-help"}, "Error. option help not found.\n"},
+        {{"-hel"}, "Error. option hel not found.\n"},
+        {{"--log", "x"}, "Error. option -log not found.\n"},
+        {{"-bogus", "--help"}, "Error. option bogus not found.\n"},  // the first fault counts
         {{"-"}, "Error. option  not found.\n"},
         {{"-logfile", "x"}, "Error. option logfile not found.\n"},
         {{"-log", std::string(512, 'a')}, "Error.  Argument of option log longer than 511 characters.\n"},
@@ -76,9 +88,29 @@ TEST(CommandLine, RejectedLinesPrintReasonAndUsage) {
         int status = -1;
         ASSERT_TRUE(engine.waitExit(status));
         EXPECT_EQ(status, 255);
-        EXPECT_EQ(engine.errorText(), c.message + usageText());
+        EXPECT_EQ(engine.errorText(), c.message + "\n" + usageText());
         std::string line;
         EXPECT_FALSE(engine.readLine(line, 0)) << line;
+    }
+}
+
+// Asked for, the usage goes to standard output and the engine ends with status 0 at once, with
+// no banner and without reading its input.
+TEST(CommandLine, HelpPrintsTheUsageAndEnds) {
+    const std::vector<std::string> lines[] = {
+        {"--help"}, {"-help"}, {"-h"}, {"-H"}, {"--HELP"}, {"-quiet", "1", "-h"}, {"-h", "-bogus"},
+    };
+    for (const auto& args : lines) {
+        SCOPED_TRACE(args[0]);
+        EngineProcess engine(args);
+        ASSERT_TRUE(engine.started());
+        std::string out;
+        for (std::string line; engine.readLine(line, 5000);) out += line + "\n";
+        int status = -1;
+        ASSERT_TRUE(engine.waitExit(status));
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(out, usageText());
+        EXPECT_EQ(engine.errorText(), "");
     }
 }
 

@@ -4,6 +4,7 @@
 #include "board/move.h"
 #include "board/zobrist.h"
 #include "movegen/makemove.h"
+#include "movegen/textmove.h"
 #include "support/positions.h"
 
 namespace {
@@ -146,4 +147,50 @@ TEST(MakeMove, CheckingConfigurationCatchesABrokenRecord) {
     Bitboard empty = 0;
     EXPECT_DEATH(popLowest(empty), "b != 0");
 #endif
+}
+
+// The FEN's counters through a line with every kind of move: the clock counts from the FEN's
+// value, goes back to 0 on a pawn move (double push, en passant, promotion) and on a capture, and
+// up on every other move (castling, a king or piece move, the null move); the move number goes
+// up after black's moves only.
+TEST(MakeMove, HalfMoveClockAndMoveNumber) {
+    const Position root = fenPosition("r3k2r/1P6/8/8/3p4/8/4P3/R3K2R w KQkq - 10 20");
+    const struct Step {
+        const char* move;  // null for the null move
+        int halfmoves, movenumber;
+    } steps[] = {
+        {"e1g1", 11, 20},  // castling
+        {"a8a1", 0, 21},   // a capture by black
+        {nullptr, 1, 21},  // the null move
+        {"e8d7", 2, 22},   // a black king move after a null move: the number still goes up
+        {"e2e4", 0, 22},   // double push
+        {"d4e3", 0, 23},   // en passant
+        {"f1a1", 0, 23},   // a capture by white
+        {"e3e2", 0, 24},   // a pawn step
+        {"b7b8q", 0, 24},  // promotion
+        {"h8h7", 1, 25},   // a rook move
+    };
+    // Records stay in place: each child points back at its parent.
+    Position line[std::size(steps) + 1];
+    line[0] = root;
+    EXPECT_EQ(root.halfmoves, 10);
+    EXPECT_EQ(root.movenumber, 20);
+    for (size_t i = 0; i < std::size(steps); i++) {
+        const Step& step = steps[i];
+        const std::string what = step.move ? step.move : "null";
+        if (step.move) ASSERT_TRUE(playTextMove(line[i], line[i + 1], step.move)) << what;
+        else makeMove(line[i], line[i + 1], NullMove);
+        EXPECT_EQ(line[i + 1].halfmoves, step.halfmoves) << what;
+        EXPECT_EQ(line[i + 1].movenumber, step.movenumber) << what;
+        // The clock is in no key: a record equal but for its clock has the same keys.
+        Position other = line[i + 1];
+        other.halfmoves = 0;
+        EXPECT_EQ(computeKey(other), line[i + 1].key) << what;
+        expectConsistent(line[i + 1]);
+    }
+    // The boards-only make leaves both counters as they were.
+    Position child;
+    makeBoardMove(root, child, makeMoveWord(A1, A2));
+    EXPECT_EQ(child.halfmoves, 10);
+    EXPECT_EQ(child.movenumber, 20);
 }

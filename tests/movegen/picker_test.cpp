@@ -12,7 +12,6 @@
 #include "movegen/makemove.h"
 #include "movegen/picker.h"
 #include "movegen/textmove.h"
-#include "search/state.h"
 #include "support/positions.h"
 
 namespace {

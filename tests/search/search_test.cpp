@@ -5,26 +5,41 @@
 #include "board/fen.h"
 #include "eval/evaluate.h"
 #include "movegen/textmove.h"
+#include "search/control.h"
+#include "search/limits.h"
 #include "search/node.h"
 #include "search/root.h"
 #include "search/search.h"
-#include "search/state.h"
 #include "search/think.h"
 #include "search/tt.h"
+#include "search/worker.h"
 #include "support/positions.h"
 
 namespace {
 
-// A fresh search state: empty table, killers and history, nothing stopped.
+// A fresh worker and table, nothing stopped, no clock, nobody to hear: what a search starts from.
 class SearchTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
-        if (!TT.buckets) TT = allocate(1);
-        clear(TT);
-        resetSearchState();
-        Search.TimeLimit = 1e300;
+        table = allocate(1);
+        clear(table);
+        w = createWorker();
+        ASSERT_NE(w, nullptr);
+        prepareControl(control, depthLimits(1), &table, nullptr);
+        startWorker(*w, control);
+        Current = this;
     }
+    void TearDown() override {
+        destroyWorker(w);
+        release(table);
+        Current = nullptr;
+    }
+    static SearchTest* Current;  // the running test, for the poll functions below
+    TransTable table{};
+    SearchControl control{};
+    Worker* w = nullptr;
 };
+SearchTest* SearchTest::Current;
 
 // Plays a list of words from a FEN into a chain of records, like the game history.
 struct Line {
@@ -55,42 +70,42 @@ TEST_F(SearchTest, RepetitionNeverMatchesTheGameRoot) {
 TEST_F(SearchTest, MateAndStalemateScores) {
     const Position mated = fenPosition("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3");
     Move pv[MaxPv];
-    EXPECT_EQ(qsearch(mated, -Infinite, Infinite, 0, 3, pv), 3 - MateScore);
-    EXPECT_EQ(qsearch(mated, -Infinite, Infinite, -6, 5, pv), 5 - MateScore);
-    EXPECT_EQ(pvSearch(mated, -Infinite, Infinite, 6, 2, pv), 2 - MateScore);
-    EXPECT_EQ(zwSearch(mated, 0, 6, 4, pv, 0), 4 - MateScore);
+    EXPECT_EQ(qsearch(*w, mated, -Infinite, Infinite, 0, 3, pv), 3 - MateScore);
+    EXPECT_EQ(qsearch(*w, mated, -Infinite, Infinite, -6, 5, pv), 5 - MateScore);
+    EXPECT_EQ(pvSearch(*w, mated, -Infinite, Infinite, 6, 2, pv), 2 - MateScore);
+    EXPECT_EQ(zwSearch(*w, mated, 0, 6, 4, pv, 0), 4 - MateScore);
 
     const Position stalemate = fenPosition("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
-    EXPECT_EQ(pvSearch(stalemate, -Infinite, Infinite, 6, 2, pv), 0);
-    EXPECT_EQ(zwSearch(stalemate, 1, 6, 2, pv, 0), 0);
+    EXPECT_EQ(pvSearch(*w, stalemate, -Infinite, Infinite, 6, 2, pv), 0);
+    EXPECT_EQ(zwSearch(*w, stalemate, 1, 6, 2, pv, 0), 0);
     // Quiescence does not see stalemate: it stands on the evaluation.
-    EXPECT_EQ(qsearch(stalemate, -Infinite, Infinite, 0, 2, pv), evaluate(stalemate) + 2);
+    EXPECT_EQ(qsearch(*w, stalemate, -Infinite, Infinite, 0, 2, pv), evaluate(stalemate) + 2);
 }
 
 TEST_F(SearchTest, QuietPositionStandsOnItsEvaluationAndStoresAnUpperBound) {
     const Position pos = fenPosition("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
     Move pv[MaxPv];
     const int eval = evaluate(pos);
-    EXPECT_EQ(qsearch(pos, -Infinite, Infinite, 0, 1, pv), eval + 2);
+    EXPECT_EQ(qsearch(*w, pos, -Infinite, Infinite, 0, 1, pv), eval + 2);
     EXPECT_EQ(pv[0], 0u);
     // A zero window above the standing score: nothing lifts it, an upper bound without move.
     const int beta = eval + 500;
-    EXPECT_EQ(qsearch(pos, beta - 1, beta, -2, 1, pv), eval + 4);
-    const HashEntry* e = probe(TT, pos.key);
-    ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->bound, BoundUpper);
-    EXPECT_EQ(e->depth, -2);
-    EXPECT_EQ(e->move, 0);
-    EXPECT_EQ(e->score, eval + 4);
+    EXPECT_EQ(qsearch(*w, pos, beta - 1, beta, -2, 1, pv), eval + 4);
+    TableEntry e;
+    ASSERT_TRUE(probe(table, pos.key, e));
+    EXPECT_EQ(e.bound, BoundUpper);
+    EXPECT_EQ(e.depth, -2);
+    EXPECT_EQ(e.move, 0);
+    EXPECT_EQ(e.score, eval + 4);
 }
 
 TEST_F(SearchTest, StaticPruningReturnsBetaWithoutSearching) {
     // White is a rook up: far above a beta of 0 at depth 4, no threat.
     const Position pos = fenPosition("4k3/8/8/8/8/8/PPP5/1K5R w - - 0 1");
     Move pv[MaxPv];
-    const uint64_t before = Search.NodeCount;
-    EXPECT_EQ(zwSearch(pos, 0, 4, 1, pv, 0), 0);
-    EXPECT_EQ(Search.NodeCount, before);
+    const uint64_t before = w->nodes;
+    EXPECT_EQ(zwSearch(*w, pos, 0, 4, 1, pv, 0), 0);
+    EXPECT_EQ(w->nodes, before);
 }
 
 TEST_F(SearchTest, ThreatsSuspendStaticPruning) {
@@ -99,9 +114,9 @@ TEST_F(SearchTest, ThreatsSuspendStaticPruning) {
     const Position hanging = fenPosition("4k3/8/8/2p5/3Q4/8/8/4K3 w - - 0 1");
     Move pv[MaxPv];
     const int eval = evaluate(hanging);
-    const uint64_t before = Search.NodeCount;
-    zwSearch(hanging, eval - 100, 3, 1, pv, 0);
-    EXPECT_GT(Search.NodeCount, before);
+    const uint64_t before = w->nodes;
+    zwSearch(*w, hanging, eval - 100, 3, 1, pv, 0);
+    EXPECT_GT(w->nodes, before);
 }
 
 TEST_F(SearchTest, HistoryCountersHalvePastTheirLimit) {
@@ -109,10 +124,10 @@ TEST_F(SearchTest, HistoryCountersHalvePastTheirLimit) {
     addQuiet(quiets, Knight, makeMoveWord(G1, F3));
     addQuiet(quiets, Pawn, makeMoveWord(E2, E4));
     quiets.cutIndex = 0;
-    HistoryTable& h = Search.History;
+    HistoryTable& h = w->history;
     h.counts[White][Knight][G1][F3].good = 140;
     h.counts[White][Knight][G1][F3].bad = 8;
-    updateHistory(White, quiets, 6);  // +3: 143 + 8 = 151 > 150
+    updateHistory(h, White, quiets, 6);  // +3: 143 + 8 = 151 > 150
     EXPECT_EQ(h.counts[White][Knight][G1][F3].good, 71u);
     EXPECT_EQ(h.counts[White][Knight][G1][F3].bad, 4u);
     EXPECT_EQ(h.counts[White][Pawn][E2][E4].bad, 3u);
@@ -127,29 +142,29 @@ TEST_F(SearchTest, FailHighUpdatesTheKillers) {
     const Move first = makeMoveWord(A1, A2), second = makeMoveWord(H1, H2);
     QuietMoves quiets;
     addQuiet(quiets, Rook, first);
-    recordFailHigh(pos, first, false, 3, quiets);
+    recordFailHigh(*w, pos, first, false, 3, quiets);
     EXPECT_TRUE(quiets.cut);
     EXPECT_EQ(quiets.cutIndex, 0);
     QuietMoves later;
     addQuiet(later, Rook, first);
-    recordFailHigh(pos, second, false, 3, later);  // a repeated move is never listed
+    recordFailHigh(*w, pos, second, false, 3, later);  // a repeated move is never listed
     EXPECT_EQ(later.cutIndex, -1);
-    EXPECT_EQ(Search.QuietKillers.first[3], second);
-    EXPECT_EQ(Search.QuietKillers.second[3], first);
-    recordFailHigh(pos, second, false, 3, later);  // already first: nothing moves
-    EXPECT_EQ(Search.QuietKillers.second[3], first);
+    EXPECT_EQ(w->quietKillers.first[3], second);
+    EXPECT_EQ(w->quietKillers.second[3], first);
+    recordFailHigh(*w, pos, second, false, 3, later);  // already first: nothing moves
+    EXPECT_EQ(w->quietKillers.second[3], first);
 
     // Not in check, a capture is nobody's killer; in check, a quiet evasion is an evasion killer
     // and a capturing one is not.
     const Position calm = fenPosition("4k3/8/8/8/8/8/3r4/4K3 w - - 0 1");
     QuietMoves none;
-    recordFailHigh(calm, makeMoveWord(E1, D2), true, 5, none);
+    recordFailHigh(*w, calm, makeMoveWord(E1, D2), true, 5, none);
     const Position checked = fenPosition("4k3/8/8/8/8/8/8/3rK3 w - - 0 1");
-    recordFailHigh(checked, makeMoveWord(E1, D1), true, 5, none);
-    EXPECT_EQ(Search.EvasionKillers.first[5], 0u);
-    recordFailHigh(checked, makeMoveWord(E1, F2), true, 5, none);
-    EXPECT_EQ(Search.EvasionKillers.first[5], makeMoveWord(E1, F2));
-    EXPECT_EQ(Search.QuietKillers.first[5], 0u);
+    recordFailHigh(*w, checked, makeMoveWord(E1, D1), true, 5, none);
+    EXPECT_EQ(w->evasionKillers.first[5], 0u);
+    recordFailHigh(*w, checked, makeMoveWord(E1, F2), true, 5, none);
+    EXPECT_EQ(w->evasionKillers.first[5], makeMoveWord(E1, F2));
+    EXPECT_EQ(w->quietKillers.first[5], 0u);
     EXPECT_FALSE(none.cut);
 }
 
@@ -157,11 +172,11 @@ TEST_F(SearchTest, FailHighUpdatesTheKillers) {
 TEST_F(SearchTest, MakeStepCountsLegalMovesOnly) {
     const Position pos = fenPosition("4k3/8/8/8/8/8/3r4/4K2R w - - 0 1");
     Position child;
-    const uint64_t before = Search.NodeCount;
-    EXPECT_FALSE(makeSearchMove(pos, child, makeMoveWord(E1, E2)));
-    EXPECT_EQ(Search.NodeCount, before);
-    EXPECT_TRUE(makeSearchMove(pos, child, makeMoveWord(H1, H8)));
-    EXPECT_EQ(Search.NodeCount, before + 1);
+    const uint64_t before = w->nodes;
+    EXPECT_FALSE(makeSearchMove(*w, pos, child, makeMoveWord(E1, E2)));
+    EXPECT_EQ(w->nodes, before);
+    EXPECT_TRUE(makeSearchMove(*w, pos, child, makeMoveWord(H1, H8)));
+    EXPECT_EQ(w->nodes, before + 1);
     EXPECT_EQ(child.incheck, 1);
     EXPECT_EQ(child.reduced, 0);
 }
@@ -209,24 +224,24 @@ TEST_F(SearchTest, TheDeepestPlyEndsTheLine) {
     const Position pos = fenPosition("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
     Move pv[MaxPv];
     pv[0] = 0xDEAD;
-    EXPECT_EQ(qsearch(pos, -Infinite, Infinite, 0, MaxPly, pv), evaluate(pos));
+    EXPECT_EQ(qsearch(*w, pos, -Infinite, Infinite, 0, MaxPly, pv), evaluate(pos));
     EXPECT_EQ(pv[0], 0u);
     pv[0] = 0xDEAD;
-    EXPECT_EQ(zwSearch(pos, 0, 8, MaxPly, pv, 0), evaluate(pos));
+    EXPECT_EQ(zwSearch(*w, pos, 0, 8, MaxPly, pv, 0), evaluate(pos));
     EXPECT_EQ(pv[0], 0u);
     pv[0] = 0xDEAD;
-    EXPECT_EQ(pvSearch(pos, -Infinite, Infinite, 8, MaxPly, pv), evaluate(pos));
+    EXPECT_EQ(pvSearch(*w, pos, -Infinite, Infinite, 8, MaxPly, pv), evaluate(pos));
     EXPECT_EQ(pv[0], 0u);
 }
 
 namespace {
 
-// Runs think on pos with the given hook, and returns what it printed.
-std::string thinkWith(Position& pos, void (*hook)(), double target, int limit, double hardLimit) {
-    InputHook = hook;
+// Runs think on pos under the limits, hearing input through poll, and returns what it printed.
+std::string thinkWith(Worker& w, SearchControl& control, TransTable& table, Position& pos,
+                      const SearchLimits& limits, void (*poll)()) {
+    prepareControl(control, limits, &table, poll);
     ::testing::internal::CaptureStdout();
-    think(pos, target, limit, hardLimit);
-    InputHook = nullptr;
+    think(w, control, pos);
     return ::testing::internal::GetCapturedStdout();
 }
 
@@ -243,9 +258,11 @@ std::string lastLine(const std::string& text) {
 // with a legal move (it once answered 0000).
 TEST_F(SearchTest, AStopAtTheFirstPollStillAnswersALegalMove) {
     Position root = fenPosition(StartFen);
-    Search.PollCounter = PollInterval - 1;  // the root's poll is an input poll
-    const std::string out = thinkWith(
-        root, [] { Search.StopFlag = 1; }, NoTimeLimit, 10, NoTimeLimit);
+    w->pollCounter = PollIntervalNodes - 1;  // the root's poll is an input poll
+    const std::string out = thinkWith(*w, control, table, root, depthLimits(10), [] {
+        Current->control.stopRequested.store(true);
+        Current->control.stop.store(true);
+    });
     const std::string best = lastLine(out);
     ASSERT_EQ(best.rfind("bestmove ", 0), 0u) << out;
     Position child;
@@ -259,16 +276,15 @@ TEST_F(SearchTest, APonderSearchHearsPonderhitAtTheNextClockPoll) {
     static int calls;
     calls = 0;
     Position root = fenPosition(StartFen);
-    Search.PollCounter = 0;
-    Search.PonderFlag = 1;
-    Search.FineTimeCheck = 1;
-    const std::string out = thinkWith(
-        root,
-        [] {
-            if (++calls == 3) Search.PonderFlag = 0;  // "ponderhit" at the third clock poll
-        },
-        NoTimeLimit, TimedIterations, 0.0);
+    w->pollCounter = 0;
+    SearchLimits limits = depthLimits(1);
+    limits.kind = LimitKind::MoveTime;  // a movetime of 0: the hard limit is the start itself
+    limits.moveTime = 0;
+    limits.ponder = true;
+    const std::string out = thinkWith(*w, control, table, root, limits, [] {
+        if (++calls == 3) Current->control.ponder.store(false);  // "ponderhit" at the third clock poll
+    });
     EXPECT_EQ(calls, 3);
-    EXPECT_EQ(Search.PollCounter, 3 * FineTimeInterval);
+    EXPECT_EQ(w->pollCounter, 3 * FineTimeIntervalNodes);
     EXPECT_EQ(lastLine(out).rfind("bestmove ", 0), 0u) << out;
 }

@@ -10,6 +10,7 @@
 
 #include "frame/log.h"
 #include "search/tt.h"
+#include "support/sanitizers.h"
 
 namespace {
 
@@ -27,9 +28,22 @@ protected:
     void TearDown() override { release(table); }
 
     HashBucket& bucketOf(uint64_t key) { return table.buckets[uint32_t(key) & table.indexMask]; }
+    // The slot of the key's bucket that holds it, -1 for none.
     int slotOf(uint64_t key) {
-        HashEntry* e = probe(table, key);
-        return e ? int(e - bucketOf(key).slot) : -1;
+        const HashBucket& b = bucketOf(key);
+        for (int i = 0; i < 4; i++)
+            if ((b.slot[i].check ^ b.slot[i].data) == key) return i;
+        return -1;
+    }
+    // What a probe of key hands out; found says whether it found anything.
+    TableEntry found(uint64_t key, bool& hit) {
+        TableEntry e{};
+        hit = probe(table, key, e);
+        return e;
+    }
+    bool holds(uint64_t key) {
+        TableEntry e;
+        return probe(table, key, e);
     }
 
     TransTable table{};
@@ -65,7 +79,7 @@ TEST(TransTableSize, AllocateGivesUnclearedAbsentOrSizedTables) {
             EXPECT_EQ(reinterpret_cast<uintptr_t>(t.buckets) % (2 << 20), 0u);
         }
 #endif
-        for (uint32_t i = 0; i < t.bucketCount; i += 4099) t.buckets[i].slot[3].key = i;
+        for (uint32_t i = 0; i < t.bucketCount; i += 4099) t.buckets[i].slot[3].check = i;
         release(t);
         EXPECT_EQ(t.buckets, nullptr);
     }
@@ -96,37 +110,66 @@ TEST(TransTableSize, AllocationIsLogged) {
     const bool absent = t.buckets == nullptr && t.bucketCount == 0;
     store(t, 5, 2, 10, BoundExact, 1);
     clear(t);
-    const bool quiet = probe(t, 5) == nullptr;
+    TableEntry e;
+    const bool quiet = !probe(t, 5, e);
     std::fprintf(stderr, "absent %d quiet %d\n", absent, quiet);
     std::_Exit(absent && quiet ? 0 : 1);
 }
 
 // When the memory cannot be had the table is simply absent: the engine goes on without one.
 TEST(TransTableSize, FailedAllocationLeavesTableAbsent) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
-#endif
-#endif
+    if (AddressSanitized || ThreadSanitized)
+        GTEST_SKIP() << "the sanitizer needs more address space than the limit leaves";
     EXPECT_EXIT(allocateUnderLimit(), ::testing::ExitedWithCode(0), "absent 1 quiet 1");
 }
 
 TEST_F(TransTableTest, StoreThenProbe) {
-    EXPECT_EQ(probe(table, 0x0123456789ABCDEFULL), nullptr);
+    EXPECT_FALSE(holds(0x0123456789ABCDEFULL));
     nextAge(table);
     store(table, 0x0123456789ABCDEFULL, 12, -345, BoundLower, 0x7ABCD);
-    HashEntry* e = probe(table, 0x0123456789ABCDEFULL);
-    ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->key, 0x0123456789ABCDEFULL);
-    EXPECT_EQ(e->depth, 12);
-    EXPECT_EQ(e->score, -345);
-    EXPECT_EQ(e->bound, BoundLower);
-    EXPECT_EQ(e->move, 0xABCD);  // only the low 16 bits of the move word
-    EXPECT_EQ(e->age, 1);
-    EXPECT_EQ(probe(table, 0x0123456789ABCDEEULL), nullptr);
-    EXPECT_EQ(probe(table, 0x1123456789ABCDEFULL), nullptr);  // same bucket, other key
+    bool hit = false;
+    const TableEntry e = found(0x0123456789ABCDEFULL, hit);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(slotOf(0x0123456789ABCDEFULL), 0);
+    EXPECT_EQ(e.depth, 12);
+    EXPECT_EQ(e.score, -345);
+    EXPECT_EQ(e.bound, BoundLower);
+    EXPECT_EQ(e.move, 0xABCD);  // only the low 16 bits of the move word
+    EXPECT_EQ(e.age, 1);
+    EXPECT_FALSE(holds(0x0123456789ABCDEEULL));
+    EXPECT_FALSE(holds(0x1123456789ABCDEFULL));  // same bucket, other key
+    // The probe handed out a copy: a later store does not change it.
+    store(table, 0x0123456789ABCDEFULL, 3, 77, BoundUpper, 0);
+    EXPECT_EQ(e.depth, 12);
+    EXPECT_EQ(found(0x0123456789ABCDEFULL, hit).depth, 3);
+}
+
+// A slot is trusted only when its two words belong together: a slot half overwritten (as by
+// another thread writing it at the same moment), or whose words come from two different
+// writes, gives another key and answers no probe.
+TEST_F(TransTableTest, TornOrForeignSlotsAreNeverTrusted) {
+    const uint64_t a = sameBucket(0), b = sameBucket(1);
+    store(table, a, 9, 40, BoundExact, 0x1234);
+    store(table, b, 5, -60, BoundLower, 0x4321);
+    HashBucket& bucket = bucketOf(a);
+    const HashEntry slotA = bucket.slot[0], slotB = bucket.slot[1];
+    ASSERT_TRUE(holds(a));
+    ASSERT_TRUE(holds(b));
+
+    bucket.slot[0].data = slotB.data;  // a's check word with b's data
+    EXPECT_FALSE(holds(a));
+    bucket.slot[0].data = slotA.data ^ 1;  // one bit of the data changed
+    EXPECT_FALSE(holds(a));
+    bucket.slot[0] = {slotB.check, slotA.data};  // b's check word with a's data
+    EXPECT_FALSE(holds(a));
+    EXPECT_EQ(slotOf(b), 1);  // b still answers from its own, whole slot
+    bool hit = false;
+    EXPECT_EQ(found(b, hit).score, -60);
+    EXPECT_TRUE(hit);
+
+    // A torn slot counts as another position's: a store of a takes the first empty slot.
+    store(table, a, 9, 40, BoundExact, 0x1234);
+    EXPECT_EQ(slotOf(a), 2);
 }
 
 TEST_F(TransTableTest, ScoreRange) {
@@ -140,10 +183,11 @@ TEST_F(TransTableTest, ScoreRange) {
     for (const Case& c : cases) {
         const uint64_t key = 0x1000 + uint64_t(i++);
         store(table, key, 4, c.score, BoundExact, 0x111);
-        HashEntry* e = probe(table, key);
-        EXPECT_EQ(e != nullptr, c.stored) << c.score;
-        if (e) {
-            EXPECT_EQ(e->score, c.score);
+        bool hit = false;
+        const TableEntry e = found(key, hit);
+        EXPECT_EQ(hit, c.stored) << c.score;
+        if (hit) {
+            EXPECT_EQ(e.score, c.score);
         }
     }
 }
@@ -152,15 +196,17 @@ TEST_F(TransTableTest, SameKeyKeepsOneSlotAndMoveWhenNewMoveIsNone) {
     store(table, sameBucket(0), 10, 50, BoundUpper, 0x0D0C);
     store(table, sameBucket(0), 2, -20, BoundLower, 0);
     HashBucket& b = bucketOf(sameBucket(0));
-    EXPECT_EQ(b.slot[1].key, 0u);
-    HashEntry* e = probe(table, sameBucket(0));
-    ASSERT_EQ(e, &b.slot[0]);
-    EXPECT_EQ(e->depth, 2);  // overwritten although shallower
-    EXPECT_EQ(e->score, -20);
-    EXPECT_EQ(e->bound, BoundLower);
-    EXPECT_EQ(e->move, 0x0D0C);
+    EXPECT_EQ(b.slot[1].check | b.slot[1].data, 0u);
+    EXPECT_EQ(slotOf(sameBucket(0)), 0);
+    bool hit = false;
+    TableEntry e = found(sameBucket(0), hit);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(e.depth, 2);  // overwritten although shallower
+    EXPECT_EQ(e.score, -20);
+    EXPECT_EQ(e.bound, BoundLower);
+    EXPECT_EQ(e.move, 0x0D0C);
     store(table, sameBucket(0), 3, 7, BoundExact, 0x0E0E);
-    EXPECT_EQ(e->move, 0x0E0E);
+    EXPECT_EQ(found(sameBucket(0), hit).move, 0x0E0E);
 }
 
 TEST_F(TransTableTest, SlotsFillFromTheFirst) {
@@ -169,7 +215,7 @@ TEST_F(TransTableTest, SlotsFillFromTheFirst) {
     // A key of another bucket does not disturb this one.
     store(table, BucketKey + 1, 1, 0, BoundExact, 0);
     for (int i = 0; i < 4; i++) EXPECT_EQ(slotOf(sameBucket(i)), i);
-    EXPECT_NE(probe(table, BucketKey + 1), nullptr);
+    EXPECT_TRUE(holds(BucketKey + 1));
 }
 
 // Four other positions in the bucket: which slot a fifth one takes.
@@ -199,9 +245,8 @@ TEST_F(TransTableTest, ReplacementRule) {
         table.age = 7;
         store(table, sameBucket(9), 1, -1, BoundLower, 0);
         EXPECT_EQ(slotOf(sameBucket(9)), c.replaced) << c.what;
-        for (int i = 0; i < 4; i++)
-            EXPECT_EQ(probe(table, sameBucket(i)) == nullptr, i == c.replaced) << c.what << " " << i;
-        HashEntry& e = bucketOf(BucketKey).slot[c.replaced];
+        for (int i = 0; i < 4; i++) EXPECT_EQ(!holds(sameBucket(i)), i == c.replaced) << c.what << " " << i;
+        const TableEntry e = unpackEntry(bucketOf(BucketKey).slot[c.replaced].data);
         EXPECT_EQ(e.move, 0) << c.what;  // written even when it is no move
         EXPECT_EQ(e.depth, 1);
         EXPECT_EQ(e.score, -1);
@@ -216,13 +261,14 @@ TEST_F(TransTableTest, AgeWrapsAndClearEmpties) {
     for (int i = 0; i < 100; i++) store(table, 0x9E3779B97F4A7C15ULL * uint64_t(i + 1), 4, i, BoundExact, 1);
     clear(table);
     EXPECT_EQ(table.age, 0u);
-    for (int i = 0; i < 100; i++) EXPECT_EQ(probe(table, 0x9E3779B97F4A7C15ULL * uint64_t(i + 1)), nullptr);
+    for (int i = 0; i < 100; i++) EXPECT_FALSE(holds(0x9E3779B97F4A7C15ULL * uint64_t(i + 1)));
 }
 
 TEST(TransTableAbsent, ProbesMissAndStoresAreDropped) {
     TransTable none{};
+    TableEntry e;
     store(none, 77, 4, 1, BoundExact, 5);
-    EXPECT_EQ(probe(none, 77), nullptr);
+    EXPECT_FALSE(probe(none, 77, e));
     clear(none);
     release(none);
 
@@ -231,8 +277,8 @@ TEST(TransTableAbsent, ProbesMissAndStoresAreDropped) {
     clear(t);
     store(t, 77, 4, 1, BoundExact, 5);
     release(t);
-    EXPECT_EQ(probe(t, 77), nullptr);
+    EXPECT_FALSE(probe(t, 77, e));
     store(t, 78, 4, 1, BoundExact, 5);
-    EXPECT_EQ(probe(t, 78), nullptr);
+    EXPECT_FALSE(probe(t, 78, e));
     clear(t);
 }

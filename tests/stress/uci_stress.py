@@ -7,7 +7,8 @@ last move, which the engine must refuse), and runs one to three searches with a 
 the "go" parameters and tiny clocks, with "isready", "stop" and "ponderhit" sent at random
 moments. Every reply is checked against an independent referee (referee.py):
 
-- the FEN echo of "position" is the referee's position;
+- the FEN echo of "position" is the referee's position; a move list with a word that is no legal
+  move is refused whole, and every "go" until the next position answers "bestmove 0000" at once;
 - every "go" ends in one bestmove, legal in that position ("0000" only when there is no legal
   move), its ponder move legal after it, both equal to the first moves of the last reported pv,
   and that pv legal as a whole; every "info" line is well formed, every currmove legal;
@@ -196,7 +197,13 @@ class Stress:
         deadline = time.monotonic() + 5 * self.scale
         for want in ("id name Ostrel32 ", "id author Ned Varkle", "option name Ponder type check default true",
                      "option name Hash type spin default 32 min 0 max 4096",
-                     "option name personalityFile type string default <empty>", "uciok"):
+                     "option name Threads type spin default 1 min 1 max 256",
+                     "option name personalityFile type string default <empty>",
+                     "option name MultiPV type spin default 1 min 1 max 64",
+                     "option name UCI_LimitStrength type check default false",
+                     "option name UCI_Elo type spin default 2200 min 1300 max 2200",
+                     "option name Clear Hash type button",
+                     "option name Move Overhead type spin default 0 min 0 max 5000", "uciok"):
             e.expect(lambda got, w=want: got.startswith(w) if w.endswith(" ") else got == w, deadline, repr(want))
 
     def isready_idle(self):
@@ -223,8 +230,13 @@ class Stress:
         name = self.rng.choice(["Hash", "HASH", "hash"])
         e.send("setoption name %s value %s" % (name, megabytes_text))
         m = re.match(r"[+-]?\d+", megabytes_text.lower())
-        value = int(m.group(0)) if m else 0
         deadline = time.monotonic() + 5 * self.scale
+        if not m:
+            e.expect('info string Hash value "%s" is not a number; the table is kept' % megabytes_text, deadline,
+                     "Hash refusal")
+            self.stats["options"] += 1
+            return
+        value = int(m.group(0))
         if value < 1:
             e.expect("info string Hash tables turned OFF", deadline, "Hash OFF reply")
         else:
@@ -248,7 +260,7 @@ class Stress:
         elif choice < 0.65:
             value = rng.choice(["true", "TRUE", "True", "false", "FALSE", "maybe"])
             e.send("setoption name Ponder value %s" % value)
-            e.expect("ponder set %s" % ("ON" if value.lower() == "true" else "OFF"),
+            e.expect("info string ponder set %s" % ("ON" if value.lower() == "true" else "OFF"),
                      time.monotonic() + 2 * self.scale, "Ponder reply")
             self.stats["options"] += 1
         else:
@@ -296,6 +308,7 @@ class Stress:
             command += " moves"
         # Move words in any case are accepted; now and then add a word that is not a legal move.
         shown = [m.upper() if rng.random() < 0.02 else m for m in moves]
+        refused = None
         if rng.random() < 0.05:
             legal = board.legal_texts()
             bad = rng.choice(["e2e5", "a1a1", "h7h8", "e1g1", "e8c8", "zz", "0000", "e7e8k"])
@@ -303,6 +316,7 @@ class Stress:
                 if " moves" not in command:
                     command += " moves"
                 shown.append(bad)
+                refused = "info string position refused: move %d, %s, is not a legal move there" % (len(shown), bad)
                 if rng.random() < 0.5 and legal:
                     shown.append(sorted(legal)[0])  # never played: the list stops at the bad word
                 self.stats["illegal_tails"] += 1
@@ -310,9 +324,13 @@ class Stress:
             command += " " + " ".join(shown)
         e = self.engine
         e.send(command)
+        self.stats["positions"] += 1
+        if refused:
+            # Refused whole: there is no position to search until the next one.
+            e.expect(refused, time.monotonic() + 3 * self.scale, "refusal of the bad move word")
+            return None
         e.expect("info string fen = %s - -" % board.placement(), time.monotonic() + 3 * self.scale,
                  "fen echo of " + board.placement())
-        self.stats["positions"] += 1
         return board
 
     # --- searches ---
@@ -368,11 +386,23 @@ class Stress:
 
     def search(self, board):
         e, rng = self.engine, self.rng
+        if board is None:
+            # After a refused position every go, infinite and ponder ones too, answers at once.
+            words, kind, _, _, _ = self.random_go(referee.Board())
+            e.send(" ".join(words))
+            deadline = time.monotonic() + 2 * self.scale
+            e.expect("info string no valid position: the last position command was refused", deadline, "no position")
+            e.expect("bestmove 0000", deadline, "bestmove 0000 with no position")
+            self.stats["searches"] += 1
+            return
         words, kind, own, movetime, hold = self.random_go(board)
         self.kinds[kind] = self.kinds.get(kind, 0) + 1
+        # "mate N" with no other limit searches until stop when it finds no mate that short, and
+        # answers at once when it does: it is stopped like an infinite search, but may answer first.
+        mate_alone = kind == "unknown" and "mate" in words
         # How long the engine may take at most, from go (hang detection, not timing precision).
         depth_given = "depth" in words and not words[-1] == "depth"
-        if hold:
+        if hold or mate_alone:
             budget = 5.0
         elif depth_given:
             budget = 20.0
@@ -386,7 +416,7 @@ class Stress:
         events = []
         for _ in range(rng.choice([0, 0, 1, 1, 2, 3])):
             events.append((rng.uniform(0, 0.3), "isready"))
-        if hold:
+        if hold or mate_alone:
             events.append((rng.uniform(0.0, 0.4), "ponderhit" if kind == "ponder" and rng.random() < 0.5 else "stop"))
         elif rng.random() < 0.2:
             events.append((rng.uniform(0, 0.2), "stop"))
@@ -415,7 +445,7 @@ class Stress:
                         self.stats["stops"] += 1
                     else:
                         self.stats["ponderhits"] += 1
-                    if hold:
+                    if hold or mate_alone:
                         released = True
                         deadline = sent + (2.0 if command == "stop" else max(budget, 0.8 * own + 1.5)) * self.scale
                 continue

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
@@ -30,20 +31,30 @@ int decodeStatus(int raw) {
 
 }  // namespace
 
+namespace {
+
+// The three pipes of a child: standard input, output and error, each [read end, write end].
+bool openPipes(int in[2], int out[2], int err[2]) {
+    if (pipe2(in, O_CLOEXEC) != 0) return false;
+    if (pipe2(out, O_CLOEXEC) != 0) {
+        close(in[0]), close(in[1]);
+        return false;
+    }
+    if (pipe2(err, O_CLOEXEC) != 0) {
+        close(in[0]), close(in[1]), close(out[0]), close(out[1]);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 EngineProcess::EngineProcess(const std::vector<std::string>& args, const std::string& binary) {
     // A child that has ended must make a write fail, not kill the test with SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
 
     int in[2], out[2], err[2];
-    if (pipe2(in, O_CLOEXEC) != 0) return;
-    if (pipe2(out, O_CLOEXEC) != 0) {
-        close(in[0]), close(in[1]);
-        return;
-    }
-    if (pipe2(err, O_CLOEXEC) != 0) {
-        close(in[0]), close(in[1]), close(out[0]), close(out[1]);
-        return;
-    }
+    if (!openPipes(in, out, err)) return;
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -64,6 +75,31 @@ EngineProcess::EngineProcess(const std::vector<std::string>& args, const std::st
     close(in[0]), close(out[1]), close(err[1]);
     input_ = in[1], output_ = out[0], error_ = err[0];
     if (failed) {
+        closeFd(input_), closeFd(output_), closeFd(error_);
+        return;
+    }
+    pid_ = child;
+    fcntl(input_, F_SETFL, O_NONBLOCK);
+    fcntl(output_, F_SETFL, O_NONBLOCK);
+    fcntl(error_, F_SETFL, O_NONBLOCK);
+}
+
+EngineProcess::EngineProcess(int (*body)()) {
+    std::signal(SIGPIPE, SIG_IGN);
+    int in[2], out[2], err[2];
+    if (!openPipes(in, out, err)) return;
+    // What this process has not yet written would be written twice, once by the child.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(in[0], 0), dup2(out[1], 1), dup2(err[1], 2);
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+        _exit(body());
+    }
+    close(in[0]), close(out[1]), close(err[1]);
+    input_ = in[1], output_ = out[0], error_ = err[0];
+    if (child < 0) {
         closeFd(input_), closeFd(output_), closeFd(error_);
         return;
     }

@@ -1,6 +1,7 @@
-// Runs a program (normally the engine) as a child with pipes on its standard input, output and
-// error, for protocol tests: write lines, read reply lines with a timeout, collect standard
-// error, close the input and wait for the exit status. The child is killed when the object goes.
+// Runs a program (normally the engine, or the engine's code in a fork of the test) as a child
+// with pipes on its standard input, output and error, for protocol tests: write lines, read reply
+// lines with a timeout, collect standard error, close the input and wait for the exit status.
+// The child is killed when the object goes.
 #pragma once
 
 #include <string>
@@ -14,6 +15,11 @@ public:
     ~EngineProcess();
     EngineProcess(const EngineProcess&) = delete;
     EngineProcess& operator=(const EngineProcess&) = delete;
+
+    // Runs body in a child of this process (a fork, so the test program's own copy of the
+    // engine's code: for a form of the engine no binary has), with the same pipes; the child ends
+    // with body's result.
+    explicit EngineProcess(int (*body)());
 
     bool started() const { return pid_ > 0; }
 

@@ -162,7 +162,7 @@ TEST_F(EvalTool, BadInputEndsWithAMessageAndStatus2) {
         {{"startpos", "-p", missing, "-p", missing}, "usage: "},
         {{"8/8/8/8/8/8/8/8", "w", "-", "-"},
          "eval: refused FEN \"8/8/8/8/8/8/8/8 w - -\": not one king per side"},
-        {{"hello world"}, "eval: refused FEN \"hello world\": not one king per side"},
+        {{"hello world"}, "eval: refused FEN \"hello world\": placement is not eight ranks of eight squares"},
         {{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", "x"}, "side to move is neither w nor b"},
         {{"4k3/8/8/8/8/8/8/4K2P w - -"}, "pawn on the first or last rank"},
         {{"4k3/8/8/8/8/8/8/4R1K1 w - -"}, "side not to move in check"},

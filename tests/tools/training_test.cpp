@@ -12,10 +12,12 @@
 #include "board/zobrist.h"
 #include "eval/eval_support.h"
 #include "eval/evaluate.h"
+#include "search/control.h"
+#include "search/limits.h"
 #include "search/node.h"
 #include "search/search.h"
-#include "search/state.h"
 #include "search/tt.h"
+#include "search/worker.h"
 #include "tuning/training.h"
 
 namespace {
@@ -148,18 +150,27 @@ TEST(Training, DataLines) {
 // plus the standing bonus of its level (2 at the first, 2 more each level deeper), signed for the
 // side to move at the root. Mates have no leaf, and the caller's table changes nothing.
 TEST(Training, TheQuietLeafEndsThePrincipalLine) {
-    resetSearchState();
+    Worker* const worker = createWorker();
+    ASSERT_NE(worker, nullptr);
+    // The same quiescence search as the leaf's, by hand: no table, no clock, nobody to hear.
+    TransTable none{};
+    SearchControl control{};
+    const auto quiescence = [&](Worker& w, const Position& root, int alpha, int beta, TransTable& table) {
+        prepareControl(control, depthLimits(1), &table, nullptr);
+        startWorker(w, control);
+        Move pv[MaxPv];
+        return qsearch(w, root, alpha, beta, 0, 0, pv);
+    };
     std::vector<Position> corpus;
     std::mt19937 rng(99u);
     appendRandomGames(corpus, rng, fenPosition(StartFen), 12, 80);
     int deeper = 0;
     for (const Position& root : corpus) {
         Position leaf;
-        if (!quietLeaf(root, leaf)) continue;
+        if (!quietLeaf(*worker, root, leaf)) continue;
         ASSERT_EQ(positionFault(leaf), nullptr);
         const int plies = leaf.ctm - root.ctm;
-        Move pv[MaxPv];
-        const int value = qsearch(root, -Infinite, Infinite, 0, 0, pv);
+        const int value = quiescence(*worker, root, -Infinite, Infinite, none);
         const int leafValue = evaluate(leaf) + 2 + 2 * plies;
         EXPECT_EQ(value, plies % 2 ? -leafValue : leafValue);
         deeper += plies > 0;
@@ -169,34 +180,29 @@ TEST(Training, TheQuietLeafEndsThePrincipalLine) {
     // Back-rank mate in one, found by the checks of the first level.
     const Position mated = fenPosition("6k1/5ppp/8/8/8/8/5PPP/R5K1 w - -");
     Position leaf;
-    EXPECT_FALSE(quietLeaf(mated, leaf));
+    EXPECT_FALSE(quietLeaf(*worker, mated, leaf));
 
-    // A table primed by searches of the same positions: the leaves stay as they were, and the
-    // table is the caller's again afterwards.
-    const TransTable saved = TT;
-    TT = allocate(1);
-    clear(TT);
-    std::vector<Position> before;
+    // A worker whose searches primed a table with the same positions finds the leaves of a fresh
+    // worker: the leaf is searched without any table.
+    Worker* const primed = createWorker();
+    ASSERT_NE(primed, nullptr);
+    TransTable table = allocate(1);
+    clear(table);
     for (size_t i = 0; i < corpus.size(); i += 5) {
-        Move pv[MaxPv];
-        qsearch(corpus[i], -1, 0, 0, 0, pv);
-        qsearch(corpus[i], 0, 1, 0, 0, pv);
+        quiescence(*primed, corpus[i], -1, 0, table);
+        quiescence(*primed, corpus[i], 0, 1, table);
     }
-    const HashBucket* buckets = TT.buckets;
     for (size_t i = 0; i < corpus.size(); i += 5) {
-        Position withTable, without;
-        const bool found = quietLeaf(corpus[i], withTable);
-        const TransTable primed = TT;
-        TT = TransTable{};
-        EXPECT_EQ(quietLeaf(corpus[i], without), found);
-        TT = primed;
+        Position afterTable, fresh;
+        const bool found = quietLeaf(*primed, corpus[i], afterTable);
+        EXPECT_EQ(quietLeaf(*worker, corpus[i], fresh), found);
         if (found) {
-            EXPECT_EQ(withTable.key, without.key);
+            EXPECT_EQ(afterTable.key, fresh.key);
         }
-        EXPECT_EQ(TT.buckets, buckets);
     }
-    release(TT);
-    TT = saved;
+    release(table);
+    destroyWorker(primed);
+    destroyWorker(worker);
 }
 
 TEST(Training, HeldOutShares) {

@@ -23,7 +23,7 @@
 #include "eval/eval_support.h"
 #include "eval/evaluate.h"
 #include "eval/params.h"
-#include "search/state.h"
+#include "search/worker.h"
 #include "support/personality_files.h"
 #include "support/tool_run.h"
 #include "tuning/training.h"
@@ -65,12 +65,12 @@ constexpr int CheapKnight[2] = {2000, 2400};
 
 // White's view of the evaluation of fen's quiet leaf under the built-in set with knights worth
 // knight; false when the leaf is a mate.
-bool leafScore(const char* fen, const int* knight, int& score) {
+bool leafScore(Worker& worker, const char* fen, const int* knight, int& score) {
     EvalParams[P_nval] = makePair(knight[0], knight[1]);
     initEvalTables();
     Position root, leaf;
     // Read again, for its square values from the deciding set.
-    if (readFen(root, fen) != 0 || !quietLeaf(root, leaf)) return false;
+    if (readFen(root, fen) != 0 || !quietLeaf(worker, root, leaf)) return false;
     score = sideToMove(leaf) == White ? evaluate(leaf) : -evaluate(leaf);
     return true;
 }
@@ -86,7 +86,7 @@ std::string knightData(double misleadShare = 0, const int* resultKnight = nullpt
                        const int* scoreKnight = nullptr, int scoreTimes = 1) {
     resetEvalParams();
     initEvalTables();
-    resetSearchState();
+    Worker* const worker = createWorker();
     std::vector<Position> games[40];
     std::mt19937 rng(2024u);
     for (std::vector<Position>& game : games) appendRandomGames(game, rng, fenPosition(StartFen), 1, 70);
@@ -100,12 +100,13 @@ std::string knightData(double misleadShare = 0, const int* resultKnight = nullpt
             char fen[FenBufferSize];
             writeFen(games[g][i], fen);
             int v = 0, judged = 0;
-            if (!leafScore(fen, knight, v) || (scoreKnight && !leafScore(fen, scoreKnight, judged))) continue;
+            if (!leafScore(*worker, fen, knight, v) || (scoreKnight && !leafScore(*worker, fen, scoreKnight, judged))) continue;
             data += std::string(fen) + (v > 50 ? " 1-0" : v < -50 ? " 0-1" : " 1/2-1/2");
             if (scoreKnight) data += ' ' + std::to_string(judged * scoreTimes);
             data += '\n';
         }
     }
+    destroyWorker(worker);
     resetEvalParams();
     initEvalTables();
     return data;

@@ -16,6 +16,7 @@
 
 #include "movegen/textmove.h"
 #include "search/strength.h"
+#include "search/timeman.h"
 #include "support/engine_process.h"
 #include "support/positions.h"
 #include "uci/go.h"
@@ -226,9 +227,9 @@ TEST(Analysis, MoveOverheadShortensTheAllocation) {
         go.wtime = c.wtime * 0.001;
         go.winc = c.winc * 0.001;
         go.movetime = c.movetime;
-        const GoLimits plain = goLimits(go, White);
+        const TimeAllocation plain = allocateTime(searchLimits(go, White), White);
         go.overhead = c.overhead;
-        const GoLimits kept = goLimits(go, White);
+        const TimeAllocation kept = allocateTime(searchLimits(go, White), White);
         EXPECT_LT(kept.target, plain.target) << c.wtime << " " << c.movetime;
         EXPECT_LT(kept.hardLimit, plain.hardLimit) << c.wtime << " " << c.movetime;
         // What is kept back is never spent: the hard limit stays inside the clock less overhead.

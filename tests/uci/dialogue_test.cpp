@@ -38,6 +38,15 @@ void expectLegalBestMove(const std::string& line, const std::string& fen, const 
     }
 }
 
+// A line a UCI client reads as a reply: its first word is one of the protocol's reply words.
+// Only the commands for a person at the terminal (d, eval, bench, go perft, help) write others.
+bool startsWithReplyWord(const std::string& line) {
+    const std::string word = line.substr(0, line.find(' '));
+    for (const char* reply : {"id", "uciok", "readyok", "bestmove", "info", "option"})
+        if (word == reply) return true;
+    return false;
+}
+
 struct Dialogue {
     const char* what;
     std::vector<std::string> input;    // "quit" is sent after them
@@ -52,8 +61,10 @@ void play(const Dialogue& d) {
     for (const std::string& line : d.input) ASSERT_TRUE(engine.sendLine(line));
     ASSERT_TRUE(engine.sendLine("quit"));
     std::vector<std::string> replies;
-    for (std::string line; engine.readLine(line, 20000);)
+    for (std::string line; engine.readLine(line, 20000);) {
+        EXPECT_TRUE(startsWithReplyWord(line)) << line;
         if (!isSearchOutput(line)) replies.push_back(line);
+    }
     int status = -1;
     ASSERT_TRUE(engine.waitExit(status));
     EXPECT_EQ(status, 0);
@@ -143,6 +154,45 @@ TEST(Dialogue, BadPositionCommandsAreRefusedNotFatal) {
     for (const Dialogue& d : dialogues) play(d);
 }
 
+// Input that was once read as something else is refused whole, with one line saying why: a move
+// without "moves" (once dropped), a placement that is not eight ranks of eight squares (once
+// read as another position), a line too long to read (once cut, its rest run as a command: here
+// a "quit" past the limit that ended the engine).
+TEST(Dialogue, MalformedInputIsRefusedWhole) {
+    const std::string badPlacement =
+        "info string invalid fen: placement is not eight ranks of eight squares of known letters";
+    const std::string tooLong = "info string input line longer than 131071 characters refused";
+    const std::string longest = "isready" + std::string(131071 - 7, ' ');
+    const Dialogue dialogues[] = {
+        {"a move without moves",
+         {"position startpos e2e4", "go depth 1"},
+         {"info string position refused: e2e4 where moves or the end should be", NoPosition, "bestmove 0000"},
+         ""},
+        {"a word after the counters",
+         {"position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 e1e2",
+          "position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 moves e1e2"},
+         {"info string position refused: e1e2 where moves or the end should be",
+          "info string fen = 4k3/8/8/8/8/8/4K3/8 b - -"},
+         ""},
+        {"placements of the wrong shape",
+         {"position fen 0/8/8/8/8/8/8/K6k w - -", "position fen 4k3/8/8/8/8/8/8/4xK2 w - -",
+          "position fen 4k3/8/8/8/8/8/8/4K3/8 w - -", "go depth 1"},
+         {badPlacement, badPlacement, badPlacement, NoPosition, "bestmove 0000"},
+         ""},
+        {"a line one character too long, with a quit past the limit",
+         {"position startpos moves e2e4" + std::string(131071, ' ') + " quit", "isready", "go depth 1"},
+         {tooLong, "readyok", bestIn(StartFen)},
+         ""},
+        {"a position cut short by the limit",
+         {"position startpos moves e2e4", "position startpos" + std::string(131071 - 17, ' ') + " moves d2d4",
+          "go depth 1"},
+         {"info string fen = rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b - -", tooLong, bestIn(AfterE4)},
+         ""},
+        {"the longest line is read", {longest}, {"readyok"}, ""},
+    };
+    for (const Dialogue& d : dialogues) play(d);
+}
+
 // "position fen" without a text is the start position, as an empty FEN text is.
 TEST(Dialogue, PositionFenWithoutTextIsTheStartPosition) {
     const Dialogue d = {
@@ -208,4 +258,81 @@ TEST(Dialogue, TheLongestGameFitsWhole) {
     engine.sendLine("position startpos moves" + moves + round[11898 % 4]);
     ASSERT_TRUE(engine.readLine(line));
     EXPECT_EQ(line, "info string position refused: more than 11898 moves");
+}
+
+// Every line the engine writes to a GUI starts with a reply word, whatever the GUI sends: a long
+// stream of commands, well-formed and mangled, with searches of every kind stopped at random
+// (the commands for a person at the terminal left out: their text is no reply, and is asked for).
+TEST(Dialogue, EveryLineStartsWithAReplyWord) {
+    const std::vector<std::string> commands = {
+        "uci",
+        "isready",
+        "ucinewgame",
+        "position startpos",
+        "position startpos moves e2e4 e7e5 g1f3",
+        "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1 moves e1g1",
+        "position fen 8/8/8/8/8/8/8/8 w - -",
+        "position startpos moves e2e5",
+        "position fen 7k/8/8/8/8/8/8/K7 b - - 99 80",
+        "go depth 3",
+        "go movetime 20",
+        "go wtime 300 btime 300 winc 10 binc 10",
+        "go nodes 2000",
+        "go mate 2",
+        "go infinite",
+        "go ponder wtime 1000 btime 1000",
+        "go searchmoves e2e4 d2d4 depth 2",
+        "stop",
+        "stop",
+        "ponderhit",
+        "setoption name Hash value 2",
+        "setoption name MultiPV value 3",
+        "setoption name Threads value 2",
+        "setoption name Ponder value true",
+        "setoption name UCI_LimitStrength value true",
+        "setoption name UCI_Elo value 1500",
+        "setoption name Clear Hash",
+        "setoption name Move Overhead value 10",
+        "setoption name personalityFile value /nonexistent/file.txt",
+        "setoption name Nonsense value 1",
+        "",
+        "   ",
+        "xyzzy",
+        "go",
+        "position",
+        "setoption",
+        "isready extra words"};
+    uint64_t seed = 0x2545F4914F6CDD1DULL;
+    const auto next = [&seed](uint64_t n) {
+        seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+        return seed % n;
+    };
+    const std::string letters = "abcdefghijklmnopqrstuvwxyz -/_";
+    std::string stream;
+    for (int i = 0; i < 1500; i++) {
+        std::string line = commands[next(commands.size())];
+        // Mangled: letters dropped or changed, never digits added (no search or table may grow
+        // past what a test can wait for).
+        for (uint64_t m = next(4) == 0 ? 1 + next(3) : 0; m > 0 && !line.empty(); m--) {
+            const size_t at = next(line.size());
+            if (next(2)) line.erase(at, 1);
+            else line[at] = letters[next(letters.size())];
+        }
+        stream += line + "\n";
+        if (next(3) == 0) stream += "stop\n";
+    }
+    EngineProcess engine;
+    ASSERT_TRUE(engine.started());
+    ASSERT_TRUE(engine.sendRaw(stream + "stop\nisready\n"));
+    std::vector<std::string> lines;
+    ASSERT_TRUE(engine.waitForLine("readyok", nullptr, 120000, &lines)) << lines.size() << " lines";
+    // The readyok at the end may be one answered while the last search ran: its bestmove follows.
+    ASSERT_TRUE(engine.sendLine("stop"));
+    engine.closeInput();
+    for (std::string line; engine.readLine(line, 20000);) lines.push_back(line);
+    int status = -1;
+    ASSERT_TRUE(engine.waitExit(status));
+    EXPECT_EQ(status, 0);
+    EXPECT_GT(lines.size(), 500u);
+    for (const std::string& line : lines) EXPECT_TRUE(startsWithReplyWord(line)) << line;
 }

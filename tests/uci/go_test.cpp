@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <sstream>
 
 #include "board/fen.h"
 #include "movegen/textmove.h"
+#include "search/timeman.h"
 #include "support/engine_process.h"
 #include "support/positions.h"
 #include "uci/go.h"
@@ -132,6 +135,74 @@ TEST(GoCommand, InfiniteShortSearchStillWaitsForStop) {
     EXPECT_EQ(bestMoveOf(line), "d1d8");
 }
 
+// "go infinite" holds its bestmove until "stop" whatever else ends its iterations: a weaker
+// player's node budget (it once answered after 0.15 s), a node limit (after 5 ms), a mate found
+// at once; and "go mate" without a mate holds it too, also for the weaker player.
+TEST(GoCommand, InfiniteHoldsItsBestmoveWhateverElseTheLineSays) {
+    const std::vector<std::string> weaker = {"setoption name UCI_LimitStrength value true",
+                                             "setoption name UCI_Elo value 1300"};
+    const struct {
+        const char* what;
+        std::vector<std::string> options;
+        const char* fen;
+        const char* go;
+    } cases[] = {
+        {"the weaker player", weaker, StartFen, "go infinite"},
+        {"a node limit", {}, StartFen, "go infinite nodes 1000"},
+        {"a node limit in two threads", {"setoption name Threads value 2"}, StartFen, "go infinite nodes 1000"},
+        {"a mate limit without a mate, for the weaker player", weaker, StartFen, "go mate 3"},
+        {"a mate limit met at once", {}, "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "go infinite mate 3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EngineProcess engine;
+        for (const std::string& option : c.options) engine.sendLine(option);
+        engine.sendLine(std::string("position fen ") + c.fen);
+        engine.sendLine(c.go);
+        ASSERT_TRUE(engine.waitForLine("info depth"));
+        expectNoBestMoveFor(engine, 500);
+        engine.sendLine("stop");
+        std::string line;
+        ASSERT_TRUE(engine.waitForLine("bestmove", &line, 2000));
+        EXPECT_TRUE(legalIn(c.fen, bestMoveOf(line))) << line;
+    }
+}
+
+// A depth, however large, is a number of iterations and never a wait for "stop": on a mate in one
+// the first iteration ends the search and bestmove follows at once (depth 100 once held it, as if
+// it had been "go infinite").
+TEST(GoCommand, AnyDepthAnswersWithoutStop) {
+    for (const char* depth : {"1", "99", "100", "101", "200", "5000"}) {
+        EngineProcess engine;
+        const auto start = Clock::now();
+        const auto lines =
+            search(engine, "fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", std::string("go depth ") + depth, 3000);
+        EXPECT_LT(msSince(start), 2000) << depth;
+        EXPECT_EQ(bestMoveOf(lines.back()), "d1d8") << depth;
+        const auto mateLine = [](const std::string& l) {
+            return l.rfind("info depth 1 time ", 0) == 0 && l.find(" score mate 1 ") != std::string::npos;
+        };
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), mateLine)) << depth;
+    }
+}
+
+// A go number beyond its range once wrapped ("movetime 4294967296" read as 0 and answered at
+// once, a huge depth as depth 1): now each is held to the range, and the search waits for stop.
+TEST(GoCommand, NumbersBeyondTheirRangeDoNotWrap) {
+    for (const char* go :
+         {"go movetime 4294967296", "go depth 4294967297", "go movetime 18446744073709551617"}) {
+        SCOPED_TRACE(go);
+        EngineProcess engine;
+        engine.sendLine("position startpos");
+        engine.sendLine(go);
+        expectNoBestMoveFor(engine, 300);
+        engine.sendLine("stop");
+        std::string line;
+        ASSERT_TRUE(engine.waitForLine("bestmove", &line, 3000));
+        EXPECT_TRUE(legalIn(StartFen, bestMoveOf(line))) << line;
+    }
+}
+
 TEST(GoCommand, PonderThenPonderhitOrStop) {
     {
         // A ponder search that ends by itself holds its bestmove until ponderhit.
@@ -256,6 +327,12 @@ TEST(GoCommand, TimeAllocation) {
         {"go wtime 60000 btime 30000 binc 0", Black, 0.75, 99, 3.0},
         {"go wtime -500 btime -500", White, 0.005, 99, 0.02},
         {"go wtime", White, 0.005, 99, 0.02},
+        // Numbers beyond the range of int are held to it, never wrapped (these read as 0, 1, 1);
+        // moves to go are held to the length of the longest game.
+        {"go movetime 4294967296", White, 2147483.647, 99, 2147483.637},
+        {"go depth 4294967297", White, 31622400.0, INT_MAX, 31622400.0},
+        {"go wtime 60000 movestogo 4294967297", White, 60.0 / (11898 + 5), 99, 4 * 60.0 / (11898 + 5)},
+        {"go movetime 99999999999999999999999", White, 2147483.647, 99, 2147483.637},
     };
     for (const auto& c : cases) {
         char buffer[128];
@@ -264,9 +341,10 @@ TEST(GoCommand, TimeAllocation) {
         int count = 0;
         for (char* w = std::strtok(buffer, " "); w && count < 16; w = std::strtok(nullptr, " "))
             words[count++] = w;
-        const GoLimits limits = goLimits(parseGo(count, words), c.side);
-        EXPECT_NEAR(limits.target, c.target, 1e-9) << c.line;
-        EXPECT_EQ(limits.iterations, c.iterations) << c.line;
-        EXPECT_NEAR(limits.hardLimit, c.hard, 1e-9) << c.line;
+        const SearchLimits limits = searchLimits(parseGo(count, words), c.side);
+        const TimeAllocation time = allocateTime(limits, c.side);
+        EXPECT_NEAR(time.target, c.target, 1e-9) << c.line;
+        EXPECT_EQ(maxIterations(limits), c.iterations) << c.line;
+        EXPECT_NEAR(time.hardLimit, c.hard, 1e-9) << c.line;
     }
 }

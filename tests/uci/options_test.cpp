@@ -17,8 +17,10 @@
 #include "eval/params.h"
 #include "search/tt.h"
 #include "support/engine_process.h"
+#include "support/sanitizers.h"
 #include "uci/commands.h"
 #include "uci/options.h"
+#include "uci/uci.h"
 
 namespace {
 
@@ -64,8 +66,7 @@ protected:
         if (!dir.empty()) std::system(("rm -rf '" + dir + "'").c_str());
     }
     static void restore() {
-        release(TT);
-        TT = TransTable{};
+        release(Engine.table);
         Hash = 32;
         Ponder = 1;
         resetEvalParams();
@@ -96,19 +97,20 @@ TEST_F(SetOptionTest, HashSizes) {
         {"setoption junk words name Hash value 1", "info string Hash table size is now 1 meg\n", 1, 16384},
     };
     for (const Case& c : cases) {
-        const HashBucket* before = TT.buckets;
+        const HashBucket* before = Engine.table.buckets;
         EXPECT_EQ(setOption(c.line), c.reply) << c.line;
         if (std::strstr(c.reply, "kept")) {
-            EXPECT_EQ(TT.buckets, before) << c.line;
+            EXPECT_EQ(Engine.table.buckets, before) << c.line;
         }
         EXPECT_EQ(Hash, c.hash) << c.line;
-        EXPECT_EQ(TT.buckets != nullptr, c.buckets != 0) << c.line;
-        if (TT.buckets) {
-            EXPECT_EQ(TT.bucketCount, c.buckets) << c.line;
-            EXPECT_EQ(TT.age, 0u);
+        EXPECT_EQ(Engine.table.buckets != nullptr, c.buckets != 0) << c.line;
+        if (Engine.table.buckets) {
+            EXPECT_EQ(Engine.table.bucketCount, c.buckets) << c.line;
+            EXPECT_EQ(Engine.table.age, 0u);
             // A fresh table is empty: nothing is found in any bucket.
-            for (uint32_t i = 0; i < TT.bucketCount; i += 997)
-                for (const HashEntry& e : TT.buckets[i].slot) ASSERT_EQ(e.key, 0u) << c.line;
+            for (uint32_t i = 0; i < Engine.table.bucketCount; i += 997)
+                for (const HashEntry& e : Engine.table.buckets[i].slot)
+                    ASSERT_EQ(e.check | e.data, 0u) << c.line;
         }
     }
 }
@@ -120,12 +122,12 @@ TEST_F(SetOptionTest, Ponder) {
         int ponder;
     };
     const Case cases[] = {
-        {"setoption name Ponder value TRUE", "ponder set ON\n", 1},
-        {"setoption name Ponder value false", "ponder set OFF\n", 0},
-        {"setoption name ponder value true", "ponder set ON\n", 1},
-        {"setoption name Ponder value yes", "ponder set OFF\n", 0},
-        {"setoption name Ponder value true really", "ponder set OFF\n", 0},
-        {"setoption name Ponder", "ponder set OFF\n", 0},
+        {"setoption name Ponder value TRUE", "info string ponder set ON\n", 1},
+        {"setoption name Ponder value false", "info string ponder set OFF\n", 0},
+        {"setoption name ponder value true", "info string ponder set ON\n", 1},
+        {"setoption name Ponder value yes", "info string ponder set OFF\n", 0},
+        {"setoption name Ponder value true really", "info string ponder set OFF\n", 0},
+        {"setoption name Ponder", "info string ponder set OFF\n", 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(setOption(c.line), c.reply) << c.line;
@@ -209,8 +211,8 @@ TEST(SetOptionEngine, RepliesAndLog) {
     const Exchange exchanges[] = {
         {"setoption name Hash value 0", {"info string Hash tables turned OFF"}},
         {"setoption name HASH value 64", {"info string Hash table size is now 64 meg"}},
-        {"setoption name Ponder value TRUE", {"ponder set ON"}},
-        {"setoption name Ponder value off", {"ponder set OFF"}},
+        {"setoption name Ponder value TRUE", {"info string ponder set ON"}},
+        {"setoption name Ponder value off", {"info string ponder set OFF"}},
         {"setoption name Colour value red", {"info string colour not recognized"}},
         {"setoption name personalityFile value " + personality,
          {"info string 2 parameters changed out of 45 total",
@@ -246,18 +248,13 @@ TEST(SetOptionEngine, RepliesAndLog) {
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool Sanitized = true;
-#elif defined(__has_feature)
-constexpr bool Sanitized = __has_feature(address_sanitizer);
-#else
-constexpr bool Sanitized = false;
-#endif
+constexpr bool Sanitized = AddressSanitized;
 
 // A table that cannot be had leaves the engine without one: it says so and goes on searching.
 // The engine runs with about 1 GB of address space (the sanitizer build: with its largest
 // allocation cut to 1 GB instead, as it needs far more address space for itself).
 TEST(SetOptionEngine, HashThatCannotBeAllocated) {
+    if (ThreadSanitized) GTEST_SKIP() << "the thread sanitizer needs more address space than the limit leaves";
     const char* saved = std::getenv("ASAN_OPTIONS");
     const std::string savedText = saved ? saved : "";
     if (Sanitized)

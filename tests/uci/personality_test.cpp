@@ -11,12 +11,13 @@
 
 #include "board/psq.h"
 #include "board/score_pair.h"
-#include "eval/eval_cache.h"
+#include "eval/eval_support.h"
 #include "eval/params.h"
-#include "eval/pawn_table.h"
+#include "search/pool.h"
 #include "search/tt.h"
 #include "support/personality_files.h"
 #include "uci/personality.h"
+#include "uci/uci.h"
 
 namespace {
 
@@ -112,36 +113,44 @@ TEST_F(PersonalityTest, NothingToLoadChangesNothing) {
         {dir, "info string personalityFile " + dir + " cannot be read.\n"},
     };
     for (const Case& c : cases) {
-        PawnTable[5].key = 11;
+        const uint32_t generation = EvalTablesGeneration;
         EXPECT_EQ(load(c.path), c.out) << c.path;
         EXPECT_TRUE(atDefaults()) << c.path;
-        EXPECT_EQ(PawnTable[5].key, 11u) << c.path << ": tables rebuilt without a file";
+        EXPECT_EQ(EvalTablesGeneration, generation) << c.path << ": tables rebuilt without a file";
     }
     EXPECT_TRUE(fileExists(dir.c_str()));
     EXPECT_FALSE(fileExists(missing.c_str()));
     EXPECT_TRUE(fileExists(writeFile("here.txt", "").c_str()));
 }
 
-// A loaded file rebuilds the tables and throws away everything computed with the old values.
+// A loaded file rebuilds the tables and throws away everything computed with the old values: the
+// evaluation caches at their next refresh, and (through the option) the engine's table.
 TEST_F(PersonalityTest, LoadRebuildsTablesAndEmptiesCaches) {
-    TransTable saved = TT;
-    TT = allocate(1);
-    clear(TT);
-    store(TT, 0xABCDEF0123456789ULL, 6, 33, BoundExact, 0x456);
-    PawnTable[131071].key = 9;
-    EvalCache[4095].key = 10;
+    const std::string path = writeFile("p.txt", "pval 900 1100\n");
+    resizeTable(Engine, 1);
+    store(Engine.table, 0xABCDEF0123456789ULL, 6, 33, BoundExact, 0x456);
+    EvalCaches& caches = testCaches();
+    refreshEvalCaches(caches);
+    caches.pawns.entries[131071].key = 9;
+    caches.scores.entries[4095].key = 10;
 
-    EXPECT_EQ(load(writeFile("p.txt", "pval 900 1100\n")), changedLine(1));
-    EXPECT_EQ(probe(TT, 0xABCDEF0123456789ULL), nullptr);
-    EXPECT_EQ(PawnTable[131071].key, 0u);
-    EXPECT_EQ(EvalCache[4095].key, 0u);
+    ::testing::internal::CaptureStdout();
+    char line[600];
+    std::snprintf(line, sizeof line, "setoption name personalityFile value %s", path.c_str());
+    uciHandleLine(line);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              changedLine(1) + "info string personality file = |" + path + "|\n");
+    TableEntry e;
+    EXPECT_FALSE(probe(Engine.table, 0xABCDEF0123456789ULL, e));
+    refreshEvalCaches(caches);
+    EXPECT_EQ(caches.pawns.entries[131071].key, 0u);
+    EXPECT_EQ(caches.scores.entries[4095].key, 0u);
     EXPECT_EQ(pieceValue[Pawn], 110);
     EXPECT_EQ(pieceValue[Queen], 0);
     EXPECT_EQ(psqTable[White][Knight][E4], 0u);                 // no square values, no material
     EXPECT_EQ(psqTable[White][Pawn][E4], makePair(900, 1100));  // ptabm is 0 now
     EXPECT_EQ(tempoTable[24], 0);
-    release(TT);
-    TT = saved;
+    release(Engine.table);
 }
 
 // The files shipped in personalities/: the defaults file is the built-in set, and the example

@@ -40,11 +40,12 @@ TEST(PositionCommand, SetsTheGame) {
         {"position startpos moves", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w", 0},
         {"position startpos moves e2e4", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b", 1},
         {"position startpos moves E2E4 e7e5 g1f3", "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b", 3},
-        {"position startpos e2e4", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w", 0},
         {"position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 moves e1e2", "4k3/8/8/8/8/8/4K3/8 b", 1},
         {"position fen 4k3/8/8/8/8/8/8/4K3 b - - moves e8d8 e1d1", "3k4/8/8/8/8/8/8/3K4 b", 2},
         {"position fen 4k3/8/8/8/8/8/8/4K3 w moves e1e2", "4k3/8/8/8/8/8/4K3/8 b", 1},
         {"position fen 4k3/8/8/8/8/8/8/4K3 b", "4k3/8/8/8/8/8/8/4K3 b", 0},
+        {"position fen 4k3/8/8/8/8/8/8/4K3 b - - 99 80 moves e8d8", "3k4/8/8/8/8/8/8/4K3 w", 1},
+        {"position fen 4k3/8/8/8/8/8/8/4K3 b - - x y", "4k3/8/8/8/8/8/8/4K3 b", 0},
         {"position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1 moves e1g1 e8c8", "2kr3r/8/8/8/8/8/8/R4RK1 w", 2},
         {"position fen 4k3/8/8/8/3p4/8/4P3/4K3 w - - moves e2e4 d4e3", "4k3/8/8/8/8/4p3/8/4K3 w", 2},
         {"position fen 4k3/1P6/8/8/8/8/8/4K3 w - - moves b7b8n", "1N2k3/8/8/8/8/8/8/4K3 b", 1},
@@ -113,6 +114,20 @@ TEST(PositionCommand, RefusedCommandsAreRefusedWhole) {
          "info string position refused: move 4, xyz, is not a legal move there\n"},
         {"position startpos moves abcdefghijklmnopqrstuvwxyz",
          "info string position refused: move 1, abcdefghijkl, is not a legal move there\n"},
+        // Only "moves" may follow the position: a move without it is not dropped unseen.
+        {"position startpos e2e4", "info string position refused: e2e4 where moves or the end should be\n"},
+        {"position startpos e2e4 moves d2d4",
+         "info string position refused: e2e4 where moves or the end should be\n"},
+        {"position startpos 0 1", "info string position refused: 0 where moves or the end should be\n"},
+        {"position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 e1e2",
+         "info string position refused: e1e2 where moves or the end should be\n"},
+        {"position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 2 moves e1e2",
+         "info string position refused: 2 where moves or the end should be\n"},
+        // A placement that is not eight ranks of eight squares of known letters.
+        {"position fen 0/8/8/8/8/8/8/K6k w - -",
+         "info string invalid fen: placement is not eight ranks of eight squares of known letters\n"},
+        {"position fen 4k3/8/8/8/8/8/8/4K3/8 w - -",
+         "info string invalid fen: placement is not eight ranks of eight squares of known letters\n"},
     };
     for (const Case& c : cases) {
         runPosition("position startpos moves e2e4 e7e5");
@@ -122,6 +137,28 @@ TEST(PositionCommand, RefusedCommandsAreRefusedWhole) {
         ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(PositionStatus, GameStatus::Refused) << c.line;
         EXPECT_EQ(GamePly, 0) << c.line;
+    }
+}
+
+// The half-move clock and the move number of the game's records run on from the FEN's values
+// (clock 0 and move 1 when it has none), whatever the reply shows.
+TEST(PositionCommand, CountersRunOnFromTheFen) {
+    const struct Case {
+        const char* line;
+        int halfmoves, movenumber;
+    } cases[] = {
+        {"position fen 4k3/8/8/8/8/8/8/4K3 b - - 99 80 moves e8d8", 100, 81},
+        {"position fen 4k3/8/8/8/8/8/8/4K3 w - - 99 80 moves e1d1 e8d8", 101, 81},
+        {"position fen 4k3/8/8/8/8/8/4P3/4K3 w - - 40 10 moves e1d1 e8d8 e2e4", 0, 11},
+        {"position fen 4k3/8/8/8/8/8/8/4K3 w - - moves e1d1", 1, 1},
+        {"position startpos moves e2e4 e7e5 g1f3 b8c6", 2, 3},
+        {"position fen", 0, 1},
+    };
+    for (const Case& c : cases) {
+        runPosition(c.line);
+        ASSERT_EQ(PositionStatus, GameStatus::Set) << c.line;
+        EXPECT_EQ(GameHistory[GamePly].halfmoves, c.halfmoves) << c.line;
+        EXPECT_EQ(GameHistory[GamePly].movenumber, c.movenumber) << c.line;
     }
 }
 

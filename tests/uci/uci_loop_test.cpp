@@ -1,14 +1,43 @@
 // The command loop as the GUI sees it: the real engine behind pipes.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "frame/version.h"
+#include "movegen/textmove.h"
 #include "platform/platform.h"
 #include "support/engine_process.h"
+#include "support/positions.h"
+#include "uci/uci.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long long msSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// The engine's one-thread form, that of the browser build: the search runs inside "go" and polls
+// the command loop from inside itself. No binary has it natively, so it runs in a fork of the
+// test program, started as main starts the engine.
+int oneThreadEngine() {
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    SearchBesideInput = false;
+    if (!createPool(Engine, 16)) return 1;
+    for (;;) {
+        uciPoll();
+        if (!inputPending()) waitForInput();
+    }
+}
+
+std::unique_ptr<EngineProcess> startEngine(bool oneThread) {
+    return oneThread ? std::make_unique<EngineProcess>(oneThreadEngine) : std::make_unique<EngineProcess>();
+}
 
 const std::string Banner = std::string("Ostrel version ") + VersionText + "\n";
 
@@ -35,6 +64,7 @@ TEST(UciLoop, UciReplyIsExact) {
         "id author Ned Varkle",
         "option name Ponder type check default true",
         "option name Hash type spin default 32 min 0 max 4096",
+        "option name Threads type spin default 1 min 1 max 256",
         "option name personalityFile type string default <empty>",
         "option name MultiPV type spin default 1 min 1 max 64",
         "option name UCI_LimitStrength type check default false",
@@ -89,25 +119,34 @@ TEST(UciLoop, LinesThatDoNothingVisible) {
     }
 }
 
-// A line is at most MaxInputLine characters; the rest of a longer one is read as the next line.
-TEST(UciLoop, LongLinesAreReadInPieces) {
+// A line is at most MaxInputLine characters; a longer one is refused whole with one line (it was
+// once cut, and its rest read as the next line), and the next line is read as usual.
+TEST(UciLoop, LongLinesAreRefusedWhole) {
     const std::string blanks(MaxInputLine - 1, ' ');
+    const std::string refused = "info string input line longer than 131071 characters refused";
     struct Case {
         std::string text;
+        std::vector<std::string> replies;  // before the readyok
         const char* diagnostics;
     } cases[] = {
         // Exactly MaxInputLine characters, then the line end: one line.
-        {"x" + blanks, "UCI_x          =  0x00002b61d,\n"},
-        {"x" + blanks + "\r", "UCI_x          =  0x00002b61d,\n"},
-        // One character more: "x" is the whole first line, the second holds only "y".
-        {"x" + blanks + "y", "UCI_x          =  0x00002b61d,\nUCI_y          =  0x00002b61e,\n"},
-        // A word across the cut becomes two words on two lines.
-        {std::string(MaxInputLine - 3, ' ') + "isready",
-         "UCI_isr        =  0x00b8880d3,\nUCI_eady       =  0x07c961bc8,\n"},
+        {"x" + blanks, {}, "UCI_x          =  0x00002b61d,\n"},
+        {"x" + blanks + "\r", {}, "UCI_x          =  0x00002b61d,\n"},
+        // One character more: nothing of it is read.
+        {"x" + blanks + "y", {refused}, ""},
+        {std::string(MaxInputLine - 3, ' ') + "isready", {refused}, ""},
+        {std::string(3 * MaxInputLine, 'q') + "\r", {refused}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.size());
-        expectQuietThenReady({c.text}, c.diagnostics);
+        EngineProcess engine;
+        ASSERT_TRUE(engine.started());
+        ASSERT_TRUE(engine.sendLine(c.text));
+        ASSERT_TRUE(engine.sendLine("isready"));
+        std::vector<std::string> replies;
+        for (std::string reply; engine.readLine(reply) && reply != "readyok";) replies.push_back(reply);
+        EXPECT_EQ(replies, c.replies);
+        EXPECT_EQ(engine.errorText(), Banner + c.diagnostics);
     }
 }
 
@@ -199,5 +238,68 @@ TEST(UciLoop, SearchEndsWhenInputEndsOrOnQuit) {
         std::string line;
         const bool bestmove = engine.waitForLine("bestmove", &line, 0);
         EXPECT_EQ(bestmove, last[0] == 0) << "quit ends at once, the end of input after bestmove";
+    }
+}
+
+// At the end of input a search with a limit of its own stops as "stop" would stop it: a GUI that
+// has died reads no bestmove, and the engine once searched on for minutes.
+TEST(UciLoop, EndOfInputStopsADepthSearchAtOnce) {
+    EngineProcess engine;
+    ASSERT_TRUE(engine.sendLine("position startpos"));
+    ASSERT_TRUE(engine.sendLine("go depth 30"));
+    ASSERT_TRUE(engine.waitForLine("info depth 6"));
+    const auto start = Clock::now();
+    engine.closeInput();
+    std::string line;
+    ASSERT_TRUE(engine.waitForLine("bestmove", &line, 5000));
+    EXPECT_LE(msSince(start), 100);
+    int status = -1;
+    ASSERT_TRUE(engine.waitExit(status));
+    EXPECT_EQ(status, 0);
+}
+
+// A "stop" behind many other lines is obeyed at once: every line waiting is handled in turn, by
+// the thread that reads input beside the search and, in the one-thread form, at each input poll
+// of the search (which once took one line per poll: behind 5,000 isready lines no bestmove came
+// within two minutes).
+TEST(UciLoop, AStopBehindManyLinesIsObeyedAtOnce) {
+    for (const bool oneThread : {false, true}) {
+        SCOPED_TRACE(oneThread ? "the search polls input" : "input read beside the search");
+        const auto engine = startEngine(oneThread);
+        ASSERT_TRUE(engine->started());
+        ASSERT_TRUE(engine->sendLine("position startpos"));
+        ASSERT_TRUE(engine->sendLine("go infinite"));
+        ASSERT_TRUE(engine->waitForLine("info depth 3"));
+        std::string burst;
+        for (int i = 0; i < 5000; i++) burst += "isready\n";
+        const auto start = Clock::now();
+        ASSERT_TRUE(engine->sendRaw(burst + "stop\n"));
+        int ready = 0;
+        std::string line;
+        while (engine->readLine(line, 10000) && line.rfind("bestmove", 0) != 0) ready += line == "readyok";
+        EXPECT_EQ(line.rfind("bestmove ", 0), 0u) << line;
+        EXPECT_LE(msSince(start), 2000);
+        EXPECT_EQ(ready, 5000);
+    }
+}
+
+// What comes right behind a "stop" (a GUI sends the next position and go at once) is carried
+// out after the bestmove, not dropped as commands during a search are, in both forms.
+TEST(UciLoop, LinesBehindAStopWaitForTheBestmove) {
+    for (const bool oneThread : {false, true}) {
+        SCOPED_TRACE(oneThread ? "the search polls input" : "input read beside the search");
+        const auto engine = startEngine(oneThread);
+        ASSERT_TRUE(engine->started());
+        ASSERT_TRUE(engine->sendLine("position startpos"));
+        ASSERT_TRUE(engine->sendLine("go infinite"));
+        ASSERT_TRUE(engine->waitForLine("info depth 3"));
+        ASSERT_TRUE(engine->sendRaw("stop\nposition startpos moves e2e4\ngo depth 2\n"));
+        std::string line;
+        ASSERT_TRUE(engine->waitForLine("bestmove", &line));
+        ASSERT_TRUE(engine->waitForLine("info string fen = ", &line));
+        EXPECT_EQ(line, "info string fen = rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b - -");
+        ASSERT_TRUE(engine->waitForLine("bestmove", &line));
+        Position pos = fenPosition("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"), child;
+        EXPECT_TRUE(playTextMove(pos, child, line.substr(9, line.find(' ', 9) - 9).c_str())) << line;
     }
 }

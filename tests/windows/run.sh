@@ -47,12 +47,13 @@ for program in smoke.exe ostrel.exe perft.exe bench.exe; do
     fi
 done
 
-# The engine is one file of the build's own format: it imports no DLL but those every Windows has.
+# The engine is one file of the build's own format: it imports no DLL but KERNEL32 and msvcrt,
+# which every Windows has (its threads too come from KERNEL32).
 format=$("$objdump" -f "$win/ostrel.exe" | sed -n 's/.*file format //p')
 imports=$("$objdump" -p "$win/ostrel.exe" | sed -n 's/^\tDLL Name: //p' | tr '\n' ' ')
-others=$(tr ' ' '\n' <<<"$imports" | grep -viE '^(kernel32|msvcrt|ucrtbase|api-ms-win-.*)\.dll$' | grep -v '^$')
+others=$(tr ' ' '\n' <<<"$imports" | grep -viE '^(kernel32|msvcrt)\.dll$' | grep -v '^$')
 [ "$format" = "$pe" ] && [ -n "$imports" ] && [ -z "$others" ]
-report $? "ostrel.exe is ${format:-not readable} and imports only system DLLs: ${imports:-none found}"
+report $? "ostrel.exe is ${format:-not readable} and imports only KERNEL32 and msvcrt: ${imports:-none found}"
 
 # A new prefix takes a while to set up (registry, services); do it once, before any timing.
 if [ ! -f "$WINEPREFIX/system.reg" ]; then

@@ -252,6 +252,24 @@ void dialogue(const std::string& enginePath, const std::string& folder) {
     check(engine.waitFor("bestmove ", ReplyMs, &line) && isReplyToE4(bestMoveOf(line)),
           "stop ends go infinite with a legal bestmove", line);
 
+    // Four search threads: a search to a depth, and an infinite one stopped, answer legal moves.
+    engine.send("setoption name Threads value 4");
+    check(engine.readLine(line, ReplyMs) && line == "info string Threads set to 4", "Threads can be set to 4",
+          line);
+    engine.send("go depth 9");
+    lines.clear();
+    check(engine.waitFor("bestmove ", SearchMs, &line, &lines) && isReplyToE4(bestMoveOf(line)),
+          "go depth 9 at four threads gives a legal reply to e4", line);
+    check(contains(lines, "info depth 9"), "go depth 9 at four threads reaches depth 9");
+    engine.send("go infinite");
+    check(engine.waitFor("info depth ", ReplyMs), "go infinite at four threads starts searching");
+    Sleep(300);
+    engine.send("stop");
+    check(engine.waitFor("bestmove ", ReplyMs, &line) && isReplyToE4(bestMoveOf(line)),
+          "stop ends go infinite at four threads with a legal bestmove", line);
+    engine.send("setoption name Threads value 1");
+    check(engine.readLine(line, ReplyMs) && line == "info string Threads set to 1", "Threads back to 1", line);
+
     // 4096 megabytes do not fit a 32-bit process: the engine carries on without a table. A 64-bit
     // one gets them (2^32 bytes, more than a 32-bit size can hold) and is then told to run without.
     engine.send("setoption name Hash value 4096");

@@ -8,9 +8,11 @@
 #include "board/zobrist.h"
 #include "frame/text.h"
 #include "movegen/makemove.h"
+#include "search/control.h"
 #include "search/node.h"
 #include "search/search.h"
 #include "search/tt.h"
+#include "search/worker.h"
 
 namespace {
 
@@ -137,18 +139,17 @@ DataLine readDataLine(const char* text, Position& pos, int& result, int& score) 
     return DataLine::Position;
 }
 
-bool quietLeaf(const Position& root, Position& leaf) {
-    // A table entry could cut the line short (a zero-window node takes its bound), and the
-    // caller's table holds scores of other parameters: search without one.
-    const TransTable table = TT;
-    TT = TransTable{};
-    Search.StopFlag = 0;
-    Search.PonderFlag = 0;
-    Search.FineTimeCheck = 0;
-    Search.TimeLimit = 1e300;
+bool quietLeaf(Worker& worker, const Position& root, Position& leaf) {
+    // A table entry could cut the line short (a zero-window node takes its bound), and a table
+    // would hold scores of other parameters: search without one, with no clock and no input.
+    SearchControl control{};
+    TransTable none{};
+    prepareControl(control, depthLimits(1), &none, nullptr);
+    startWorker(worker, control);
     Move pv[MaxPv];
-    const int score = qsearch(root, -Infinite, Infinite, 0, 0, pv);
-    TT = table;
+    const int score = qsearch(worker, root, -Infinite, Infinite, 0, 0, pv);
+    worker.control = nullptr;  // the control was this call's own
+    worker.table = {};
     if (score > MateBound || score < -MateBound) return false;
 
     Position line[2] = {root, {}};

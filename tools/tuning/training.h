@@ -8,6 +8,8 @@
 
 #include "board/position.h"
 
+struct Worker;
+
 // A game result in white's half points: 2 white won, 1 drawn, 0 black won.
 constexpr int WhiteWon = 2, Drawn = 1, BlackWon = 0;
 
@@ -56,11 +58,10 @@ enum class DataLine {
 DataLine readDataLine(const char* text, Position& pos, int& result, int& score);
 
 // The position at the end of the principal line of a quiescence search of root (which has its
-// true check flag), searched with the tables as they stand and without the transposition table,
-// whatever the caller's TT holds: the quiet position the search scores root by. False when the
-// search finds a mate, which no evaluation would tell. The search state's stop flags and clock
-// limit are set for an unlimited search; its node counts go on growing.
-bool quietLeaf(const Position& root, Position& leaf);
+// true check flag), searched by worker with the tables as they stand and without a
+// transposition table: the quiet position the search scores root by. False when the search finds
+// a mate, which no evaluation would tell. The worker's node count starts afresh.
+bool quietLeaf(Worker& worker, const Position& root, Position& leaf);
 
 // True for the given share of all keys, the ones held out of the fit; the key's bits are mixed
 // first, so that keys that differ little (group numbers) split as well as Zobrist keys do. The

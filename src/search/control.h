@@ -1,0 +1,68 @@
+// The control block of a search: what the side that reads input tells a running search, and
+// what the search must know of the world around it. The input side writes stop and ponder at any
+// time; everything else is set before the search starts and only read while it runs.
+#pragma once
+
+#include <atomic>
+
+#include "search/limits.h"
+#include "search/timeman.h"
+#include "search/tt.h"
+
+struct Worker;
+
+struct SearchControl {
+    // Set by "stop", by the end of input during a search that waits for "stop", and by the
+    // search itself when its clock or its node budget runs out: every node unwinds at once.
+    std::atomic<bool> stop;
+    // Set only by what the GUI sent ("stop", or its input ending): the holds before bestmove end.
+    std::atomic<bool> stopRequested;
+    // Set by "go ponder", cleared by "ponderhit": while set the clock does not end the search.
+    std::atomic<bool> ponder;
+    // The search holds its bestmove until "stop": an infinite search, or a mate search that has
+    // not found its mate. Cleared by the search when a short enough mate ends it.
+    std::atomic<bool> infinite;
+    // Set when the search starts, cleared just before it sends bestmove: from then on the
+    // command loop may carry out any command again.
+    std::atomic<bool> running;
+
+    SearchLimits limits;
+    TimeManager time;   // set by the driver when the search starts
+    TransTable* table;  // the table every worker of the search shares
+    bool silent;        // no replies at all (the bench, the tools)
+    // "quit" came during the search, from a command loop in a thread of its own. The search hears
+    // it where it would have read it in the thread that reads input, at an input poll or while
+    // holding its bestmove, and then ends at once without a word: a short search that is done
+    // before its first input poll still sends its bestmove, as it always did.
+    std::atomic<bool> quitRequested;
+    std::atomic<bool> quitting;  // the search heard "quit": no bestmove is sent
+
+    // The search's workers, the main one first; the others are helpers, each searching the same
+    // root in a thread of its own through the shared table.
+    Worker* const* workers;
+    int workerCount;
+
+    // Where the search runs in the thread that reads input, the command loop: called at every
+    // input poll of the main worker and while a search holds its bestmove. It may set stop and
+    // clear ponder. Null where another thread reads input, or where nobody sends anything.
+    void (*poll)();
+    // Somebody can send "stop" and "ponderhit" (through poll, or from a thread of its own): only
+    // then does a search that holds its bestmove wait for them.
+    bool heard;
+};
+
+// At an input poll of the main worker, or while a search holds its bestmove: a "quit" that came
+// meanwhile ends the search at once. True when it did.
+inline bool heardQuit(SearchControl& c) {
+    if (!c.quitRequested.load(std::memory_order_relaxed)) return false;
+    c.quitting.store(true);
+    c.stopRequested.store(true);
+    c.stop.store(true);
+    return true;
+}
+
+// Readies the block for a new search of these limits by the given workers (the main one first; none
+// given: one worker, the one think is handed): no stop, ponder as the limits say, running, heard
+// when there is a poll function.
+void prepareControl(SearchControl& control, const SearchLimits& limits, TransTable* table, void (*poll)(),
+                    Worker* const* workers = nullptr, int workerCount = 1);

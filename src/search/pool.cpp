@@ -1,0 +1,68 @@
+#include "search/pool.h"
+
+#include "search/think.h"
+
+bool createPool(SearchPool& pool, int hashMegabytes) {
+    pool.workers[0] = createWorker();
+    pool.threadCount = pool.workers[0] ? 1 : 0;
+    if (hashMegabytes > 0) pool.table = allocate(hashMegabytes);
+    return pool.workers[0] != nullptr;
+}
+
+bool resizeTable(SearchPool& pool, int megabytes) {
+    release(pool.table);
+    if (megabytes < 1) return true;
+    pool.table = allocate(megabytes);
+    if (!tablePresent(pool.table)) return false;
+    clear(pool.table);
+    return true;
+}
+
+bool setThreadCount(SearchPool& pool, int count) {
+    if (count < 1) count = 1;
+    if (count > MaxThreads) count = MaxThreads;
+    if (!HasThreads) count = 1;
+    for (int i = pool.threadCount; i < count; i++) {
+        pool.workers[i] = createWorker();
+        if (!pool.workers[i]) {
+            for (int j = pool.threadCount; j < i; j++) destroyWorker(pool.workers[j]);
+            return false;
+        }
+    }
+    for (int i = count; i < pool.threadCount; i++) destroyWorker(pool.workers[i]);
+    pool.threadCount = count;
+    return true;
+}
+
+void clearPool(SearchPool& pool) {
+    if (tablePresent(pool.table)) clear(pool.table);
+    for (int i = 0; i < pool.threadCount; i++) clearWorkerMemory(*pool.workers[i]);
+}
+
+void runSearch(SearchPool& pool, Position& root, const SearchLimits& limits, void (*poll)(), int threads) {
+    prepareControl(pool.control, limits, &pool.table, poll, pool.workers,
+                   threads < pool.threadCount ? threads : pool.threadCount);
+    think(*pool.workers[0], pool.control, root);
+}
+
+namespace {
+
+void searchThread(void* context) {
+    SearchPool& pool = *static_cast<SearchPool*>(context);
+    think(*pool.workers[0], pool.control, *pool.root);
+}
+
+}  // namespace
+
+bool startSearch(SearchPool& pool, Position& root, const SearchLimits& limits, int threads) {
+    waitForSearch(pool);
+    prepareControl(pool.control, limits, &pool.table, nullptr, pool.workers,
+                   threads < pool.threadCount ? threads : pool.threadCount);
+    pool.control.heard = true;
+    pool.root = &root;
+    if (startThread(pool.mainThread, searchThread, &pool)) return true;
+    think(*pool.workers[0], pool.control, root);
+    return false;
+}
+
+void waitForSearch(SearchPool& pool) { joinThread(pool.mainThread); }

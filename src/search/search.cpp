@@ -1,0 +1,269 @@
+// The node of the main search, written once for both kinds of node. A principal-variation node
+// (Pv) searches a full window: it never prunes and (in the main worker) takes no cut-off from the
+// table, makes sure a good first move is known, extends forcing moves, tests the hash move for
+// singularity, and searches the first move with the full window and every later one with a zero
+// window first. A zero-window node (NonPv) is every other node, nearly all of them, and is where
+// the pruning lives.
+//
+// The steps of a node (the comments below carry their numbers):
+//   1. Poll for input and the clock; past the deepest ply the evaluation answers; a position the
+//      fifty-move rule draws scores 0; at the horizon the quiescence search takes over.
+//   2. Table probe: the stored move (and score) for both kinds; a deciding bound ends a NonPv node.
+//   3. NonPv: the static evaluation, then pruning before any move (static and null-move pruning).
+//   4. Pv: internal iterative deepening where the table has no move.
+//   5. The moves: evasions in check; a NonPv futility node only captures and checks; otherwise
+//      every move, the hash move, captures and killers first.
+//   6. The move loop: make and test; repetition; extension and protection (and the singular test);
+//      NonPv pruning of single moves; late-move reduction; the search of the move; raising the
+//      score, with killers at a fail high.
+//   7. No legal move: mate or stalemate.
+//   8. History after a quiet fail high.
+//   9. The table store: an upper bound, a lower bound with its move, or an exact score.
+#include "search/search.h"
+
+#include <cstdlib>
+
+#include "eval/evaluate.h"
+#include "movegen/picker.h"
+#include "movegen/see.h"
+#include "search/node.h"
+#include "search/tactics.h"
+#include "search/tt.h"
+
+namespace {
+
+// Step 3's pruning before any move, for a side out of check that already stands at beta or
+// better, with a bishop, rook or queen on the board (pawn endings are full of zugzwang) and no
+// mate in the window. Returns the node's score when it is pruned (0 when the search was stopped
+// meanwhile), NotPruned when its moves must be searched.
+constexpr int NotPruned = Infinite + 1;
+
+int pruneBeforeMoves(Worker& w, const Position& pos, int beta, int depth, int ply, int eval) {
+    if (pos.incheck || std::abs(beta) > MateReported || eval < beta || pos.phase == 0) return NotPruned;
+
+    // Step 3.1. Static pruning: a shallow node far enough ahead, or ahead by more than what is
+    // attacked, is taken as good enough without a search.
+    const bool nullMove = depth >= NullMoveMinDepthHalfPlies;
+    if (depth <= StaticPruningMaxDepthHalfPlies) {
+        if (eval > beta + StaticMarginCp) return beta;
+        if (!nullMove) {
+            const int threat = threatLevel(pos);
+            const int offset = depth >= ThreatOffsetMinDepthHalfPlies ? ThreatOffsetCp : 0;
+            if (eval - ThreatWeightCp * threat >= beta + offset) return beta;
+        }
+    }
+
+    // Step 3.2. Null move: if passing still holds beta against a shallower search, a real move
+    // will too. A mate score in the answer proves nothing either way.
+    if (nullMove) {
+        Position child;
+        Move childPv[MaxPv];
+        makeMove(pos, child, NullMove);
+        w.nodes++;
+        child.reduced = 0;
+        const int reduction = depth > DeepNullMoveAboveDepthHalfPlies ? DeepNullMoveReductionHalfPlies
+                                                                      : NullMoveReductionHalfPlies;
+        const int s = -zwSearch(w, child, 1 - beta, depth - reduction, ply + 1, childPv, 0);
+        if (stopped(w)) return 0;
+        if (std::abs(s) <= MateReported) {
+            if (s >= beta) {
+                if (depth < NullVerifyMinDepthHalfPlies) return beta;
+                const int v = zwSearch(w, pos, beta, depth - NullVerifyReductionHalfPlies, ply, childPv, 0);
+                if (stopped(w)) return 0;
+                if (v >= beta) return beta;
+            } else if (depth < NullThreatBelowDepthHalfPlies && pos.reduced
+                       && threatConnected(pos, sideToMove(pos) ^ 1, pos.last, childPv[0])) {
+                return beta - 1;
+            }
+        }
+    }
+    return NotPruned;
+}
+
+}  // namespace
+
+template <NodeKind Kind>
+int search(Worker& w, const Position& pos, int alpha, int beta, int depth, int ply, Move* pv, Move excluded) {
+    constexpr bool PvNode = Kind == NodeKind::Pv;
+    constexpr NodeKind Zw = NodeKind::NonPv;
+    assertNodeEntry(!PvNode, alpha, beta, depth, ply);
+    assert(!PvNode || !excluded);
+
+    // Step 1. Poll for input and the clock; a position the fifty-move rule draws scores 0 (unless
+    // mated); read the quiet killers of this ply; at the horizon the quiescence search takes over.
+    if (int s; nodeMustReturn(w, pos, ply, pv, s)) return s;
+    const Move killer1 = w.quietKillers.first[ply], killer2 = w.quietKillers.second[ply];
+    if (depth <= HorizonHalfPlies) return qsearch(w, pos, alpha, beta, 0, ply, pv);
+
+    // Step 2. Table probe: the stored move is the first to try. A zero-window node also returns
+    // at once on a stored bound at least as deep that decides the window; a principal-variation
+    // node of the main worker keeps the stored score only for its singular test, so that the
+    // principal variation is always searched out. The singular-extension test (a move excluded)
+    // neither reads nor writes the table: its result is not this node's.
+    pv[0] = 0;
+    Move hashMove = 0;
+    int tableScore = 0;
+    if (TableEntry e; !excluded && probe(w.table, pos.key, e)) {
+        // A helper's principal variation is never reported: its principal-variation nodes take
+        // the table's cut-offs too, so that its tree parts from the main worker's.
+        if (int s; (!PvNode || w.index > 0) && tableDecides(e, depth, alpha, beta, ply, s))
+            return checkedNodeResult(s);
+        hashMove = e.move;
+        tableScore = e.score;
+    }
+
+    // Step 3. The static evaluation, computed once for every pruning decision below, and pruning
+    // before any move.
+    int eval = 0;
+    if constexpr (!PvNode) {
+        eval = staticEval(w, pos);
+        if (const int pruned = pruneBeforeMoves(w, pos, beta, depth, ply, eval); pruned != NotPruned)
+            return checkedNodeResult(pruned);
+    }
+
+    // Step 4. Internal iterative deepening finds a first move where the table has none.
+    Move childPv[MaxPv];
+    if constexpr (PvNode) {
+        if (!hashMove && depth > IidAboveDepthHalfPlies) {
+            search<NodeKind::Pv>(w, pos, alpha, beta, depth - IidReductionHalfPlies, ply, childPv, 0);
+            if (stopped(w)) return 0;
+            hashMove = childPv[0];
+        }
+    }
+
+    // Step 5. Moves. In check: every evasion. A shallow zero-window node far below beta (a
+    // futility node) searches only captures and checks, starts from its evaluation and is never
+    // scored as mate. Otherwise: every move, the hash move, captures and killers first.
+    const int us = sideToMove(pos), them = us ^ 1;
+    const bool futilityNode = !PvNode && !pos.incheck && depth <= FutilityNodeMaxDepthHalfPlies
+                           && eval + FutilityMarginCp[depth] < beta;
+    MovePicker picker;
+    startPicker(w, pos, picker, futilityNode ? PickCapturesChecks : PickAll, hashMove, killer1, killer2, ply);
+    int best = futilityNode ? eval : -Infinite;
+    int moveCount = futilityNode ? 1 : 0;
+    const Bitboard passedPush = passedPushBoard(pos);
+    const int alphaIn = alpha;
+
+    // Step 6. The move loop.
+    Position child;
+    QuietMoves quiets;
+    int lateCount = 0;
+    bool futilityKnown = false;
+    int futilityValue = 0;
+    while (const Move m = pickerNext(picker)) {
+        // Step 6.1. Make the move; an illegal one is dropped.
+        if (m == excluded) continue;
+        if (!makeSearchMove(w, pos, child, m)) continue;
+        moveCount++;
+
+        int s = 0;
+        const bool tactical = pos.incheck || isTactical(pos, m);
+        // Step 6.2. A move that repeats a position scores 0 without a search.
+        if (!isRepetition(child)) {
+            // Step 6.3. Classify and extend: quiet moves are listed for the history; the extension
+            // rules of the node's kind (node.h) decide what is searched deeper and what is
+            // protected from pruning and reduction. A principal-variation node tests its hash
+            // move for singularity where nothing else extends it.
+            if (!tactical) addQuiet(quiets, child.moved, m);
+            const MoveExtension ext = moveExtension<Kind>(pos, child, m, passedPush, tactical);
+            int extension = ext.halfPlies;
+            const bool protectedMove = ext.protectedMove;
+            if (PvNode && extension == 0 && m == hashMove && depth >= SingularMinDepthHalfPlies) {
+                const int bound = tableScore - SingularMarginCp;
+                const int v = zwSearch(w, pos, bound, depth - SingularReductionHalfPlies, ply, childPv, m);
+                if (stopped(w)) return 0;
+                extension = v <= bound ? 1 : 0;
+            }
+
+            // Step 6.4. Zero-window nodes: move-count and futility pruning of quiet moves; a
+            // pruned move still raises best to the futility value, so that the node's bound stays
+            // honest.
+            if (!PvNode && depth < PruningBelowDepthHalfPlies && !protectedMove && !tactical && m != hashMove) {
+                if (moveCount >= moveCountLimit(depth)) continue;
+                if (!futilityKnown) {
+                    futilityValue = int(eval + MoveFutilityShare * FutilityMarginCp[depth]);
+                    futilityKnown = true;
+                }
+                if (futilityValue < beta) {
+                    if (best < futilityValue) best = futilityValue;
+                    continue;
+                }
+            }
+
+            // Step 6.5. Late-move reduction of quiet, unprotected moves that are not killers (in a
+            // principal-variation node of any later quiet, unprotected move once enough late moves
+            // have passed). The mover's reductions along the line add up in the child; a side
+            // already reduced less than its opponent is reduced by a half-ply only.
+            const bool late = m != killer1 && m != killer2 && !tactical && !protectedMove;
+            if (late) lateCount++;
+            const bool reducible =
+                PvNode ? moveCount > 1 && !protectedMove && !tactical && lateCount > PvReductionAfterLateMoves
+                       : late && lateCount > ZwReductionAfterLateMoves;
+            int reduction = 0;
+            if (reducible && depth > ReductionAboveDepthHalfPlies
+                && (depth > ThreatTestMaxDepthHalfPlies || !moveThreatens(child))) {
+                constexpr int base = PvNode ? PvReductionBaseHalfPlies : ZwReductionBaseHalfPlies;
+                reduction = int(base + lateMoveReduction(lateCount));
+                child.redcount[us] = uint8_t(child.redcount[us] + reduction);
+                if (child.redcount[us] < child.redcount[them]) reduction = 1;
+            }
+
+            // Step 6.6. Search. The first move of a principal-variation node gets the full window.
+            // Every other move is tried with a zero window around alpha (a reduced move first, a
+            // reduced fail low being done) and, in a principal-variation node, searched again
+            // with the full window when it lands inside it.
+            const int newDepth = depth - OnePly + extension;
+            if (PvNode && moveCount == 1) {
+                s = -search<NodeKind::Pv>(w, child, -beta, -alpha, newDepth, ply + 1, childPv, 0);
+            } else {
+                if (reduction) {
+                    child.reduced = 1;
+                    s = -search<Zw>(w, child, -alpha - 1, -alpha, newDepth - reduction, ply + 1, childPv, 0);
+                    child.reduced = 0;
+                    if (stopped(w)) return 0;
+                    if (s <= alpha) continue;
+                }
+                s = -search<Zw>(w, child, -alpha - 1, -alpha, newDepth, ply + 1, childPv, 0);
+                if (PvNode && !stopped(w) && alpha < s && s < beta)
+                    s = -search<NodeKind::Pv>(w, child, -beta, -alpha, newDepth, ply + 1, childPv, 0);
+            }
+            if (stopped(w)) return 0;
+        } else {
+            childPv[0] = 0;
+        }
+
+        // Step 6.7. Raise best (and alpha, with the line); a fail high updates the killers and
+        // ends the loop.
+        if (s > best) {
+            if (s > alpha) {
+                copyPv(pv, m, childPv);
+                alpha = s;
+            }
+            best = s;
+            if (s >= beta) {
+                recordFailHigh(w, pos, m, tactical, ply, quiets);
+                break;
+            }
+        }
+    }
+
+    // Step 7. No legal move: mate in check, stalemate otherwise.
+    if (stopped(w)) return 0;
+    if (moveCount == 0) best = noMoveScore(pos, ply);
+
+    // Step 8. A quiet fail high rewards its move's history and charges the quiet moves before it.
+    if (quiets.cut) updateHistory(w.history, us, quiets, depth);
+
+    // Step 9. Store: an upper bound (no move) at or below the window, a lower bound with the move
+    // that proved it, an exact score inside the window.
+    if (!excluded) {
+        const int stored = scoreToTable(best, ply);
+        if (best <= alphaIn) store(w.table, pos.key, depth, stored, BoundUpper, 0);
+        else if (best >= beta) store(w.table, pos.key, depth, stored, BoundLower, pv[0]);
+        else store(w.table, pos.key, depth, stored, BoundExact, pv[0]);
+    }
+    return checkedNodeResult(best);
+}
+
+template int search<NodeKind::Pv>(Worker&, const Position&, int, int, int, int, Move*, Move);
+template int search<NodeKind::NonPv>(Worker&, const Position&, int, int, int, int, Move*, Move);
