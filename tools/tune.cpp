@@ -13,9 +13,9 @@
 // a result stands for every position of its game, however the game went after it, and the judge's
 // score speaks of the position itself. --score-scale reads the scores through a scale of their
 // own instead of K (own: the one that best predicts the results from the scores), for a judge
-// whose centipawns are larger or smaller than this evaluation's. Each position stands for the quiet position at the end of
-// its quiescence search's principal line, found once with the starting parameters; the fit
-// evaluates those leaves under every parameter set it tries. A share of the positions (--holdout)
+// whose centipawns are larger or smaller than this evaluation's. Each position stands for the
+// quiet position at the end of its quiescence search's principal line, found once with the
+// starting parameters; the fit evaluates those leaves under every parameter set it tries. A share of the positions (--holdout)
 // is kept out of the fit, and its error before and after shows whether the fit learnt anything
 // beyond the positions it saw. The last line printed is "Error: A -> B", the error of the fitted
 // positions under the starting and the fitted parameters. With --patience N the fit stops once

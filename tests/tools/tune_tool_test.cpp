@@ -100,7 +100,9 @@ std::string knightData(double misleadShare = 0, const int* resultKnight = nullpt
             char fen[FenBufferSize];
             writeFen(games[g][i], fen);
             int v = 0, judged = 0;
-            if (!leafScore(*worker, fen, knight, v) || (scoreKnight && !leafScore(*worker, fen, scoreKnight, judged))) continue;
+            if (!leafScore(*worker, fen, knight, v)
+                || (scoreKnight && !leafScore(*worker, fen, scoreKnight, judged)))
+                continue;
             data += std::string(fen) + (v > 50 ? " 1-0" : v < -50 ? " 0-1" : " 1/2-1/2");
             if (scoreKnight) data += ' ' + std::to_string(judged * scoreTimes);
             data += '\n';
