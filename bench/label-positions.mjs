@@ -218,7 +218,12 @@ async function main() {
     renameSync(partial, cfg.output);
     report(true);
   } catch (e) {
-    out.destroy();
+    // The file is opened in the background: it may appear only after an early failure, so it is
+    // removed once the stream has closed, not before.
+    await new Promise((done) => {
+      if (out.closed) done();
+      else { out.once('close', done); out.destroy(); }
+    });
     try { unlinkSync(partial); } catch {}
     process.stderr.write(`label-positions: ${e.message}\n`);
     process.exitCode = 1;
