@@ -55,7 +55,7 @@ void holdWhile(SearchControl& c, Condition&& keepWaiting) {
 // Lazy SMP: the helpers search the same root through the shared table, each from its own copy of
 // it, without a word to the GUI, until the main worker stops them. What makes their trees part
 // from the main worker's is the table itself, and that a helper's principal-variation nodes take
-// its cut-offs (search.cpp). Each keeps its last completed iteration's line for the vote.
+// its cut-offs (search.cpp).
 void helperSearch(void* context) {
     Worker& w = *static_cast<Worker*>(context);
     const SearchControl& c = *w.control;
@@ -67,9 +67,6 @@ void helperSearch(void* context) {
     for (int depth = FirstIterationDepthHalfPlies, iteration = 1; iteration <= iterations && !stopped(w);
          depth += OnePly, iteration++) {
         rootSearch(w, w.root, depth, lines);
-        if (stopped(w)) break;
-        w.completed[0] = w.lines[0];
-        w.completedIteration = iteration;
     }
     w.publishedNodes.store(w.nodes);
 }
@@ -122,48 +119,6 @@ int finishAsWeakerPlayer(Worker& w, int score, char* text) {
         });
     }
     return score;
-}
-
-// The threads vote for the move to play: each for the best move of its last completed iteration,
-// with a weight that grows with that iteration and with its score above the worst one of them.
-// When the move voted for is not the one the main worker reported, the deepest line that holds it
-// is reported, and bestmove comes from it. Returns the score of the line bestmove comes from.
-int voteOfThreads(Worker& w, int score, char* text) {
-    const SearchControl& c = *w.control;
-    const auto voter = [&](int i) -> const Worker* {
-        const Worker& t = *c.workers[i];
-        return t.completedIteration > 0 && t.completed[0].pv[0] ? &t : nullptr;
-    };
-    int worst = MateScore;
-    for (int i = 0; i < c.workerCount; i++)
-        if (const Worker* t = voter(i)) worst = std::min(worst, t->completed[0].score);
-    struct Vote {
-        Move move;
-        int64_t weight;
-    };
-    Vote votes[MaxRootMoves];  // one per root move voted for
-    int count = 0, winner = -1;
-    for (int i = 0; i < c.workerCount; i++) {
-        const Worker* t = voter(i);
-        if (!t) continue;
-        const Move m = t->completed[0].pv[0];
-        int v = 0;
-        while (v < count && votes[v].move != m) v++;
-        if (v == count) votes[count++] = {m, 0};
-        votes[v].weight += int64_t(t->completed[0].score - worst + VoteScoreOffsetCp) * t->completedIteration;
-        if (winner < 0 || votes[v].weight > votes[winner].weight) winner = v;
-    }
-    if (winner < 0 || votes[winner].move == w.reportedPv[0]) return score;
-    const Worker* best = nullptr;
-    for (int i = 0; i < c.workerCount; i++) {
-        const Worker* t = voter(i);
-        if (t && t->completed[0].pv[0] == votes[winner].move
-            && (!best || t->completedIteration > best->completedIteration))
-            best = t;
-    }
-    reportLine(w, best->completedIteration, best->completed[0].score, best->completed[0].pv,
-               elapsedSeconds(c.time), text);
-    return best->completed[0].score;
 }
 
 }  // namespace
@@ -241,7 +196,6 @@ int think(Worker& w, SearchControl& c, Position& pos) {
     }
 
     stopHelpers(c);
-    if (c.workerCount > 1 && lines == 1) score = voteOfThreads(w, score, line);
     score = finishAsWeakerPlayer(w, score, line);
 
     // Step 5. The total time in the log.

@@ -158,12 +158,6 @@ constexpr double EasyMoveShare = 0.064;
 constexpr double StableShare = 0.65;
 constexpr double UnstableShare = 2.5;
 
-// ---- Threads
-
-// The vote for the move to play: a thread's vote weighs its completed iterations times its score
-// less the worst score among the threads, plus this.
-constexpr int VoteScoreOffsetCp = 14;
-
 // ---- Polling: input, the clock and the node limit
 
 // Input and clock are polled every PollIntervalNodes nodes; a search against the clock also reads
