@@ -11,6 +11,7 @@
 #include "search/timeman.h"
 #include "support/engine_process.h"
 #include "support/positions.h"
+#include "support/sanitizers.h"
 #include "uci/go.h"
 
 namespace {
@@ -103,8 +104,10 @@ TEST(GoCommand, MovetimeIsNeverExceeded) {
     ASSERT_TRUE(engine.waitForLine("bestmove", &best, 5000));
     const long long ms = msSince(start);
     // The search stops 10 ms before the deadline; the rest is the pipe and the scheduler, which on
-    // a loaded test machine (the sanitizer build running beside) can add a good deal.
-    EXPECT_LE(ms, 700);
+    // a loaded test machine (the sanitizer build running beside) can add a good deal. Under the
+    // thread sanitizer each node and each poll take many times as long (783 ms was seen with the
+    // tests eight at a time).
+    EXPECT_LE(ms, ThreadSanitized ? 1000 : 700);
     EXPECT_GE(ms, 300);
     EXPECT_TRUE(legalIn(Kiwipete, bestMoveOf(best))) << best;
 }
