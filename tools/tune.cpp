@@ -463,6 +463,25 @@ double judgeErrorAtScale(double k, void* context) {
 //
 // A line whose score does not read is left out as a whole, as a line that does not read at all
 // is: which positions are fitted does not depend on --lambda.
+// Refused lines of one kind: how many, and the numbers of the first few.
+struct Refusals {
+    static constexpr long Shown = 5;
+    long count = 0;
+    std::string shown;
+
+    void add(long line) {
+        if (count++ >= Shown) return;
+        if (!shown.empty()) shown += ", ";
+        shown += std::to_string(line);
+    }
+    // "; N lines refused WHY (lines A, B, ...)", or nothing when none was.
+    void print(const char* why) const {
+        if (!count) return;
+        std::printf("; %ld line%s refused%s (line%s %s%s)", count, count == 1 ? "" : "s", why,
+                    count == 1 ? "" : "s", shown.c_str(), count > Shown ? ", ..." : "");
+    }
+};
+
 bool readData(const Options& options, std::vector<PackedPosition> subsets[2]) {
     // A device or a pipe could be read for ever (/dev/zero never ends).
     if (!pathIsPlainFile(options.data)) {
@@ -475,12 +494,11 @@ bool readData(const Options& options, std::vector<PackedPosition> subsets[2]) {
         std::fprintf(stderr, "tune: %s cannot be read\n", options.data);
         return false;
     }
-    constexpr int ShownRefusals = 5;
     char text[1024];
-    long number = 0, refused = 0, badScores = 0;
+    long number = 0;
+    Refusals refused, badScores;
     uint64_t scored = 0;
     bool lineEnded = true;
-    std::string shown, shownScores;
     std::vector<PackedPosition> all;
     std::vector<bool> heldByKey;
     uint32_t group = 0;
@@ -494,14 +512,8 @@ bool readData(const Options& options, std::vector<PackedPosition> subsets[2]) {
         int result = 0, score = NoScore;
         const DataLine kind = lineEnded ? readDataLine(text, pos, result, score) : DataLine::Bad;
         if (kind == DataLine::Comment && !all.empty() && all.back().group == group) group++;
-        if (kind == DataLine::Bad && refused++ < ShownRefusals) {
-            if (!shown.empty()) shown += ", ";
-            shown += std::to_string(number);
-        }
-        if (kind == DataLine::BadScore && badScores++ < ShownRefusals) {
-            if (!shownScores.empty()) shownScores += ", ";
-            shownScores += std::to_string(number);
-        }
+        if (kind == DataLine::Bad) refused.add(number);
+        if (kind == DataLine::BadScore) badScores.add(number);
         if (kind != DataLine::Position) continue;
         PackedPosition packed = packPosition(pos, result, score);
         scored += score != NoScore;
@@ -521,13 +533,8 @@ bool readData(const Options& options, std::vector<PackedPosition> subsets[2]) {
     if (grouped) std::printf(" (whole groups, %u between comment lines)", all.back().group + 1);
     else std::printf(" (by position)");
     if (scored) std::printf("; %llu with a score", (unsigned long long)scored);
-    if (refused)
-        std::printf("; %ld line%s refused (line%s %s%s)", refused, refused == 1 ? "" : "s",
-                    refused == 1 ? "" : "s", shown.c_str(), refused > ShownRefusals ? ", ..." : "");
-    if (badScores)
-        std::printf("; %ld line%s refused for a score that does not read (line%s %s%s)", badScores,
-                    badScores == 1 ? "" : "s", badScores == 1 ? "" : "s", shownScores.c_str(),
-                    badScores > ShownRefusals ? ", ..." : "");
+    refused.print("");
+    badScores.print(" for a score that does not read");
     say("\n");
     return true;
 }
