@@ -19,29 +19,28 @@ int clockDrawScore(const Position& pos, int ply) {
     return pos.incheck && countLegalMoves(pos) == 0 ? ply - MateScore : 0;
 }
 
-uint64_t searchedNodes(const Worker& main) {
-    const SearchControl& c = *main.control;
-    uint64_t nodes = main.nodes;
-    for (int i = 1; i < c.workerCount; i++)
-        nodes += c.workers[i]->publishedNodes.load(std::memory_order_relaxed);
+uint64_t searchedNodes(const Worker& w) {
+    const SearchControl& c = *w.control;
+    uint64_t nodes = w.nodes;
+    for (int i = 0; i < c.workerCount; i++)
+        if (i != w.index) nodes += c.workers[i]->publishedNodes.load(std::memory_order_relaxed);
     return nodes;
 }
 
 bool pollLimits(Worker& w) {
     SearchControl& c = *w.control;
-    if (w.index != 0) {
-        w.publishedNodes.store(w.nodes, std::memory_order_relaxed);
-        return stopped(w);
-    }
-    const bool inputPoll = (w.pollCounter & (PollIntervalNodes - 1)) == 0;
 
-    // A node limit stops the search at the first poll that finds it reached (every thread's nodes
-    // counted).
+    // A node limit stops the search at the first poll of any thread that finds it reached (every
+    // thread's nodes counted), so that a main thread kept off its core cannot let the helpers run
+    // past it.
+    if (c.workerCount > 1) w.publishedNodes.store(w.nodes, std::memory_order_relaxed);
     if ((c.workerCount > 1 ? searchedNodes(w) : w.nodes) >= c.limits.nodes
         && !c.ponder.load(std::memory_order_relaxed)) {
         c.stop.store(true);
         return true;
     }
+    if (w.index != 0) return stopped(w);
+    const bool inputPoll = (w.pollCounter & (PollIntervalNodes - 1)) == 0;
 
     // The command loop may set stop ("stop") or clear ponder ("ponderhit"). A ponder search
     // against the clock listens at every clock poll: at "ponderhit" the clock starts to run, and

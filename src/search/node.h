@@ -44,8 +44,9 @@ inline bool stopped(const Worker& w) { return w.control->stop.load(std::memory_o
 // True when the node must return 0 at once.
 bool pollLimits(Worker& w);
 
-// The nodes of the search the main worker leads: its own and every helper's, as last published.
-uint64_t searchedNodes(const Worker& main);
+// The nodes of the whole search as one worker sees them: its own and every other worker's, as last
+// published.
+uint64_t searchedNodes(const Worker& w);
 
 // Counts the node for the poll and, at the poll interval, checks input, the clock and the node
 // limit. True when the node must return 0 at once.

@@ -146,7 +146,8 @@ TEST(Threads, EveryKindOfGoAtFourThreads) {
         EXPECT_EQ(wordAfter(line, "bestmove"), "d1d8");
     }
     {
-        // A node limit counts every thread's nodes: the last report stays near it.
+        // A node limit counts every thread's nodes: the last report stays near it (a completed
+        // iteration can end a few polls past it, each thread polling every 64 nodes).
         engine.sendLine(std::string("position fen ") + Fens[1]);
         engine.sendLine("go nodes 200000");
         std::vector<std::string> lines;
@@ -156,7 +157,7 @@ TEST(Threads, EveryKindOfGoAtFourThreads) {
         for (const std::string& l : lines)
             if (l.find(" nodes ") != std::string::npos) last = std::stoull(wordAfter(l, "nodes"));
         EXPECT_GT(last, 0u);
-        EXPECT_LE(last, 200000u);
+        EXPECT_LE(last, 200000u + 4 * 2 * 64);
     }
     {
         // searchmoves and MultiPV.
