@@ -47,8 +47,8 @@ asan: $(ASAN_BUILD)/CMakeCache.txt
 run: build
 	./$(BUILD)/ostrel
 
-# Installs bin/ostrel and its tools (ostrel-perft, -bench, -personality, -eval, -tune) under PREFIX
-# (DESTDIR is honoured, for packaging).
+# Installs bin/ostrel and its tools (ostrel-perft, -bench, -personality, -eval, -tune), and the
+# personality files as share/ostrel/personalities, under PREFIX (DESTDIR is honoured, for packaging).
 PREFIX ?= /usr/local
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
@@ -130,7 +130,7 @@ clean:
 help:
 	@echo "make run    build (Release) and start the engine"
 	@echo "make test   build Release and checking configurations, run every test in both (GoogleTest: libgtest-dev)"
-	@echo "make install  install ostrel and its tools (ostrel-perft, -bench, -personality, -eval, -tune) under PREFIX (default /usr/local)"
+	@echo "make install  install ostrel, its tools (ostrel-perft, -bench, -personality, -eval, -tune) and the personality files under PREFIX (default /usr/local)"
 	@echo "make build  Release build only;  make asan  checking (sanitizer) build only"
 	@echo "make EXE=PATH [CXX=COMPILER]  the engine alone, built with COMPILER and put at PATH (OpenBench)"
 	@echo "make test-clang  the Release build with clang, and its tests"

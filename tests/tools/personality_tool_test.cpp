@@ -97,6 +97,14 @@ TEST_F(PersonalityTool, DefaultsAreTheBuiltInSet) {
     EXPECT_NE(searchNodes(writeFile("changed.txt", defaultsWith(P_pval, "pval 810 1050"))), builtIn);
 }
 
+// The tuned set shipped beside them names every parameter and nothing else, so that loading it
+// leaves none at 0.
+TEST_F(PersonalityTool, ShippedTunedSetIsComplete) {
+    const ToolRun check = runTool("check " + std::string(OSTREL_SOURCE_DIR) + "/personalities/tuned.txt");
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_EQ(linesOf(check.out).back().rfind("summary: 44 of 44 parameters named, 0 faults,", 0), 0u) << check.out;
+}
+
 // current lists all 44 parameters in the table's order with the values the engine's loader puts
 // in (itself the oracle here): 0 for every parameter the file leaves out.
 TEST_F(PersonalityTool, CurrentIsWhatLoadingGives) {
