@@ -5,11 +5,12 @@
 # difference per level, with its 95% error bar, and ends non-zero when Ostrel lost any game by an
 # illegal move, a crash, a hang or the clock.
 #
-# Usage: bench/calibrate.sh [-l LEVEL,...] [-g GAMES] [-t BASE+INC] [-c N] [-o DIR] [ENGINE]
+# Usage: bench/calibrate.sh [-l LEVEL,...] [-g GAMES] [-t BASE+INC] [-c N] [-b FILE] [-o DIR] [ENGINE]
 #   -l  the levels (default 1400,1700,2000)
 #   -g  games per level (default 100; colours alternate, each opening played twice)
 #   -t  the clock (default 10+0.1)
 #   -c  games at the same time, per level (default 2; the levels run side by side)
+#   -b  the openings, one per line in match.mjs's form (default: match.mjs's own book)
 #   -o  where the PGN and JSON files go (default build/calibrate)
 #   ENGINE  default build/ostrel, brought up to date with make first
 set -euo pipefail
@@ -19,15 +20,17 @@ levels=1400,1700,2000
 games=100
 tc=10+0.1
 concurrency=2
+book=
 out=$root/build/calibrate
-while getopts "l:g:t:c:o:h" flag; do
+while getopts "l:g:t:c:b:o:h" flag; do
     case $flag in
         l) levels=$OPTARG ;;
         g) games=$OPTARG ;;
         t) tc=$OPTARG ;;
         c) concurrency=$OPTARG ;;
+        b) book=$(realpath "$OPTARG") ;;
         o) out=$OPTARG ;;
-        *) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+        *) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
@@ -50,6 +53,7 @@ for elo in "${list[@]}"; do
         -e "$engine" -n "Ostrel$elo" -o UCI_LimitStrength=true -o "UCI_Elo=$elo" \
         -e /usr/games/stockfish -n "Stockfish$elo" -o UCI_LimitStrength=true -o "UCI_Elo=$elo" \
         --each Hash=16 --each Threads=1 --tc "$tc" --games "$games" --concurrency "$concurrency" \
+        ${book:+--openings "$book"} \
         --pgn "$out/elo-$elo.pgn" --json "$out/elo-$elo.json" >"$out/elo-$elo.log" 2>&1 &
 done
 wait

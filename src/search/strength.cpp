@@ -11,8 +11,8 @@ struct Anchor {
     int elo;
     double nodes;
 };
-constexpr Anchor Anchors[] = {
-    {WeakestElo, 2500}, {1400, 6000}, {1700, 8000}, {2000, 100000}, {FullStrengthElo, 1000000}};
+constexpr Anchor Anchors[] = {{WeakestElo, 2500}, {1400, 7000},  {1700, 11000},
+                              {1800, 19400},      {2000, 80000}, {FullStrengthElo, 1000000}};
 
 // Below NoiseElo the player also errs: it takes one of the best CandidateLines lines, up to
 // WeakestMargin worse at WeakestElo with a temperature of WeakestTemperature, both shrinking to 0
