@@ -102,7 +102,8 @@ TEST_F(PersonalityTool, DefaultsAreTheBuiltInSet) {
 TEST_F(PersonalityTool, ShippedTunedSetIsComplete) {
     const ToolRun check = runTool("check " + std::string(OSTREL_SOURCE_DIR) + "/personalities/tuned.txt");
     EXPECT_EQ(check.status, 0) << check.out;
-    EXPECT_EQ(linesOf(check.out).back().rfind("summary: 44 of 44 parameters named, 0 faults,", 0), 0u) << check.out;
+    EXPECT_EQ(linesOf(check.out).back().rfind("summary: 44 of 44 parameters named, 0 faults,", 0), 0u)
+        << check.out;
 }
 
 // current lists all 44 parameters in the table's order with the values the engine's loader puts
