@@ -30,16 +30,27 @@ uint64_t searchedNodes(const Worker& w) {
 bool pollLimits(Worker& w) {
     SearchControl& c = *w.control;
 
-    // A node limit stops the search at the first poll of any thread that finds it reached (every
-    // thread's nodes counted), so that a main thread kept off its core cannot let the helpers run
-    // past it.
-    if (c.workerCount > 1) w.publishedNodes.store(w.nodes, std::memory_order_relaxed);
-    if ((c.workerCount > 1 ? searchedNodes(w) : w.nodes) >= c.limits.nodes
-        && !c.ponder.load(std::memory_order_relaxed)) {
+    // A node limit counts every thread's nodes. The main thread stops the search at its first poll
+    // that finds the limit reached, once it has an iteration to answer from (or has spent the
+    // limit alone). A helper that finds it reached waits there for the stop, so that a main
+    // thread kept off its core cannot let the helpers run past the limit.
+    if (c.workerCount > 1) {
+        w.publishedNodes.store(w.nodes, std::memory_order_relaxed);
+        const auto reached = [&] {
+            return searchedNodes(w) >= c.limits.nodes && !c.ponder.load(std::memory_order_relaxed);
+        };
+        if (w.index != 0) {
+            while (reached() && !stopped(w)) sleepOneMillisecond();
+            return stopped(w);
+        }
+        if (reached() && (w.completedIteration > 0 || w.nodes >= c.limits.nodes)) {
+            c.stop.store(true);
+            return true;
+        }
+    } else if (w.nodes >= c.limits.nodes && !c.ponder.load(std::memory_order_relaxed)) {
         c.stop.store(true);
         return true;
     }
-    if (w.index != 0) return stopped(w);
     const bool inputPoll = (w.pollCounter & (PollIntervalNodes - 1)) == 0;
 
     // The command loop may set stop ("stop") or clear ponder ("ponderhit"). A ponder search

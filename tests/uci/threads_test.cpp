@@ -146,8 +146,10 @@ TEST(Threads, EveryKindOfGoAtFourThreads) {
         EXPECT_EQ(wordAfter(line, "bestmove"), "d1d8");
     }
     {
-        // A node limit counts every thread's nodes: the last report stays near it (a completed
-        // iteration can end a few polls past it, each thread polling every 64 nodes).
+        // A node limit counts every thread's nodes: the last report stays near it. A completed
+        // iteration can end a few polls past it (each thread polls every 64 nodes), and a main
+        // thread kept off its core while the helpers spent the limit still completes its first
+        // iteration (about 12,000 nodes here) to answer from.
         engine.sendLine(std::string("position fen ") + Fens[1]);
         engine.sendLine("go nodes 200000");
         std::vector<std::string> lines;
@@ -157,7 +159,7 @@ TEST(Threads, EveryKindOfGoAtFourThreads) {
         for (const std::string& l : lines)
             if (l.find(" nodes ") != std::string::npos) last = std::stoull(wordAfter(l, "nodes"));
         EXPECT_GT(last, 0u);
-        EXPECT_LE(last, 200000u + 4 * 2 * 64);
+        EXPECT_LE(last, 200000u + 16384);
     }
     {
         // searchmoves and MultiPV.
