@@ -34,20 +34,16 @@ bool pollLimits(Worker& w) {
     // that finds the limit reached, once it has an iteration to answer from (or has spent the
     // limit alone). A helper that finds it reached waits there for the stop, so that a main
     // thread kept off its core cannot let the helpers run past the limit.
-    if (c.workerCount > 1) {
-        w.publishedNodes.store(w.nodes, std::memory_order_relaxed);
-        const auto reached = [&] {
-            return searchedNodes(w) >= c.limits.nodes && !c.ponder.load(std::memory_order_relaxed);
-        };
-        if (w.index != 0) {
-            while (reached() && !stopped(w)) sleepOneMillisecond();
-            return stopped(w);
-        }
-        if (reached() && (w.completedIteration > 0 || w.nodes >= c.limits.nodes)) {
-            c.stop.store(true);
-            return true;
-        }
-    } else if (w.nodes >= c.limits.nodes && !c.ponder.load(std::memory_order_relaxed)) {
+    const auto reached = [&] {
+        return (c.workerCount > 1 ? searchedNodes(w) : w.nodes) >= c.limits.nodes
+            && !c.ponder.load(std::memory_order_relaxed);
+    };
+    if (c.workerCount > 1) w.publishedNodes.store(w.nodes, std::memory_order_relaxed);
+    if (w.index != 0) {
+        while (reached() && !stopped(w)) sleepOneMillisecond();
+        return stopped(w);
+    }
+    if (reached() && (w.completedIteration > 0 || w.nodes >= c.limits.nodes)) {
         c.stop.store(true);
         return true;
     }
