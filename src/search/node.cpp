@@ -35,8 +35,7 @@ bool pollLimits(Worker& w) {
     // limit alone). A helper that finds it reached waits there for the stop, so that a main
     // thread kept off its core cannot let the helpers run past the limit.
     const auto reached = [&] {
-        return (c.workerCount > 1 ? searchedNodes(w) : w.nodes) >= c.limits.nodes
-            && !c.ponder.load(std::memory_order_relaxed);
+        return searchedNodes(w) >= c.limits.nodes && !c.ponder.load(std::memory_order_relaxed);
     };
     if (c.workerCount > 1) w.publishedNodes.store(w.nodes, std::memory_order_relaxed);
     if (w.index != 0) {
