@@ -8,6 +8,7 @@
 #include "board/fen.h"
 #include "eval/eval_cache.h"
 #include "eval/evaluate.h"
+#include "eval/material.h"
 #include "eval/pawn_table.h"
 #include "movegen/legal.h"
 #include "search/startup.h"
@@ -21,12 +22,28 @@ const char* const Roots[] = {
     "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ -",
 };
 
+// The built-in evaluation's tables.
+const EvalTables& tables() {
+    static const EvalTables* const built = [] {
+        EvalTables* t = new EvalTables();
+        defaultEvalTables(*t);
+        return t;
+    }();
+    return *built;
+}
+
+// A position with the running sum the search would hand the evaluation.
+struct Evaluated {
+    Position pos;
+    ScorePair psq;
+};
+
 // 4096 positions: the first 64 plies of 16 random games from each root, each position standalone
-// with psq and phase set. Random games keep the pawn structures varied, so a cold pass misses in
-// the pawn table as often as a real search does after a change of position.
-std::vector<Position> benchPositions() {
-    initEngine();
-    std::vector<Position> out;
+// with its sums. Random games keep the pawn structures varied, so a cold pass misses in the pawn
+// table as often as a real search does after a change of position.
+std::vector<Evaluated> benchPositions() {
+    initTables();
+    std::vector<Evaluated> out;
     std::mt19937 rng(4242u);
     for (const char* fen : Roots) {
         Position root;
@@ -41,15 +58,15 @@ std::vector<Position> benchPositions() {
                 makeMove(line[ply], line[ply + 1], legal[rng() % n]);
                 Position p = line[ply + 1];
                 p.prev = nullptr;
-                out.push_back(p);
+                out.push_back({p, psqSum(p, tables())});
             }
         }
     }
     return out;
 }
 
-const std::vector<Position>& positions() {
-    static const std::vector<Position> all = benchPositions();
+const std::vector<Evaluated>& positions() {
+    static const std::vector<Evaluated> all = benchPositions();
     return all;
 }
 
@@ -60,13 +77,13 @@ EvalCaches& caches() {
 }
 
 void evaluateCold(benchmark::State& state) {
-    const std::vector<Position>& all = positions();
+    const std::vector<Evaluated>& all = positions();
     int64_t sum = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        clearEvalCaches(caches());
+        clearEvalCaches(caches(), tables());
         state.ResumeTiming();
-        for (const Position& pos : all) sum += evaluate(pos, caches());
+        for (const Evaluated& e : all) sum += evaluate(e.pos, e.psq, tables(), caches());
     }
     benchmark::DoNotOptimize(sum);
     state.SetItemsProcessed(state.iterations() * int64_t(all.size()));
@@ -75,14 +92,14 @@ void evaluateCold(benchmark::State& state) {
 // Pawn table warm, evaluation cache cold: the usual case inside a search, where the pawn
 // structure repeats far more often than the whole position.
 void evaluatePawnsWarm(benchmark::State& state) {
-    const std::vector<Position>& all = positions();
+    const std::vector<Evaluated>& all = positions();
     int64_t sum = 0;
-    for (const Position& pos : all) sum += evaluate(pos, caches());
+    for (const Evaluated& e : all) sum += evaluate(e.pos, e.psq, tables(), caches());
     for (auto _ : state) {
         state.PauseTiming();
         clearEvalCache(caches().scores);
         state.ResumeTiming();
-        for (const Position& pos : all) sum += evaluate(pos, caches());
+        for (const Evaluated& e : all) sum += evaluate(e.pos, e.psq, tables(), caches());
     }
     benchmark::DoNotOptimize(sum);
     state.SetItemsProcessed(state.iterations() * int64_t(all.size()));

@@ -73,7 +73,7 @@ void walk(const Position& pos, int depth, int limit, size_t checkLimit, Corpus& 
 
 const Corpus& corpus() {
     static const Corpus c = [] {
-        initEngine();
+        initTables();
         Corpus out;
         for (const char* fen : Roots) {
             Position root;

@@ -33,7 +33,7 @@ void checkMoves(const Position& pos) {
         if (!makeLegalMove(pos, child, list[i])) continue;
         child.incheck = inCheck(child, us ^ 1);
         checkPosition(child, "child of an accepted fen");
-        evaluate(child);
+        evaluate(child, FuzzEngine->eval);
     }
 }
 
@@ -73,7 +73,7 @@ void readOne() {
                   && whole.halfmoves == pos.halfmoves && whole.movenumber == pos.movenumber,
               "written full fen reads back differently");
 
-    evaluate(pos);
+    evaluate(pos, FuzzEngine->eval);
     checkMoves(pos);
 }
 
@@ -89,6 +89,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(Text, data, size);
     Text[size] = 0;
     runInputOnly(readOne);
-    Engine.control.running.store(false);
+    FuzzEngine->pool.control.running.store(false);
     return 0;
 }

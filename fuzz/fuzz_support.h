@@ -3,7 +3,7 @@
 //
 // Every target runs many inputs in one process, so:
 // - "quit" ends one input, not the fuzzer: the targets call the code under test through
-//   runInputOnly, which catches the longjmp of endProcess;
+//   runInputOnly, which catches the longjmp of endEngine (the engine's inputOnlyJump);
 // - standard input is a pipe that never ends and holds only what a target writes to it (the
 //   lines a waiting search is to hear), so a search that polls otherwise hears nothing;
 // - replies and diagnostics still go through printf formatting: run the targets with
@@ -21,8 +21,6 @@
 
 #include "board/invariants.h"
 #include "board/position.h"
-#include "board/psq.h"
-#include "frame/error.h"
 #include "frame/log.h"
 #include "movegen/makemove.h"
 #include "platform/platform.h"
@@ -37,6 +35,7 @@ constexpr int FuzzHashMegabytes = 1;
 
 inline std::jmp_buf FuzzJump;
 inline int FuzzInputWriter = -1;  // the writing end of the pipe that is the engine's standard input
+inline Engine* FuzzEngine;        // the engine every input of the target is carried out by
 
 // A fault the fuzzer must report: prints why and aborts (libFuzzer keeps the input).
 [[noreturn]] inline void fuzzFault(const char* what) {
@@ -48,13 +47,16 @@ inline void fuzzCheck(bool condition, const char* what) {
     if (!condition) fuzzFault(what);
 }
 
-// The engine's start-up (tables, keys, evaluation, its search with a small transposition table) and the quiet, bounded environment described above. Call once,
-// from LLVMFuzzerInitialize.
-inline void startEngineForFuzzing() {
-    initEngine();
-    Hash = FuzzHashMegabytes;
-    if (!createPool(Engine, Hash)) fuzzFault("no memory for the search");
-    SearchBesideInput = false;  // the search polls the input, in this thread
+// The engine's start-up (tables, keys, an engine whose search has a small transposition table)
+// and the quiet, bounded environment described above. Call once, from LLVMFuzzerInitialize.
+inline Engine& startEngineForFuzzing() {
+    initTables();
+    FuzzEngine = createEngine();
+    if (!FuzzEngine) fuzzFault("no memory for the engine");
+    Engine& e = *FuzzEngine;
+    e.options.hash = FuzzHashMegabytes;
+    if (!resizeTable(e.pool, FuzzHashMegabytes)) fuzzFault("no memory for the search");
+    e.searchBesideInput = false;  // the search polls the input, in this thread
     LogFile = std::fopen("/dev/null", "a+");
 
     int ends[2];
@@ -62,7 +64,8 @@ inline void startEngineForFuzzing() {
     close(ends[0]);
     FuzzInputWriter = ends[1];  // stays open: the input never reaches its end
 
-    InputOnlyJump = &FuzzJump;
+    e.inputOnlyJump = &FuzzJump;
+    return e;
 }
 
 // Puts text on the engine's standard input, where the polls of a search find it. Keep it well
@@ -106,7 +109,7 @@ inline const char* makeScratchDirectory(const char* name) {
     return ScratchDirectory;
 }
 
-// Runs work(); returns false when it ended its input through endProcess ("quit"). The work runs
+// Runs work(); returns false when it ended its input through endEngine ("quit"). The work runs
 // in a frame of its own, below the setjmp.
 template <typename Work>
 inline bool runInputOnly(Work work) {
@@ -115,8 +118,8 @@ inline bool runInputOnly(Work work) {
     return true;
 }
 
-// A position the engine keeps must be whole (board/invariants.h): consistent boards, keys, psq
-// and phase, one king a side, the check flag right, the side not to move never in check.
+// A position the engine keeps must be whole (board/invariants.h): consistent boards, keys and
+// phase, one king a side, the check flag right, the side not to move never in check.
 inline void checkPosition(const Position& pos, const char* where) {
     if (const char* why = positionFault(pos)) {
         char what[160];
@@ -127,5 +130,5 @@ inline void checkPosition(const Position& pos, const char* where) {
 
 // A search of one or two iterations (depth 3 or 5 half-plies) on pos, as "go depth" runs it.
 inline void searchBriefly(Position& pos, int iterations) {
-    runSearch(Engine, pos, depthLimits(iterations), uciPoll);
+    runSearch(FuzzEngine->pool, pos, depthLimits(iterations), FuzzEngine->eval, {uciPollInput, FuzzEngine});
 }

@@ -44,15 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size && std::fwrite(data, 1, size, file) != size) fuzzFault("cannot write the personality file");
     std::fclose(file);
 
-    loadPersonality(Path);
-    for (Position& probe : ProbeRecords) {
-        Position pos = probe;
-        computePsqPhase(pos);
-        evaluate(pos);
-    }
+    Engine& e = *FuzzEngine;
+    loadPersonality(e, Path);
+    for (const Position& probe : ProbeRecords) evaluate(probe, e.eval);
     Position root = ProbeRecords[size % 2 ? 0 : 2];  // quiet ones: a few hundred nodes
-    computePsqPhase(root);
-    Engine.workers[0]->clearAtNextSearch = true;
+    e.pool.workers[0]->clearAtNextSearch = true;
     searchBriefly(root, 2);
     return 0;
 }

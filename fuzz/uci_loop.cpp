@@ -100,7 +100,7 @@ void fenceLine(char* line) {
     if (count == 0) return;
     if (firstWordIs("go")) {
         const GoParameters go = parseGo(count, Words);
-        const int side = sideToMove(GameHistory[GamePly]);
+        const int side = sideToMove(gamePosition(*FuzzEngine));
         allocateTime(searchLimits(go, side), side);
         // "go perft N" counts one ply, with its depth word judged first (a bad one is refused).
         if (go.perft) {
@@ -145,39 +145,37 @@ void fenceLine(char* line) {
 
 // The game position and every record before it on the prev chain are whole.
 void checkGame() {
+    const Game& game = FuzzEngine->game;
     // After a refusal nothing of the refused command may stand as the game.
-    if (PositionStatus == GameStatus::Refused) fuzzCheck(GamePly == 0, "a refused game kept its moves");
-    if (!GameHistory[GamePly].pieces[White][King]) return;  // no position set yet
-    fuzzCheck(GamePly >= 0 && GamePly < GameHistorySize, "GamePly outside the history");
-    // A personality loaded since the position was set leaves its square sums behind; the search
-    // recomputes them at its root.
-    Position current = GameHistory[GamePly];
-    computePsqPhase(current);
-    checkPosition(current, "game position");
-    const Position* p = &GameHistory[GamePly];
-    for (int ply = GamePly; ply > 0; ply--) {
-        fuzzCheck(p->prev == &GameHistory[ply - 1], "prev chain broken");
+    if (game.status == GameStatus::Refused) fuzzCheck(game.ply == 0, "a refused game kept its moves");
+    fuzzCheck(game.ply >= 0 && game.ply < GameHistorySize, "the game's ply outside the history");
+    if (!game.history[game.ply].pieces[White][King]) return;  // no position set yet
+    checkPosition(game.history[game.ply], "game position");
+    const Position* p = &game.history[game.ply];
+    for (int ply = game.ply; ply > 0; ply--) {
+        fuzzCheck(p->prev == &game.history[ply - 1], "prev chain broken");
         p = p->prev;
     }
-    fuzzCheck(GameHistory[0].prev == nullptr, "game root has a prev");
+    fuzzCheck(game.history[0].prev == nullptr, "game root has a prev");
 }
 
 // A fresh game for every input: the start-up state of the engine (with a small table).
 void resetEngine() {
-    GameHistory[0] = Position{};
-    GamePly = 0;
-    PositionStatus = GameStatus::NotSet;
+    Engine& e = *FuzzEngine;
+    e.game.history[0] = Position{};
+    e.game.ply = 0;
+    e.game.status = GameStatus::NotSet;
+    e.game.ready = false;
     Searches = 0;
-    HistoryReady = 0;
-    Engine.control.running.store(false);
-    resetWorker(*Engine.workers[0]);
-    if (Hash != FuzzHashMegabytes || !tablePresent(Engine.table)) {
-        Hash = FuzzHashMegabytes;
-        resizeTable(Engine, Hash);
+    e.pool.control.running.store(false);
+    resetWorker(*e.pool.workers[0]);
+    if (e.options.hash != FuzzHashMegabytes || !tablePresent(e.pool.table)) {
+        e.options.hash = FuzzHashMegabytes;
+        resizeTable(e.pool, FuzzHashMegabytes);
     }
-    if (std::memcmp(EvalParams, DefaultParams, sizeof DefaultParams) != 0) {
-        resetEvalParams();
-        initEvalTables();
+    if (std::memcmp(e.eval.params, DefaultParams, sizeof DefaultParams) != 0) {
+        defaultEvalTables(e.eval);
+        std::strcpy(e.personality, "built-in");
     }
 }
 
@@ -207,8 +205,8 @@ void makePersonalityFiles() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    startEngineForFuzzing();
-    std::memcpy(DefaultParams, EvalParams, sizeof DefaultParams);
+    const Engine& e = startEngineForFuzzing();
+    std::memcpy(DefaultParams, e.eval.params, sizeof DefaultParams);
     makePersonalityFiles();
     return 0;
 }
@@ -273,12 +271,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 next = sendHeardLines(data, next, count);
                 std::strcpy(Line, "go ponder depth 1");
             }
-            uciHandleLine(Line);
+            uciHandleLine(*FuzzEngine, Line);
             drainFuzzInput();
             checkGame();
         }
     });
     // An input that ended through "quit" leaves the loop between commands.
-    Engine.control.running.store(false);
+    FuzzEngine->pool.control.running.store(false);
     return 0;
 }

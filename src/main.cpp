@@ -9,34 +9,44 @@
 #include "frame/version.h"
 #include "platform/platform.h"
 #include "search/bench.h"
-#include "search/pool.h"
 #include "search/startup.h"
-#include "uci/options.h"
+#include "uci/engine.h"
 #include "uci/uci.h"
+
+namespace {
+
+// "ostrel bench [DEPTH]": the bench as testing frameworks run it, under the built-in evaluation.
+int runBenchCommand(int argc, char** argv, const char* program) {
+    int depth = BenchDepth;
+    if (argc > 3 || (argc == 3 && !readBenchDepth(argv[2], depth))) {
+        sendError("Error.  bench takes a depth from 1 to %d (default %d).\n\n", MaxBenchDepth, BenchDepth);
+        printUsage(program, sendError);
+        return -1;
+    }
+    EvalTables builtIn;
+    defaultEvalTables(builtIn);
+    if (writeBench(builtIn, depth, [](const char* line) { sendLine("%s\n", line); }) == 0) {
+        sendError("Ostrel: not enough memory for the bench\n");
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     initPlatform();
-    initEngine();
+    initTables();
     std::setvbuf(stdin, nullptr, _IONBF, 0);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
 
-    LogFileName[0] = 0;
     const char* program = argc > 0 && argv[0] ? argv[0] : "ostrel";
-    // "ostrel bench [DEPTH]": the bench as testing frameworks run it, then the end.
-    if (argc > 1 && std::strcmp(argv[1], "bench") == 0) {
-        int depth = BenchDepth;
-        if (argc > 3 || (argc == 3 && !readBenchDepth(argv[2], depth))) {
-            sendError("Error.  bench takes a depth from 1 to %d (default %d).\n\n", MaxBenchDepth, BenchDepth);
-            printUsage(program, sendError);
-            return -1;
-        }
-        if (writeBench(depth, [](const char* line) { sendLine("%s\n", line); }) == 0) {
-            sendError("Ostrel: not enough memory for the bench\n");
-            return 1;
-        }
-        return 0;
-    }
-    const int parsed = parseCommandLine(argc, argv, EngineOptions);
+    if (argc > 1 && std::strcmp(argv[1], "bench") == 0) return runBenchCommand(argc, argv, program);
+
+    CommandLine flags = {};
+    CommandOption options[EngineOptionCount];
+    engineOptions(flags, options);
+    const int parsed = parseCommandLine(argc, argv, options);
     if (parsed == CommandLineHelp) {
         printUsage(program, sendLine);
         return 0;
@@ -46,26 +56,26 @@ int main(int argc, char** argv) {
         printUsage(program, sendError);
         return -1;
     }
-    if (LogFileName[0]) {
+    if (flags.logFileName[0]) {
         // A log that cannot be opened leaves the engine without one.
-        LogFile = std::fopen(LogFileName, "a+");
+        LogFile = std::fopen(flags.logFileName, "a+");
         if (LogFile) std::setvbuf(LogFile, nullptr, _IONBF, 0);
     }
 
     sendError("Ostrel version %s\n", VersionText);
-    // The table (uncleared: the first search empties it; in the browser it is taken at the first
-    // search) and the search's worker. The search hears "stop", "ponderhit", "isready" and "quit"
-    // through the command loop.
-    if (!createPool(Engine, HashAtFirstSearch ? 0 : Hash)) {
+    Engine* engine = createEngine();
+    if (!engine) {
         sendError("Ostrel: not enough memory for the search\n");
         return 1;
     }
+    engine->clockMode = flags.clockMode;
+    engine->quiet = flags.quiet != 0;
 
-    // The process ends inside the command loop: on "quit" or at the end of input.
-    // Lines that are already here are handled one after another ("position" and "go" come
-    // together); the loop waits only when nothing is left.
+    // The process ends inside the command loop: on "quit" or at the end of input. Lines that are
+    // already here are handled one after another ("position" and "go" come together); the loop
+    // waits only when nothing is left.
     for (;;) {
-        uciPoll();
+        uciPoll(*engine);
         if (!inputPending()) waitForInput();
     }
 }

@@ -13,8 +13,10 @@ int main(int argc, char** argv) {
                      BenchDepth);
         return 2;
     }
-    initEngine();
-    if (writeBench(depth, [](const char* line) { std::printf("%s\n", line); }) == 0) {
+    initTables();
+    EvalTables builtIn;
+    defaultEvalTables(builtIn);
+    if (writeBench(builtIn, depth, [](const char* line) { std::printf("%s\n", line); }) == 0) {
         std::fprintf(stderr, "bench: a bench position was refused\n");
         return 1;
     }

@@ -48,8 +48,10 @@ int main(int argc, char** argv) {
     if (fen.empty()) return usage(argv[0]);
     if (fen == "startpos") fen = StartFen;
 
-    initEngine();
+    initTables();
 
+    EvalTables tables;
+    defaultEvalTables(tables);
     std::string parameters = "built-in";
     if (personality && personality[0] && !sameIgnoringCase(personality, "<empty>")) {
         ScorePair set[EvalParamCount];
@@ -63,13 +65,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "eval: personality file %s cannot be read\n", personality);
             return 2;
         }
-        std::memcpy(EvalParams, set, sizeof set);
-        initEvalTables();
+        std::memcpy(tables.params, set, sizeof set);
+        buildEvalTables(tables);
         parameters = std::string(personality) + " (" + std::to_string(changed) + " parameters changed out of "
                    + std::to_string(PersonalityNameCount) + ")";
     }
 
-    // The square values come from the parameters, so the position is read after they are loaded.
     Position pos;
     if (const int error = readFen(pos, fen.c_str())) {
         std::fprintf(stderr, "eval: refused FEN \"%s\": %s\n", fen.c_str(), fenErrorText(error));
@@ -78,7 +79,7 @@ int main(int argc, char** argv) {
 
     int traced = 0;
     const int score = writeEvalTrace(
-        pos, parameters.c_str(), [](const char* line) { std::printf("%s\n", line); }, &traced);
+        pos, tables, parameters.c_str(), [](const char* line) { std::printf("%s\n", line); }, &traced);
     if (traced != score) {
         std::fprintf(stderr, "eval: the steps above give %d, evaluate gives %d\n", traced, score);
         return 1;

@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    initEngine();
+    initTables();
 
     Position root;
     if (int error = readFen(root, fen)) {

@@ -23,11 +23,9 @@
 // epoch with the lowest held-out error (the starting set when no epoch lowered it): on few games
 // the fit soon learns the games rather than the evaluation.
 //
-// The evaluation keeps process-wide caches (the evaluation cache, the pawn table) and builds its
-// tables from the process-wide parameters, so two threads cannot evaluate at once. The positions
-// are split instead among worker processes (platform/workers.h), copies of this program that
-// each hold their share of the leaves and their own caches and tables: for each parameter set
-// the program sends the set down every pipe, each worker rebuilds its tables and sums its
+// The positions are split among worker processes (platform/workers.h), copies of this program
+// that each hold their share of the leaves and their own evaluation tables: for each parameter
+// set the program sends the set down every pipe, each worker rebuilds its tables and sums its
 // positions' squared errors, and the program adds the sums. Where no worker can start (Windows),
 // the program scores every position itself. The sums are whole numbers, so the fit comes out
 // the same for any number of workers.
@@ -199,26 +197,30 @@ struct Leaves {
     double targetLambda = -1, targetScale = 0;
 };
 
-// What one process holds: its share of both subsets.
+// What one process holds: its share of both subsets and the tables it evaluates them with.
 struct Share {
     Leaves subsets[2];
     uint64_t mates = 0;  // positions whose quiescence search found a mate, left out
+    EvalTables tables = {};
 };
 
-// The positions of both subsets, and the range of each that one process takes.
+// The positions of both subsets, the range of each that one process takes, and the parameters
+// their leaves are found with.
 struct Roots {
     const std::vector<PackedPosition>* subsets[2];
     size_t begin[2], end[2];
+    const ScorePair* start;
 };
 
-// Tables built from params, unless they already are.
-void useParams(const ScorePair* params) {
-    if (std::memcmp(EvalParams, params, sizeof EvalParams) == 0) return;
-    std::memcpy(EvalParams, params, sizeof EvalParams);
-    initEvalTables();
+// The tables built from params, unless they already are.
+void useParams(EvalTables& tables, const ScorePair* params) {
+    if (tables.fingerprint && std::memcmp(tables.params, params, sizeof tables.params) == 0) return;
+    std::memcpy(tables.params, params, sizeof tables.params);
+    buildEvalTables(tables);
 }
 
 void findLeaves(const Roots& roots, Share& share) {
+    useParams(share.tables, roots.start);
     Worker* worker = createWorker();
     if (!worker) {
         std::fprintf(stderr, "tune: not enough memory for the quiescence search\n");
@@ -230,7 +232,7 @@ void findLeaves(const Roots& roots, Share& share) {
             const PackedPosition& packed = (*roots.subsets[s])[i];
             Position root, leaf;
             unpackPosition(packed, root);
-            if (!quietLeaf(*worker, root, leaf)) {
+            if (!quietLeaf(*worker, share.tables, root, leaf)) {
                 share.mates++;
                 continue;
             }
@@ -242,13 +244,14 @@ void findLeaves(const Roots& roots, Share& share) {
 }
 
 // The scores of the leaves are read through k, the judge's scores through scale.
-ErrorSum measureLeaves(Leaves& held, const ScorePair* params, double k, double lambda, double scale) {
+ErrorSum measureLeaves(Leaves& held, EvalTables& tables, const ScorePair* params, double k, double lambda,
+                       double scale) {
     if (!held.scored || std::memcmp(held.scoredWith, params, sizeof held.scoredWith) != 0) {
-        useParams(params);
+        useParams(tables, params);
         for (size_t i = 0; i < held.leaves.size(); i++) {
             Position pos;
             unpackPosition(held.leaves[i], pos);
-            const int v = evaluate(pos);
+            const int v = evaluate(pos, tables);
             held.scores[i] = sideToMove(pos) == White ? v : -v;
         }
         std::memcpy(held.scoredWith, params, sizeof held.scoredWith);
@@ -315,8 +318,8 @@ int workerMain(const WorkerPipes& pipes, void* context) {
             continue;
         }
         if (request.command != Measure) break;
-        const ErrorSum sum = measureLeaves(share.subsets[request.subset], request.params, request.k,
-                                           request.lambda, request.scale);
+        const ErrorSum sum = measureLeaves(share.subsets[request.subset], share.tables, request.params,
+                                           request.k, request.lambda, request.scale);
         if (!writeBytes(pipes.out, &sum, sizeof sum)) return 1;
     }
     return 0;
@@ -325,13 +328,15 @@ int workerMain(const WorkerPipes& pipes, void* context) {
 // Every position's score, from the workers or, when none runs, from this process.
 class Scorer {
 public:
-    // Finds the leaves of all positions, split among up to `threads` workers.
-    void start(const std::vector<PackedPosition>* subsets[2], int threads) {
+    // Finds the leaves of all positions with the parameters start, split among up to `threads`
+    // workers.
+    void start(const std::vector<PackedPosition>* subsets[2], const ScorePair* start, int threads) {
         const size_t total = subsets[Fit]->size() + subsets[HeldOut]->size();
         const int count = int(std::min<size_t>(size_t(threads), total));
         std::vector<Roots> ranges(size_t(std::max(count, 1)));
         for (int w = 0; w < count; w++) {
             Roots& r = ranges[size_t(w)];
+            r.start = start;
             for (int s = 0; s < 2; s++) {
                 r.subsets[s] = subsets[s];
                 r.begin[s] = subsets[s]->size() * size_t(w) / size_t(count);
@@ -348,8 +353,10 @@ public:
             stop();
         }
         if (workers.empty()) {
-            const Roots all = {
-                {subsets[Fit], subsets[HeldOut]}, {0, 0}, {subsets[Fit]->size(), subsets[HeldOut]->size()}};
+            const Roots all = {{subsets[Fit], subsets[HeldOut]},
+                               {0, 0},
+                               {subsets[Fit]->size(), subsets[HeldOut]->size()},
+                               start};
             findLeaves(all, local);
             for (int s = 0; s < 2; s++) leaves[s] = local.subsets[s].leaves.size();
             mates = local.mates;
@@ -364,7 +371,8 @@ public:
     }
 
     ErrorSum measure(Subset subset, const ScorePair* params, double k, double lambda = 1, double scale = 1) {
-        if (workers.empty()) return measureLeaves(local.subsets[subset], params, k, lambda, scale);
+        if (workers.empty())
+            return measureLeaves(local.subsets[subset], local.tables, params, k, lambda, scale);
         Request request = {Measure, subset, k, lambda, scale, {}};
         std::memcpy(request.params, params, sizeof request.params);
         for (WorkerProcess& worker : workers)
@@ -555,84 +563,48 @@ bool writeSet(const char* path, const ScorePair* set, const char* header) {
     return std::fclose(file) == 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    Options options;
-    if (const int status = readOptions(argc, argv, options)) return status;
-    initEngine();
-
-    ScorePair start[EvalParamCount];
-    if (options.start) {
-        int changed = 0;
-        switch (readPersonality(options.start, start, &changed)) {
-        case PersonalityRead::Done: break;
-        case PersonalityRead::Missing:
-            std::fprintf(stderr, "tune: %s does not exist\n", options.start);
-            return 2;
-        case PersonalityRead::Unreadable:
-            std::fprintf(stderr, "tune: %s cannot be read\n", options.start);
-            return 2;
-        }
-    } else {
-        for (int i = 0; i < EvalParamCount; i++)
-            start[i] = makePair(EvalParamTable[i].mg, EvalParamTable[i].eg);
+// Step 1: the set the fit starts from, the file of --start or the built-in one. 0, or the status
+// to end with when the file cannot be read.
+int readStart(const Options& options, ScorePair* start) {
+    if (!options.start) {
+        defaultEvalParams(start);
+        return 0;
     }
-    useParams(start);
-
-    std::vector<PackedPosition> subsets[2];
-    if (!readData(options, subsets)) return 1;
-    if (subsets[Fit].empty()) {
-        std::fprintf(stderr, "tune: no position to fit\n");
-        return 1;
-    }
-
-    const double began = readClock(0);
-    Scorer scorer;
-    const std::vector<PackedPosition>* roots[2] = {&subsets[Fit], &subsets[HeldOut]};
-    scorer.start(roots, options.threads);
-    char by[48] = "in this process";
-    if (scorer.workerCount()) std::snprintf(by, sizeof by, "by %d worker processes", scorer.workerCount());
-    say("Quiet leaves found in %.1f s %s (%llu ending in mate left out)\n", readClock(0) - began, by,
-        (unsigned long long)scorer.mates);
-    if (scorer.leaves[Fit] == 0) {
-        std::fprintf(stderr, "tune: no position to fit\n");
-        return 1;
-    }
-
-    FitContext context = {&scorer, start, 0, options.lambda, 0};
-    context.k = fitScale(errorAtScale, &context);
-    JudgeFit judge = {std::vector<uint64_t>(size_t(2 * ScoreLimit + 1) * 3)};
-    uint64_t judged = 0;
-    for (const PackedPosition& p : subsets[Fit])
-        if (p.score != NoScore) judge.counts[size_t(p.score + ScoreLimit) * 3 + p.result]++, judged++;
-    const double own = judged ? fitScale(judgeErrorAtScale, &judge) : 0;
-    context.scale = options.ownScale && judged ? own : options.scoreScale > 0 ? options.scoreScale : context.k;
-    char scaleText[32] = "K";
-    if (options.ownScale || options.scoreScale > 0)
-        std::snprintf(scaleText, sizeof scaleText, "%.6f", context.scale);
-
-    const double startError = meanError(scorer.measure(Fit, start, context.k, options.lambda, context.scale));
-    const bool held = scorer.leaves[HeldOut] > 0;
-    if (options.patience && !held) {
-        std::fprintf(stderr, "tune: --patience watches the held-out error, and no position is held out\n");
-        scorer.stop();
+    int changed = 0;
+    switch (readPersonality(options.start, start, &changed)) {
+    case PersonalityRead::Done: return 0;
+    case PersonalityRead::Missing: std::fprintf(stderr, "tune: %s does not exist\n", options.start); return 2;
+    case PersonalityRead::Unreadable:
+        std::fprintf(stderr, "tune: %s cannot be read\n", options.start);
         return 2;
     }
-    const double startHeld =
-        meanError(scorer.measure(HeldOut, start, context.k, options.lambda, context.scale));
-    say("K = %.6f; start: error %.6f%s\n", context.k, startError, heldText(held, startHeld).c_str());
-    if (judged) {
-        // When the judge's scores predict the results much better through a scale of their own
-        // than through K, its centipawns are not this evaluation's, and a blend read through K asks
-        // the evaluation for the judge's scale (see --score-scale).
-        say("The scores alone against the results: error %.6f at K, %.6f at their own scale %.6f\n",
-            judgeErrorAtScale(context.k, &judge), judgeErrorAtScale(own, &judge), own);
-    }
-    if (options.lambda < 1)
-        say("Targets: %g x result + %g x sigmoid(%s x score / 400) for the %llu fitted positions with a score\n",
-            options.lambda, 1 - options.lambda, scaleText, (unsigned long long)judged);
+    return 2;
+}
 
+// Step 3: the scales the fit reads scores through. K is fitted to the results alone; the judge's
+// scores are read through their own best scale, a given one, or K.
+struct Scales {
+    JudgeFit judge;
+    uint64_t judged = 0;  // fitted positions with a judge's score
+    double own = 0;       // the judge's own best scale
+    char text[32] = "K";  // how the targets name the judge's scale
+};
+
+Scales fitScales(const Options& options, const std::vector<PackedPosition>& fit, FitContext& context) {
+    Scales s = {{std::vector<uint64_t>(size_t(2 * ScoreLimit + 1) * 3)}};
+    context.k = fitScale(errorAtScale, &context);
+    for (const PackedPosition& p : fit)
+        if (p.score != NoScore) s.judge.counts[size_t(p.score + ScoreLimit) * 3 + p.result]++, s.judged++;
+    s.own = s.judged ? fitScale(judgeErrorAtScale, &s.judge) : 0;
+    context.scale = options.ownScale && s.judged ? s.own
+                  : options.scoreScale > 0       ? options.scoreScale
+                                                 : context.k;
+    if (options.ownScale || options.scoreScale > 0) std::snprintf(s.text, sizeof s.text, "%.6f", context.scale);
+    return s;
+}
+
+// The lanes the fit moves: those of the chosen parameters (all when none is), the chosen lanes.
+std::vector<TuneLane> chosenLanes(const Options& options, const ScorePair* start) {
     std::vector<TuneLane> lanes;
     bool all = true;
     for (bool c : options.chosen) all = all && !c;
@@ -645,47 +617,63 @@ int main(int argc, char** argv) {
             lanes.push_back(lane);
         }
     }
+    return lanes;
+}
 
+// What the descent ends with: the set kept and its errors.
+struct Fitted {
     ScorePair params[EvalParamCount];
-    std::memcpy(params, start, sizeof params);
-    double error = startError, heldError = startHeld;
-    // With --patience: the set of the epoch with the lowest held-out error so far, and its errors.
-    ScorePair best[EvalParamCount];
-    std::memcpy(best, start, sizeof best);
-    double bestError = startError, bestHeld = startHeld;
+    double error, heldError;
+};
+
+// Step 4: epochs of coordinate descent from start, until no value moves at the smallest steps,
+// the epochs run out, or (with --patience) the held-out error has not fallen for that many
+// epochs, when the set of the lowest held-out error is kept.
+Fitted descend(const Options& options, const ScorePair* start, FitContext& context, Scorer& scorer,
+               double startError, double startHeld, bool held, double began) {
+    std::vector<TuneLane> lanes = chosenLanes(options, start);
+    Fitted now, best;
+    std::memcpy(now.params, start, sizeof now.params);
+    now.error = best.error = startError;
+    now.heldError = best.heldError = startHeld;
+    std::memcpy(best.params, start, sizeof best.params);
     int bestEpoch = 0;
     for (int epoch = 1; epoch <= options.epochs; epoch++) {
-        const int moved = descentPass(params, lanes.data(), int(lanes.size()), error, errorOfSet, &context);
-        heldError = meanError(scorer.measure(HeldOut, params, context.k, options.lambda, context.scale));
-        say("Epoch %d: error %.6f%s, %d of %d values moved, %.1f s\n", epoch, error,
-            heldText(held, heldError).c_str(), moved, int(lanes.size()), readClock(0) - began);
-        if (heldError < bestHeld) {
-            std::memcpy(best, params, sizeof best);
-            bestError = error;
-            bestHeld = heldError;
+        const int moved =
+            descentPass(now.params, lanes.data(), int(lanes.size()), now.error, errorOfSet, &context);
+        now.heldError =
+            meanError(scorer.measure(HeldOut, now.params, context.k, options.lambda, context.scale));
+        say("Epoch %d: error %.6f%s, %d of %d values moved, %.1f s\n", epoch, now.error,
+            heldText(held, now.heldError).c_str(), moved, int(lanes.size()), readClock(0) - began);
+        if (now.heldError < best.heldError) {
+            best = now;
             bestEpoch = epoch;
         }
         if (moved == 0 && stepsAtOne(lanes.data(), int(lanes.size()))) break;
         if (options.patience && epoch - bestEpoch >= options.patience) break;
     }
-    if (options.patience) {
-        say("Kept the set of epoch %d, the lowest held-out error\n", bestEpoch);
-        std::memcpy(params, best, sizeof params);
-        error = bestError;
-        heldError = bestHeld;
-    }
-    if (options.lambda < 1) {
-        // The yardstick that fits of every blend share.
-        const auto resultsError = [&](Subset subset, const ScorePair* set) {
-            return meanError(scorer.measure(subset, set, context.k));
-        };
-        char heldPart[64] = "";
-        if (held)
-            std::snprintf(heldPart, sizeof heldPart, ", held-out %.6f -> %.6f", resultsError(HeldOut, start),
-                          resultsError(HeldOut, params));
-        say("Against the results alone: error %.6f -> %.6f%s\n", resultsError(Fit, start),
-            resultsError(Fit, params), heldPart);
-    }
+    if (!options.patience) return now;
+    say("Kept the set of epoch %d, the lowest held-out error\n", bestEpoch);
+    return best;
+}
+
+// Step 5: the error against the results alone before and after, the yardstick that compares fits
+// of every blend share.
+void reportResultsAlone(Scorer& scorer, const FitContext& context, const ScorePair* start,
+                        const ScorePair* params, bool held) {
+    const auto resultsError = [&](Subset subset, const ScorePair* set) {
+        return meanError(scorer.measure(subset, set, context.k));
+    };
+    char heldPart[64] = "";
+    if (held)
+        std::snprintf(heldPart, sizeof heldPart, ", held-out %.6f -> %.6f", resultsError(HeldOut, start),
+                      resultsError(HeldOut, params));
+    say("Against the results alone: error %.6f -> %.6f%s\n", resultsError(Fit, start),
+        resultsError(Fit, params), heldPart);
+}
+
+// Step 6: the peak memory of this process and of its workers; the workers are stopped.
+void reportMemory(Scorer& scorer) {
     const long ownKb = statusKilobytes("VmHWM");
     const int64_t workersKb = scorer.workerMemory();
     const int workerCount = scorer.workerCount();
@@ -694,15 +682,19 @@ int main(int argc, char** argv) {
         say("Peak memory: %.0f MB, %.0f MB in this process and %.0f MB in its %d workers\n",
             double(ownKb + workersKb) / 1024, double(ownKb) / 1024, double(workersKb) / 1024, workerCount);
     else if (ownKb >= 0) say("Peak memory: %.0f MB\n", double(ownKb) / 1024);
+}
 
-    // Only a fit that differs from the plain one says how in its file, so that a plain fit writes
-    // the file it always did.
+// The header of the file written: where the set comes from and how it was fitted. Only a fit that
+// differs from the plain one says how, so that a plain fit writes the file it always did.
+std::string resultHeader(const Options& options, const Scorer& scorer, const FitContext& context,
+                         const Scales& scales, double startError, double startHeld, const Fitted& fitted,
+                         bool held) {
     std::string how;
     if (options.lambda < 1) {
         char text[128];
         std::snprintf(text, sizeof text,
                       "# Targets: %g x result + %g x sigmoid(%s x score / 400) where a score is given.\n",
-                      options.lambda, 1 - options.lambda, scaleText);
+                      options.lambda, 1 - options.lambda, scales.text);
         how += text;
     }
     if (!options.lanes[0] || !options.lanes[1])
@@ -712,20 +704,85 @@ int main(int argc, char** argv) {
     std::snprintf(numbers, sizeof numbers,
                   "# %llu positions fitted, %llu held out; K = %.6f, error %.6f -> %.6f",
                   (unsigned long long)scorer.leaves[Fit], (unsigned long long)scorer.leaves[HeldOut], context.k,
-                  startError, error);
+                  startError, fitted.error);
     char heldNumbers[64];
-    std::snprintf(heldNumbers, sizeof heldNumbers, ", held-out %.6f -> %.6f", startHeld, heldError);
+    std::snprintf(heldNumbers, sizeof heldNumbers, ", held-out %.6f -> %.6f", startHeld, fitted.heldError);
+    return std::string("# Ostrel's evaluation parameters fitted by tune to ") + options.data
+         + ": name, middlegame value, endgame value.\n" + numbers + (held ? heldNumbers : "") + ".\n" + how
+         + "# Values are tenths of a centipawn. Every parameter is listed: loading replaces the whole set.\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (const int status = readOptions(argc, argv, options)) return status;
+    initTables();
+
+    // Steps 1 and 2: the starting set and the data, split into the fit and the held-out games.
+    ScorePair start[EvalParamCount];
+    if (const int status = readStart(options, start)) return status;
+    std::vector<PackedPosition> subsets[2];
+    if (!readData(options, subsets)) return 1;
+    if (subsets[Fit].empty()) {
+        std::fprintf(stderr, "tune: no position to fit\n");
+        return 1;
+    }
+
+    // The quiet leaf of every position, found once with the starting set.
+    const double began = readClock(0);
+    Scorer scorer;
+    const std::vector<PackedPosition>* roots[2] = {&subsets[Fit], &subsets[HeldOut]};
+    scorer.start(roots, start, options.threads);
+    char by[48] = "in this process";
+    if (scorer.workerCount()) std::snprintf(by, sizeof by, "by %d worker processes", scorer.workerCount());
+    say("Quiet leaves found in %.1f s %s (%llu ending in mate left out)\n", readClock(0) - began, by,
+        (unsigned long long)scorer.mates);
+    if (scorer.leaves[Fit] == 0) {
+        std::fprintf(stderr, "tune: no position to fit\n");
+        return 1;
+    }
+
+    // Step 3: the scales, and the errors of the starting set.
+    FitContext context = {&scorer, start, 0, options.lambda, 0};
+    Scales scales = fitScales(options, subsets[Fit], context);
+    const double startError = meanError(scorer.measure(Fit, start, context.k, options.lambda, context.scale));
+    const bool held = scorer.leaves[HeldOut] > 0;
+    if (options.patience && !held) {
+        std::fprintf(stderr, "tune: --patience watches the held-out error, and no position is held out\n");
+        scorer.stop();
+        return 2;
+    }
+    const double startHeld =
+        meanError(scorer.measure(HeldOut, start, context.k, options.lambda, context.scale));
+    say("K = %.6f; start: error %.6f%s\n", context.k, startError, heldText(held, startHeld).c_str());
+    if (scales.judged) {
+        // When the judge's scores predict the results much better through a scale of their own
+        // than through K, its centipawns are not this evaluation's, and a blend read through K asks
+        // the evaluation for the judge's scale (see --score-scale).
+        say("The scores alone against the results: error %.6f at K, %.6f at their own scale %.6f\n",
+            judgeErrorAtScale(context.k, &scales.judge), judgeErrorAtScale(scales.own, &scales.judge),
+            scales.own);
+    }
+    if (options.lambda < 1)
+        say("Targets: %g x result + %g x sigmoid(%s x score / 400) for the %llu fitted positions with a score\n",
+            options.lambda, 1 - options.lambda, scales.text, (unsigned long long)scales.judged);
+
+    // Steps 4 to 6: the descent, the yardstick, the memory.
+    const Fitted fitted = descend(options, start, context, scorer, startError, startHeld, held, began);
+    if (options.lambda < 1) reportResultsAlone(scorer, context, start, fitted.params, held);
+    reportMemory(scorer);
+
+    // Step 7: the set written, and the last lines.
     const std::string header =
-        std::string("# Ostrel's evaluation parameters fitted by tune to ") + options.data
-        + ": name, middlegame value, endgame value.\n" + numbers + (held ? heldNumbers : "") + ".\n" + how
-        + "# Values are tenths of a centipawn. Every parameter is listed: loading replaces the whole set.\n";
-    if (!writeSet(options.out, params, header.c_str())) {
+        resultHeader(options, scorer, context, scales, startError, startHeld, fitted, held);
+    if (!writeSet(options.out, fitted.params, header.c_str())) {
         std::fprintf(stderr, "tune: %s cannot be written\n", options.out);
         return 1;
     }
-    if (held) std::printf("Held-out error: %.6f -> %.6f\n", startHeld, heldError);
+    if (held) std::printf("Held-out error: %.6f -> %.6f\n", startHeld, fitted.heldError);
     else std::printf("Held-out error: no position held out\n");
     std::printf("Wrote %s\n", options.out);
-    std::printf("Error: %.6f -> %.6f\n", startError, error);
+    std::printf("Error: %.6f -> %.6f\n", startError, fitted.error);
     return 0;
 }

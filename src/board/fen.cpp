@@ -4,7 +4,7 @@
 
 #include "board/check.h"
 #include "board/move.h"
-#include "board/psq.h"
+#include "board/phase.h"
 #include "board/zobrist.h"
 #include "frame/output.h"
 
@@ -194,7 +194,7 @@ int readFen(Position& pos, const char* text) {
     readCounter(skipBlanks(c), 1, 1, move);
     p.halfmoves = uint16_t(clock);
     p.movenumber = uint16_t(move);
-    computePsqPhase(p);
+    p.phase = phaseOf(p);
     pos = p;
     return 0;
 }

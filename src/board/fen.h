@@ -27,7 +27,7 @@ enum class FenError : int {
 
 // Reads the placement, side to move, castling, en-passant, half-move clock and move number
 // fields of text (at most FenTextLimit characters; the empty text is the start position) into
-// pos, a complete record: the boards, ctm, incheck, rights, ep, key, pawnkey, psq, phase, last,
+// pos, a complete record: the boards, ctm, incheck, rights, ep, key, pawnkey, phase, last,
 // halfmoves and movenumber are set, prev is null and every other field is 0. A missing counter,
 // or one that does not start with a digit, reads as clock 0 and move 1 (GUIs send FENs without
 // them); the clock is not in any key. Returns 0 when the position was accepted; otherwise a FenError

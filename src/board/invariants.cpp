@@ -1,7 +1,7 @@
 #include "board/invariants.h"
 
 #include "board/check.h"
-#include "board/psq.h"
+#include "board/phase.h"
 #include "board/zobrist.h"
 
 const char* inconsistency(const Position& pos) {
@@ -17,10 +17,7 @@ const char* inconsistency(const Position& pos) {
     }
     if (pos.key != computeKey(pos)) return "key differs from its from-scratch value";
     if (pos.pawnkey != computePawnKey(pos)) return "pawn key differs from its from-scratch value";
-    Position fresh = pos;
-    computePsqPhase(fresh);
-    if (fresh.psq != pos.psq) return "psq differs from its from-scratch value";
-    if (fresh.phase != pos.phase) return "phase differs from its from-scratch value";
+    if (phaseOf(pos) != pos.phase) return "phase differs from its from-scratch value";
     return nullptr;
 }
 

@@ -6,8 +6,8 @@
 #include "board/position.h"
 
 // Why the incremental state of pos disagrees with its boards, or null when it agrees: the piece
-// boards are disjoint, each colour's occupancy is the union of its kinds, and key, pawnkey, psq
-// and phase equal their from-scratch values. Holds for every record make-move produces, legal or
+// boards are disjoint, each colour's occupancy is the union of its kinds, and key, pawnkey and
+// phase equal their from-scratch values. Holds for every record make-move produces, legal or
 // not.
 const char* inconsistency(const Position& pos);
 

@@ -38,6 +38,14 @@ constexpr int moveKind(Move m) { return int((m >> 12) & 7); }
 constexpr bool isPromotion(Move m) { return (m & 0x4000) != 0; }
 constexpr Move moveBits(Move m) { return m & 0xFFFF; }
 
+// The rook of a castling move whose king goes to `to` (g1, c1, g8 or c8): the corner it leaves and
+// the square beside the king it lands on.
+constexpr int castlingRookFrom(int to) { return (to & 4) ? ((to & 0x3C) | 3) : (to & 0x3C); }
+constexpr int castlingRookTo(int to) { return (to & 4) ? to - 1 : to + 1; }
+
+// The square of the pawn an en-passant capture from `from` to `to` takes.
+constexpr int enPassantVictim(int from, int to) { return (from & 0x38) | (to & 7); }
+
 // Promotion kind (PromoQueen..PromoBishop) to the piece kind it makes.
 constexpr int promotionPiece(int moveKind) {
     constexpr int piece[8] = {0, 0, 0, 0, Queen, Knight, Rook, Bishop};

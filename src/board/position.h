@@ -12,19 +12,15 @@ struct Position {
     Bitboard ep;            // en-passant target square as a one-bit set, or 0
     uint64_t key;           // full Zobrist key
     uint64_t pawnkey;       // Zobrist key over pawns and kings
-    ScorePair psq;          // running material-and-square sum, white's view
-    int32_t phase;          // bishop 1, rook 2, queen 6 summed over both colours
+    int32_t phase;          // bishop 1, rook 2, queen 6 summed over both colours (board/phase.h)
     Move last;              // the move that produced this record; 0 for null move / FEN root
     int32_t moved;          // kind of the piece that made `last`
     int32_t captured;       // kind captured on the to-square by `last` (0 for en passant)
     const Position* prev;   // record this one was made from; null for a FEN root
-    uint8_t reduced;        // 1 while reached by a reduced move
-    uint8_t redcount[2];    // reductions accumulated per colour along the line
     // The FEN's two counters, kept by makeMove: the half-moves since the last capture or pawn
     // move (the fifty-move rule's clock; a null move raises it too) and the number of the move
-    // being played, raised after each of black's. 16 bits fill the record's last padding, so it
-    // stays three cache lines; readFen holds both to FenCounterLimit, which leaves room for the
-    // longest game and a search on top.
+    // being played, raised after each of black's. readFen holds both to FenCounterLimit, which
+    // leaves room for the longest game and a search on top.
     uint16_t halfmoves;
     uint16_t movenumber;
 };

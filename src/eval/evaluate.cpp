@@ -3,6 +3,7 @@
 #include "board/attacks.h"
 #include "board/score_pair.h"
 #include "eval/kpk.h"
+#include "eval/material.h"
 #include "eval/params.h"
 #include "eval/pawns.h"
 #include "eval/pieces.h"
@@ -18,82 +19,66 @@ int endingScale(int v, int sigWhite, int sigBlack, int pawnsWhite, int pawnsBlac
     return scaleEnding(v, sigWhite, sigBlack, pawnsWhite, pawnsBlack, [](EndingCase, double) {});
 }
 
-void clearEvalCaches(EvalCaches& caches) {
+void clearEvalCaches(EvalCaches& caches, const EvalTables& t) {
     clearPawnTable(caches.pawns);
     clearEvalCache(caches.scores);
-    caches.generation = EvalTablesGeneration;
+    caches.fingerprint = t.fingerprint;
 }
 
 namespace {
 
 // King and pawn versus king: answered from the bitbase, already in centipawns.
-bool isKingPawnKing(const Position& pos, int pawns) {
-    return pos.phase == 0 && !(pos.pieces[White][Knight] | pos.pieces[Black][Knight]) && pawns == 1;
-}
-
 int kingPawnKingScore(const Position& pos) {
     const int v = evalKPK(pos);
     return sideToMove(pos) ? -v : v;
 }
 
 // Steps 4 to 9 of the evaluation, on the pawn entry of pos.
-int scoreWithPawns(const Position& pos, const PawnEntry& entry, int pawnsWhite, int pawnsBlack) {
-    const int black = sideToMove(pos);
-
+int scoreWithPawns(const Position& pos, ScorePair psq, const EvalTables& t, const PawnEntry& entry,
+                   int pawnsWhite, int pawnsBlack) {
     // Step 4. The piece terms of each side: passers, mobility, king attack, rooks and pairs.
     int sigWhite, sigBlack;
-    ScorePair white = evalPieces(pos, White, entry, sigWhite);
-    ScorePair blackSum = evalPieces(pos, Black, entry, sigBlack);
+    ScorePair white = evalPieces(pos, t, White, entry, sigWhite);
+    ScorePair blackSum = evalPieces(pos, t, Black, entry, sigBlack);
 
     // Step 5. Board-wide terms: pawn threats, outposts, blocked pawns, minors behind pawns and
     // the bishop pair.
-    addBoardTerms(pos, white, blackSum, [](BoardTerm, int, ScorePair) {});
+    addBoardTerms(pos, t, white, blackSum, [](BoardTerm, int, ScorePair) {});
 
     // Step 6. Everything summed from white's view, with the material and square values.
-    const ScorePair total = pairAdd(pairAdd(pairSub(white, blackSum), pos.psq), entry.score);
+    const ScorePair total = pairAdd(pairAdd(pairSub(white, blackSum), psq), entry.score);
 
-    // Step 7. Blend the middlegame and endgame lanes by phase, scaled down for opposite-coloured
-    // bishops.
-    const Bitboard bishops = pos.pieces[White][Bishop] | pos.pieces[Black][Bishop];
-    const double scale = bishopScale(sigWhite, sigBlack, bishops, pos.phase);
-    const int g = pos.phase < 24 ? pos.phase : 24;
-    int v = blendLanes(pairMg(total), pairEg(total), g, scale);
-
-    // Step 8. Scale drawish endings down (and pawn endings up).
-    v = endingScale(v, sigWhite, sigBlack, pawnsWhite, pawnsBlack);
-
-    // Step 9. One number for the side to move, with its tempo bonus, in centipawns.
-    const int r = roundDiv24(v);
-    const int t = black ? tempoTable[g] - r : r + tempoTable[g];
-    return roundTenth(t);
+    // Steps 7 to 9. The blend by phase, the scale steps and the side to move's number.
+    ScoreSteps steps;
+    return finishScore(pos, t, total, sigWhite, sigBlack, pawnsWhite, pawnsBlack, steps);
 }
 
 }  // namespace
 
-int evaluate(const Position& pos, EvalCaches& caches) {
+int evaluate(const Position& pos, ScorePair psq, const EvalTables& t, EvalCaches& caches) {
     // Step 1. The cache answers a position evaluated before (under its full key).
     EvalCacheEntry& cached = caches.scores.entries[pos.key & EvalCacheMask];
     if (cached.key == pos.key) return cached.score;
 
     // Step 2. Pawn structure and king shelter, from the pawn table where it can.
     PawnEntry* entry;
-    evalPawns(pos, caches.pawns, entry);
+    evalPawns(pos, t, caches.pawns, entry);
     const int pawnsWhite = popcount(pos.pieces[White][Pawn]), pawnsBlack = popcount(pos.pieces[Black][Pawn]);
 
     // Step 3. King and pawn versus king comes from the bitbase, already in centipawns.
     if (isKingPawnKing(pos, pawnsWhite + pawnsBlack)) return kingPawnKingScore(pos);
 
     // Steps 4 to 9, and step 10: remember the result for the next visit.
-    const int result = scoreWithPawns(pos, *entry, pawnsWhite, pawnsBlack);
+    const int result = scoreWithPawns(pos, psq, t, *entry, pawnsWhite, pawnsBlack);
     cached.key = pos.key;
     cached.score = result;
     return result;
 }
 
-int evaluate(const Position& pos) {
+int evaluate(const Position& pos, const EvalTables& t) {
     const int pawnsWhite = popcount(pos.pieces[White][Pawn]), pawnsBlack = popcount(pos.pieces[Black][Pawn]);
     if (isKingPawnKing(pos, pawnsWhite + pawnsBlack)) return kingPawnKingScore(pos);
     PawnEntry entry;
-    fillPawnEntry(pos, entry);
-    return scoreWithPawns(pos, entry, pawnsWhite, pawnsBlack);
+    fillPawnEntry(pos, t, entry);
+    return scoreWithPawns(pos, psqSum(pos, t), t, entry, pawnsWhite, pawnsBlack);
 }

@@ -14,32 +14,33 @@
 #include "eval/pawn_table.h"
 
 // What one evaluator keeps between evaluations: the pawn table and the evaluation cache, and the
-// generation of the evaluation tables their entries were computed with. Each search worker has
+// fingerprint of the evaluation tables their entries were computed with. Each search worker has
 // one; the pawn table comes first, so that a block holding this at its start puts the table on a
 // large page (allocateAligned, allocateZeroed).
 struct EvalCaches {
     PawnTable pawns;
     EvalCache scores;
-    uint32_t generation;  // EvalTablesGeneration when the caches were last emptied
+    uint64_t fingerprint;  // the fingerprint of the tables the entries were computed with (0: none)
 };
 
-// Empties both caches (the pawn counters are kept) and marks them as of the current tables.
-void clearEvalCaches(EvalCaches& caches);
+// Empties both caches (the pawn counters are kept) and marks them as of the tables t.
+void clearEvalCaches(EvalCaches& caches, const EvalTables& t);
 
-// Empties the caches when the evaluation tables were rebuilt since they were last emptied, so
-// that no score of older parameters is answered. Call before evaluating with them; the search
-// does at the start of every search.
-inline void refreshEvalCaches(EvalCaches& caches) {
-    if (caches.generation != EvalTablesGeneration) clearEvalCaches(caches);
+// Empties the caches unless their entries were made with the parameters of t, so that no score of
+// other parameters is answered. Call before evaluating with t; the search does at the start of
+// every search.
+inline void refreshEvalCaches(EvalCaches& caches, const EvalTables& t) {
+    if (caches.fingerprint != t.fingerprint) clearEvalCaches(caches, t);
 }
 
-// Score of the position in centipawns, positive when the side to move stands better. King and
+// Score of the position in centipawns, positive when the side to move stands better, under the
+// tables t; psq is the position's material-and-square sum under them (eval/material.h). King and
 // pawn versus king is answered from the bitbase (never cached); everything else is cached in
-// caches, which are read and written.
-int evaluate(const Position& pos, EvalCaches& caches);
+// caches (refreshed for t), which are read and written.
+int evaluate(const Position& pos, ScorePair psq, const EvalTables& t, EvalCaches& caches);
 
 // The same score, computed afresh without any cache (for tools and tests).
-int evaluate(const Position& pos);
+int evaluate(const Position& pos, const EvalTables& t);
 
 // The steps of the final arithmetic, shared with the tests.
 
@@ -69,7 +70,8 @@ double bishopScale(int sigWhite, int sigBlack, Bitboard bishops, int phase);
 enum BoardTerm : int { TermThreats, TermOutposts, TermBlocked, TermMinorBehind, TermBishopPair };
 
 template <typename Record>
-inline void addBoardTerms(const Position& pos, ScorePair& white, ScorePair& black, Record&& record) {
+inline void addBoardTerms(const Position& pos, const EvalTables& t, ScorePair& white, ScorePair& black,
+                          Record&& record) {
     const Bitboard wp = pos.pieces[White][Pawn], bp = pos.pieces[Black][Pawn];
     const Bitboard wAtt = pawnAttacks(White, wp), bAtt = pawnAttacks(Black, bp);
     const Bitboard occ = occupancy(pos);
@@ -79,17 +81,17 @@ inline void addBoardTerms(const Position& pos, ScorePair& white, ScorePair& blac
         sum = pairAdd(sum, v);
         record(term, colour, v);
     };
-    add(white, TermThreats, White, pthreatTable[popcount(pos.pieces[Black][0] & wAtt)]);
-    add(black, TermThreats, Black, pthreatTable[popcount(pos.pieces[White][0] & bAtt)]);
+    add(white, TermThreats, White, t.pthreatTable[popcount(pos.pieces[Black][0] & wAtt)]);
+    add(black, TermThreats, Black, t.pthreatTable[popcount(pos.pieces[White][0] & bAtt)]);
     add(white, TermOutposts, White,
-        outpostTable[popcount((wMinors | pos.pieces[White][Rook]) & ~southFill(bAtt))]);
+        t.outpostTable[popcount((wMinors | pos.pieces[White][Rook]) & ~southFill(bAtt))]);
     add(black, TermOutposts, Black,
-        outpostTable[popcount((bMinors | pos.pieces[Black][Rook]) & ~northFill(wAtt))]);
-    add(white, TermBlocked, White, pmobTable[popcount((bp >> 8) & occ)]);
-    add(black, TermBlocked, Black, pmobTable[popcount((wp << 8) & occ)]);
-    add(white, TermMinorBehind, White, minorbehindTable[popcount(wMinors & (wp >> 8))]);
-    add(black, TermMinorBehind, Black, minorbehindTable[popcount(bMinors & (bp << 8))]);
-    const ScorePair pairOfBishops = EvalParams[P_bpair];
+        t.outpostTable[popcount((bMinors | pos.pieces[Black][Rook]) & ~northFill(wAtt))]);
+    add(white, TermBlocked, White, t.pmobTable[popcount((bp >> 8) & occ)]);
+    add(black, TermBlocked, Black, t.pmobTable[popcount((wp << 8) & occ)]);
+    add(white, TermMinorBehind, White, t.minorbehindTable[popcount(wMinors & (wp >> 8))]);
+    add(black, TermMinorBehind, Black, t.minorbehindTable[popcount(bMinors & (bp << 8))]);
+    const ScorePair pairOfBishops = t.params[P_bpair];
     if (popcount(pos.pieces[White][Bishop]) >= 2) add(white, TermBishopPair, White, pairOfBishops);
     if (popcount(pos.pieces[Black][Bishop]) >= 2) add(black, TermBishopPair, Black, pairOfBishops);
 }
@@ -134,6 +136,12 @@ inline int scaleEnding(int v, int sigWhite, int sigBlack, int pawnsWhite, int pa
 
 int endingScale(int v, int sigWhite, int sigBlack, int pawnsWhite, int pawnsBlack);
 
+// King and pawn versus king, which the bitbase answers: no pieces, no knights (they weigh nothing
+// in the phase), one pawn.
+inline bool isKingPawnKing(const Position& pos, int pawns) {
+    return pos.phase == 0 && !(pos.pieces[White][Knight] | pos.pieces[Black][Knight]) && pawns == 1;
+}
+
 // v / 24 rounded half away from zero.
 inline int roundDiv24(int v) {
     const int r = int(std::trunc(std::fabs(double(v)) * (1.0 / 24) + 0.5));
@@ -142,3 +150,38 @@ inline int roundDiv24(int v) {
 
 // t / 10 rounded half away from zero: tenths of a centipawn to centipawns.
 inline int roundTenth(int t) { return t >= 0 ? (t + 5) / 10 : -((5 - t) / 10); }
+
+// The steps from the summed pair (white's view) to the centipawns the side to move gets, each kept
+// for the trace to show.
+struct ScoreSteps {
+    int g;               // the phase held to 24
+    double bishopScale;  // opposite-coloured bishops
+    int blended;         // trunc(bishopScale x (g x mg + (24 - g) x eg)), wrapping 32-bit sums
+    EndingCase ending;
+    double endingFactor;  // 1 when the ending leaves the blend as it is
+    int scaled;           // after the drawish-ending scale
+    int perTwentyFour;    // scaled / 24, rounded: tenths of a centipawn, white's view
+    int tempo;            // tempoTable[g], the side to move's
+    int tenths;           // the side to move's view with its tempo
+    int score;            // centipawns, the side to move's view
+};
+
+// Steps 7 to 9 of the evaluation: the lanes of total blended by phase and scaled down for
+// opposite-coloured bishops, drawish endings scaled (pawn endings up), then one number for the
+// side to move with its tempo bonus, in centipawns. Returns s.score.
+inline int finishScore(const Position& pos, const EvalTables& t, ScorePair total, int sigWhite, int sigBlack,
+                       int pawnsWhite, int pawnsBlack, ScoreSteps& s) {
+    const Bitboard bishops = pos.pieces[White][Bishop] | pos.pieces[Black][Bishop];
+    s.bishopScale = bishopScale(sigWhite, sigBlack, bishops, pos.phase);
+    s.g = pos.phase < 24 ? pos.phase : 24;
+    s.blended = blendLanes(pairMg(total), pairEg(total), s.g, s.bishopScale);
+    s.scaled = scaleEnding(s.blended, sigWhite, sigBlack, pawnsWhite, pawnsBlack, [&](EndingCase e, double f) {
+        s.ending = e;
+        s.endingFactor = f;
+    });
+    s.perTwentyFour = roundDiv24(s.scaled);
+    s.tempo = t.tempoTable[s.g];
+    s.tenths = sideToMove(pos) ? s.tempo - s.perTwentyFour : s.perTwentyFour + s.tempo;
+    s.score = roundTenth(s.tenths);
+    return s.score;
+}

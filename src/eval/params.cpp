@@ -3,7 +3,6 @@
 #include <bit>
 #include <cmath>
 
-#include "board/psq.h"
 #include "board/score_pair.h"
 
 const EvalParamInfo EvalParamTable[EvalParamCount] = {
@@ -20,49 +19,9 @@ const EvalParamInfo EvalParamTable[EvalParamCount] = {
     {"nwp", 25, 25},        {"bwp", 20, 20},      {"rwp", -25, -25},      {"hmb", 90, 20},
 };
 
-ScorePair EvalParams[EvalParamCount];
-uint32_t EvalTablesGeneration;
-
-void resetEvalParams() {
-    for (int i = 0; i < EvalParamCount; i++)
-        EvalParams[i] = makePair(EvalParamTable[i].mg, EvalParamTable[i].eg);
+void defaultEvalParams(ScorePair* params) {
+    for (int i = 0; i < EvalParamCount; i++) params[i] = makePair(EvalParamTable[i].mg, EvalParamTable[i].eg);
 }
-
-namespace {
-// EvalParams holds the defaults from the start of the program, before anything reads it.
-[[maybe_unused]] const bool DefaultsLoaded = (resetEvalParams(), true);
-}  // namespace
-
-ScorePair islandTable[256];
-ScorePair knightMob[16];
-ScorePair bishopMob[16];
-ScorePair rookMob[16];
-ScorePair queenMob[32];
-ScorePair kingAttackTable[96];
-ScorePair passerKingTable[8];
-ScorePair shelterTable[8];
-ScorePair stormTable[8];
-ScorePair pdoubledTable[9];
-ScorePair duofendedTable[9];
-ScorePair isohTable[9];
-ScorePair isooTable[9];
-ScorePair pbkwdTable[9];
-ScorePair blockedopenTable[9];
-ScorePair pmobTable[9];
-ScorePair minorbehindTable[9];
-ScorePair bwpTable[9];
-ScorePair bwpNegTable[9];
-ScorePair nwpTable[9];
-ScorePair rwpTable[9];
-ScorePair pthreatTable[18];
-ScorePair outpostTable[18];
-ScorePair predundantTable[18];
-int tempoTable[64];
-ScorePair passerTable[2][64];
-ScorePair passerFreeTable[2][64];
-ScorePair passerStuckTable[2][64];
-ScorePair candidateTable[2][64];
-int pieceValue[7];
 
 namespace {
 
@@ -70,8 +29,6 @@ namespace {
 ScorePair widePair(int64_t mg, int64_t eg) {
     return ((uint64_t(mg) & PairLaneBits) << 32) | (uint64_t(eg) & PairLaneBits);
 }
-
-ScorePair param(int index) { return EvalParams[index]; }
 
 // Each lane of p times a fraction, truncated toward zero.
 ScorePair pairFraction(ScorePair p, double f) {
@@ -153,9 +110,9 @@ constexpr int StormWeight[8] = {6, 0, 0, 6, 13, 45, 0, 0};
 int fileRuns(int mask) { return std::popcount(unsigned(mask & ~(mask << 1)) & 0xFFu); }
 
 // Mobility table of parameter w around pivot b: curve(n) - curve(b), lane by lane.
-void buildMobility(ScorePair* table, int size, int index, int pivot) {
-    const int mg = pairMg(param(index));
-    const int eg = pairEg(param(index));
+void buildMobility(const EvalTables& t, ScorePair* table, int size, int index, int pivot) {
+    const int mg = pairMg(t.params[index]);
+    const int eg = pairEg(t.params[index]);
     const double mgAtPivot = mobilityCurve(pivot, pivot, mg);
     const double egAtPivot = mobilityCurve(pivot, pivot, eg);
     for (int n = 0; n < size; n++)
@@ -163,29 +120,29 @@ void buildMobility(ScorePair* table, int size, int index, int pivot) {
                             int64_t(mobilityCurve(n, pivot, eg) - egAtPivot));
 }
 
-void buildCounts(ScorePair* table, int size, int index, int offset, int sign) {
-    for (int k = 0; k < size; k++) table[k] = pairScaleInt(param(index), sign * (k - offset));
+void buildCounts(const EvalTables& t, ScorePair* table, int size, int index, int offset, int sign) {
+    for (int k = 0; k < size; k++) table[k] = pairScaleInt(t.params[index], sign * (k - offset));
 }
 
-void buildPawnSquares() {
-    const int64_t mg = pairMg(param(P_ptabm));
-    const int64_t eg = pairEg(param(P_ptabm));
+void buildPawnSquares(EvalTables& t) {
+    const int64_t mg = pairMg(t.params[P_ptabm]);
+    const int64_t eg = pairEg(t.params[P_ptabm]);
     for (int sq = 0; sq < 64; sq++) {
         const int file = fileOf(sq);
         const int rank = rankOf(sq);
         int64_t mgValue = mg * (PawnFileMg[file] + PawnRank[rank]);
         if (file == 3 || file == 4) mgValue += mg * PawnRank[rank];  // centre pawns count twice
-        psqTable[White][Pawn][sq] = widePair(mgValue, eg * (PawnFileEg[file] + PawnRank[rank]));
+        t.psq[White][Pawn][sq] = widePair(mgValue, eg * (PawnFileEg[file] + PawnRank[rank]));
     }
 }
 
-void buildPieceSquares() {
+void buildPieceSquares(EvalTables& t) {
     for (int piece = 0; piece < 5; piece++) {
         const int kind = Knight + piece;
         for (int sq = 0; sq < 64; sq++) {
             const int file = fileOf(sq) < 4 ? fileOf(sq) : 7 - fileOf(sq);
             const int* base = BaseSquare[piece][rankOf(sq)][file];
-            psqTable[White][kind][sq] = pairScale(makePair(base[0], base[1]), param(BaseMultiplier[piece]));
+            t.psq[White][kind][sq] = pairScale(makePair(base[0], base[1]), t.params[BaseMultiplier[piece]]);
         }
     }
 }
@@ -196,53 +153,54 @@ double mobilityCurve(int a, int b, int w) {
     return std::trunc(w * (std::sqrt(a + 1.5) - std::sqrt(1.5)) / (std::sqrt(b + 2.0) - std::sqrt(b + 1.0)));
 }
 
-void initEvalTables() {
+void buildEvalTables(EvalTables& t) {
+    const ScorePair* param = t.params;
     for (int mask = 0; mask < 256; mask++) {
         const int runs = fileRuns(mask);
-        islandTable[mask] = pairScaleInt(param(P_islands), runs > 1 ? runs - 1 : 0);
+        t.islandTable[mask] = pairScaleInt(param[P_islands], runs > 1 ? runs - 1 : 0);
     }
 
-    buildMobility(knightMob, 16, P_nmob, 6);
-    buildMobility(bishopMob, 16, P_bmob, 7);
-    buildMobility(rookMob, 16, P_rmob, 8);
-    buildMobility(queenMob, 32, P_qmob, 14);
+    buildMobility(t, t.knightMob, 16, P_nmob, 6);
+    buildMobility(t, t.bishopMob, 16, P_bmob, 7);
+    buildMobility(t, t.rookMob, 16, P_rmob, 8);
+    buildMobility(t, t.queenMob, 32, P_qmob, 14);
 
     for (int i = 0; i < 96; i++) {
-        const int t = i <= 2 ? 0 : (i - 2 < 39 ? i - 2 : 39);
-        kingAttackTable[i] = pairScaleInt(param(P_ksarea), t * t);
+        const int k = i <= 2 ? 0 : (i - 2 < 39 ? i - 2 : 39);
+        t.kingAttackTable[i] = pairScaleInt(param[P_ksarea], k * k);
     }
-    for (int d = 0; d < 8; d++) passerKingTable[d] = pairScaleInt(param(P_kppdist), PasserKingWeight[d]);
+    for (int d = 0; d < 8; d++) t.passerKingTable[d] = pairScaleInt(param[P_kppdist], PasserKingWeight[d]);
 
-    buildCounts(pdoubledTable, 9, P_pdoubled, 0, 1);
-    buildCounts(duofendedTable, 9, P_duofended, 0, 1);
-    buildCounts(isohTable, 9, P_isoh, 0, 1);
-    buildCounts(isooTable, 9, P_isoo, 0, 1);
-    buildCounts(pbkwdTable, 9, P_pbkwd, 0, 1);
-    buildCounts(blockedopenTable, 9, P_blockedopen, 0, 1);
-    buildCounts(pmobTable, 9, P_pmob, 0, 1);
-    buildCounts(minorbehindTable, 9, P_minorbehind, 0, 1);
-    buildCounts(bwpTable, 9, P_bwp, 0, 1);
-    buildCounts(bwpNegTable, 9, P_bwp, 0, -1);
-    buildCounts(nwpTable, 9, P_nwp, 5, 1);
-    buildCounts(rwpTable, 9, P_rwp, 5, 1);
+    buildCounts(t, t.pdoubledTable, 9, P_pdoubled, 0, 1);
+    buildCounts(t, t.duofendedTable, 9, P_duofended, 0, 1);
+    buildCounts(t, t.isohTable, 9, P_isoh, 0, 1);
+    buildCounts(t, t.isooTable, 9, P_isoo, 0, 1);
+    buildCounts(t, t.pbkwdTable, 9, P_pbkwd, 0, 1);
+    buildCounts(t, t.blockedopenTable, 9, P_blockedopen, 0, 1);
+    buildCounts(t, t.pmobTable, 9, P_pmob, 0, 1);
+    buildCounts(t, t.minorbehindTable, 9, P_minorbehind, 0, 1);
+    buildCounts(t, t.bwpTable, 9, P_bwp, 0, 1);
+    buildCounts(t, t.bwpNegTable, 9, P_bwp, 0, -1);
+    buildCounts(t, t.nwpTable, 9, P_nwp, 5, 1);
+    buildCounts(t, t.rwpTable, 9, P_rwp, 5, 1);
 
-    buildCounts(pthreatTable, 18, P_pthreat, 0, 1);
-    buildCounts(outpostTable, 18, P_outpost, 0, 1);
-    buildCounts(predundantTable, 18, P_predundant, 0, 1);
+    buildCounts(t, t.pthreatTable, 18, P_pthreat, 0, 1);
+    buildCounts(t, t.outpostTable, 18, P_outpost, 0, 1);
+    buildCounts(t, t.predundantTable, 18, P_predundant, 0, 1);
 
     // The bonus moves from the endgame value at phase 0 to the middlegame value at phase 24.
     for (int p = 0; p < 64; p++) {
         const int64_t g = p < 24 ? p : 24;
-        const int64_t x = g * pairMg(param(P_hmb)) + (24 - g) * pairEg(param(P_hmb));
-        tempoTable[p] = int(std::trunc(double(x) * (1.0 / 24) + 0.5));
+        const int64_t x = g * pairMg(param[P_hmb]) + (24 - g) * pairEg(param[P_hmb]);
+        t.tempoTable[p] = int(std::trunc(double(x) * (1.0 / 24) + 0.5));
     }
 
     for (int r = 0; r < 8; r++) {
-        shelterTable[r] = pairScaleInt(param(P_ksdefm), ShelterWeight[r]);
-        stormTable[r] = pairScaleInt(param(P_ksattm), StormWeight[r]);
+        t.shelterTable[r] = pairScaleInt(param[P_ksdefm], ShelterWeight[r]);
+        t.stormTable[r] = pairScaleInt(param[P_ksattm], StormWeight[r]);
     }
 
-    for (auto& colour : psqTable)
+    for (auto& colour : t.psq)
         for (auto& kind : colour)
             for (ScorePair& entry : kind) entry = 0;
 
@@ -251,39 +209,48 @@ void initEvalTables() {
     rankValue[0] = rankValue[7] = 0;
     constexpr int Steps[6] = {0, 0, 1, 3, 6, 10};
     for (int r = 1; r < 7; r++)
-        rankValue[r] = pairAdd(param(P_passed), pairScaleInt(param(P_ppinc), Steps[r - 1]));
+        rankValue[r] = pairAdd(param[P_passed], pairScaleInt(param[P_ppinc], Steps[r - 1]));
     for (int sq = 0; sq < 64; sq++) {
-        passerTable[White][sq] = rankValue[rankOf(sq)];
-        passerTable[Black][sq] = rankValue[7 - rankOf(sq)];
+        t.passerTable[White][sq] = rankValue[rankOf(sq)];
+        t.passerTable[Black][sq] = rankValue[7 - rankOf(sq)];
     }
     for (int c = 0; c < 2; c++) {
         for (int sq = 0; sq < 64; sq++) {
-            const ScorePair p = passerTable[c][sq];
-            passerFreeTable[c][sq] = pairFraction(p, 0.4);
-            passerStuckTable[c][sq] = pairFraction(p, -0.1);
-            candidateTable[c][sq] = widePair(int64_t(pairMg(p)) * 3 / 4, int64_t(pairEg(p)) * 3 / 4);
+            const ScorePair p = t.passerTable[c][sq];
+            t.passerFreeTable[c][sq] = pairFraction(p, 0.4);
+            t.passerStuckTable[c][sq] = pairFraction(p, -0.1);
+            t.candidateTable[c][sq] = widePair(int64_t(pairMg(p)) * 3 / 4, int64_t(pairEg(p)) * 3 / 4);
         }
     }
 
-    buildPawnSquares();
-    buildPieceSquares();
+    buildPawnSquares(t);
+    buildPieceSquares(t);
     for (int kind = Pawn; kind <= King; kind++)
-        for (int sq = 0; sq < 64; sq++) psqTable[Black][kind][sq] = pairNeg(psqTable[White][kind][sq ^ 56]);
+        for (int sq = 0; sq < 64; sq++) t.psq[Black][kind][sq] = pairNeg(t.psq[White][kind][sq ^ 56]);
 
-    pieceValue[0] = 0;
+    t.pieceValue[0] = 0;
     for (int kind = Pawn; kind <= Queen; kind++) {
-        const ScorePair v = param(P_pval + kind - Pawn);
-        pieceValue[kind] = (pairMg(v) > pairEg(v) ? pairMg(v) : pairEg(v)) / 10;
+        const ScorePair v = param[P_pval + kind - Pawn];
+        t.pieceValue[kind] = (pairMg(v) > pairEg(v) ? pairMg(v) : pairEg(v)) / 10;
     }
-    pieceValue[King] = 0;
+    t.pieceValue[King] = 0;
 
     for (int kind = Pawn; kind <= Queen; kind++) {
-        const ScorePair v = param(P_pval + kind - Pawn);
+        const ScorePair v = param[P_pval + kind - Pawn];
         for (int sq = 0; sq < 64; sq++) {
-            psqTable[White][kind][sq] = pairAdd(psqTable[White][kind][sq], v);
-            psqTable[Black][kind][sq] = pairSub(psqTable[Black][kind][sq], v);
+            t.psq[White][kind][sq] = pairAdd(t.psq[White][kind][sq], v);
+            t.psq[Black][kind][sq] = pairSub(t.psq[Black][kind][sq], v);
         }
     }
 
-    EvalTablesGeneration++;
+    // FNV-1a over the parameters' bytes.
+    uint64_t hash = 0xCBF29CE484222325ULL;
+    for (ScorePair p : t.params)
+        for (int b = 0; b < 8; b++) hash = (hash ^ ((p >> (8 * b)) & 0xFF)) * 0x100000001B3ULL;
+    t.fingerprint = hash | 1;
+}
+
+void defaultEvalTables(EvalTables& t) {
+    defaultEvalParams(t.params);
+    buildEvalTables(t);
 }

@@ -51,7 +51,8 @@ struct PawnTraceSink {
 // Terms 1 to 8 for side c: structure, passed and candidate pawns. The king distances to each
 // passer's stop square go to both sums; the advanced passers are listed in `passers`.
 template <class Sink>
-void structureTerms(const Position& pos, int c, ScorePair sum[2], uint8_t* passers, Sink sink) {
+void structureTerms(const Position& pos, const EvalTables& t, int c, ScorePair sum[2], uint8_t* passers,
+                    Sink sink) {
     const int o = c ^ 1;
     const Bitboard own = pos.pieces[c][Pawn], enemy = pos.pieces[o][Pawn], all = own | enemy;
     const Bitboard att = pawnAttacks(c, own), enemyAtt = pawnAttacks(o, enemy);
@@ -67,23 +68,23 @@ void structureTerms(const Position& pos, int c, ScorePair sum[2], uint8_t* passe
     };
 
     // 1-3: islands, doubled pawns, squares the pawns attack.
-    add(islandTable[files & 0xFF]);
-    add(pdoubledTable[popcount(own) - popcount(files & 0xFF)]);
-    add(predundantTable[popcount(att)]);
+    add(t.islandTable[files & 0xFF]);
+    add(t.pdoubledTable[popcount(own) - popcount(files & 0xFF)]);
+    add(t.predundantTable[popcount(att)]);
 
     // 4: isolated pawns, on files with and without enemy pawns.
     const Bitboard isolated = own & ~adjacent;
-    add(isohTable[popcount(isolated & enemyFiles)]);
-    add(isooTable[popcount(isolated & ~enemyFiles)]);
+    add(t.isohTable[popcount(isolated & enemyFiles)]);
+    add(t.isooTable[popcount(isolated & ~enemyFiles)]);
 
     // 5: pawns beside or defended by an own pawn.
-    add(duofendedTable[popcount(supported)]);
+    add(t.duofendedTable[popcount(supported)]);
 
     // 6: backward pawns, judged by their stop squares (one per pawn, so counts carry over).
     const Bitboard backwardPawns = own & ~frontFill(c, att) & adjacent & ~(beside | att);
     const Bitboard stops = pawnStep(backwardPawns, c);
-    add(pbkwdTable[popcount(stops & (enemyAtt | all))]);
-    add(blockedopenTable[popcount(stops & enemyAtt & ~rearFill(c, all))]);
+    add(t.pbkwdTable[popcount(stops & (enemyAtt | all))]);
+    add(t.blockedopenTable[popcount(stops & enemyAtt & ~rearFill(c, all))]);
 
     // 7: passed pawns.
     const Bitboard frontFree = own & ~rearFill(c, backward(c, own) | enemy);
@@ -97,12 +98,12 @@ void structureTerms(const Position& pos, int c, ScorePair sum[2], uint8_t* passe
         if (advanced) passers[listed++] = uint8_t(sq);
         const int stop = c == White ? sq + 8 : sq - 8;
         const int ownDistance = distance(ownKing, stop);
-        const ScorePair ownShare = passerKingTable[ownDistance];
+        const ScorePair ownShare = t.passerKingTable[ownDistance];
         s = pairAdd(s, ownShare);
         const int enemyDistance = distance(enemyKing, stop);
-        const ScorePair enemyShare = passerKingTable[enemyDistance];
+        const ScorePair enemyShare = t.passerKingTable[enemyDistance];
         sum[o] = pairAdd(sum[o], enemyShare);
-        const ScorePair value = passerTable[c][sq];
+        const ScorePair value = t.passerTable[c][sq];
         s = pairAdd(s, value);
         // How the pawn fares on its next step is for the piece terms to say.
         sink.passer(c, {.square = sq,
@@ -117,7 +118,7 @@ void structureTerms(const Position& pos, int c, ScorePair sum[2], uint8_t* passe
     // 8: candidate passers, with at most one enemy pawn left in their way.
     for (Bitboard b = frontFree & supported & ~passed; b;) {
         const int sq = popLowest(b);
-        if (popcount(attackSpan[c][sq] & enemy) <= 1) add(candidateTable[c][sq]);
+        if (popcount(attackSpan[c][sq] & enemy) <= 1) add(t.candidateTable[c][sq]);
     }
     sum[c] = s;
 }
@@ -125,7 +126,7 @@ void structureTerms(const Position& pos, int c, ScorePair sum[2], uint8_t* passe
 // Terms 9 to 11 for side c: shelter in front of the own king, storm against the enemy king,
 // and a king on its back rank without an escape square.
 template <class Sink>
-ScorePair kingTerms(const Position& pos, int c, Sink sink) {
+ScorePair kingTerms(const Position& pos, const EvalTables& t, int c, Sink sink) {
     const int o = c ^ 1;
     const Bitboard own = pos.pieces[c][Pawn];
     const int ownKing = kingSquare(pos, c), enemyKing = kingSquare(pos, o);
@@ -137,17 +138,17 @@ ScorePair kingTerms(const Position& pos, int c, Sink sink) {
 
     for (Bitboard b = own & ThreeFiles[ownKing]; b;) {
         const int sq = popLowest(b);
-        const ScorePair v = shelterTable[relativeRank(c, sq)];
+        const ScorePair v = t.shelterTable[relativeRank(c, sq)];
         add(v);
         if (fileOf(sq) == fileOf(ownKing)) add(v);
     }
     for (Bitboard b = own & ThreeFiles[enemyKing]; b;) {
         const int sq = popLowest(b);
-        add(stormTable[relativeRank(c, sq)]);
+        add(t.stormTable[relativeRank(c, sq)]);
     }
     if (relativeRank(c, ownKing) == 0) {
         const Bitboard front = KingAttacks[ownKing] & (c == White ? Rank2Bits : Rank7Bits);
-        if (!(front & ~own)) add(EvalParams[P_luftp]);
+        if (!(front & ~own)) add(t.params[P_luftp]);
     }
     return s;
 }
@@ -155,24 +156,25 @@ ScorePair kingTerms(const Position& pos, int c, Sink sink) {
 // The pawn score, white's sum minus black's; the advanced passers of each side are listed in
 // whitePassers and blackPassers, which the caller has cleared.
 template <class Sink>
-ScorePair pawnScore(const Position& pos, uint8_t* whitePassers, uint8_t* blackPassers, Sink sink) {
+ScorePair pawnScore(const Position& pos, const EvalTables& t, uint8_t* whitePassers, uint8_t* blackPassers,
+                    Sink sink) {
     ScorePair sum[2] = {0, 0};
-    structureTerms(pos, White, sum, whitePassers, sink);
-    structureTerms(pos, Black, sum, blackPassers, sink);
-    sum[White] = pairAdd(sum[White], kingTerms(pos, White, sink));
-    sum[Black] = pairAdd(sum[Black], kingTerms(pos, Black, sink));
+    structureTerms(pos, t, White, sum, whitePassers, sink);
+    structureTerms(pos, t, Black, sum, blackPassers, sink);
+    sum[White] = pairAdd(sum[White], kingTerms(pos, t, White, sink));
+    sum[Black] = pairAdd(sum[Black], kingTerms(pos, t, Black, sink));
     return pairSub(sum[White], sum[Black]);
 }
 
 }  // namespace
 
-void fillPawnEntry(const Position& pos, PawnEntry& e) {
+void fillPawnEntry(const Position& pos, const EvalTables& t, PawnEntry& e) {
     e.key = pos.pawnkey;
     for (int i = 0; i < 8; i++) e.whitePassers[i] = e.blackPassers[i] = 0;
-    e.score = pawnScore(pos, e.whitePassers, e.blackPassers, NoTrace{});
+    e.score = pawnScore(pos, t, e.whitePassers, e.blackPassers, NoTrace{});
 }
 
-ScorePair evalPawns(const Position& pos, PawnTable& table, PawnEntry*& entry) {
+ScorePair evalPawns(const Position& pos, const EvalTables& t, PawnTable& table, PawnEntry*& entry) {
     table.probes++;
     PawnEntry& e = table.entries[pos.pawnkey & PawnTableMask];
     entry = &e;
@@ -180,11 +182,11 @@ ScorePair evalPawns(const Position& pos, PawnTable& table, PawnEntry*& entry) {
         table.hits++;
         return e.score;
     }
-    fillPawnEntry(pos, e);
+    fillPawnEntry(pos, t, e);
     return e.score;
 }
 
-void tracePawns(const Position& pos, PawnTrace& out) {
+void tracePawns(const Position& pos, const EvalTables& t, PawnTrace& out) {
     out = {};
-    pawnScore(pos, out.advanced[White], out.advanced[Black], PawnTraceSink{out});
+    pawnScore(pos, t, out.advanced[White], out.advanced[Black], PawnTraceSink{out});
 }

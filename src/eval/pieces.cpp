@@ -52,8 +52,8 @@ struct PieceTraceSink {
 // evalPieces keeps the whole body as one function: left alone, the compiler keeps the body
 // apart and folds the then tiny evalPieces into evaluate, which costs evaluate instructions.
 template <class Sink>
-[[gnu::always_inline]] inline ScorePair pieceTerms(const Position& pos, int c, const PawnEntry& entry,
-                                                   int& signature, Sink sink) {
+[[gnu::always_inline]] inline ScorePair pieceTerms(const Position& pos, const EvalTables& t, int c,
+                                                   const PawnEntry& entry, int& signature, Sink sink) {
     const int o = c ^ 1;
     const Bitboard occ = occupancy(pos);
     const Bitboard ownPawns = pos.pieces[c][Pawn], enemyPawns = pos.pieces[o][Pawn];
@@ -75,28 +75,28 @@ template <class Sink>
         const int sq = passers[i];
         const int stop = c == White ? sq + 8 : sq - 8;
         const bool stuck = (occ & bit(stop)) || see(pos, Move(sq * 64 + stop), 0) < 0;
-        const ScorePair v = stuck ? passerStuckTable[c][sq] : passerFreeTable[c][sq];
+        const ScorePair v = stuck ? t.passerStuckTable[c][sq] : t.passerFreeTable[c][sq];
         add(TracePassers, v);
         sink.advance(i, stuck, v);
     }
 
     for (Bitboard b = pos.pieces[c][Knight]; b;) {
         const Bitboard a = KnightAttacks[popLowest(b)];
-        add(TraceMobility, knightMob[popcount(a & mobile)]);
+        add(TraceMobility, t.knightMob[popcount(a & mobile)]);
         if (a & zone) weight += KnightWeight;
         sig += 24;
-        add(TracePawnCount, nwpTable[pawnCount]);
+        add(TracePawnCount, t.nwpTable[pawnCount]);
     }
 
     for (Bitboard b = pos.pieces[c][Bishop]; b;) {
         const int sq = popLowest(b);
         const Bitboard a = bishopAttacks(sq, occ);
-        add(TraceMobility, bishopMob[popcount(a & mobile)]);
+        add(TraceMobility, t.bishopMob[popcount(a & mobile)]);
         if (a & zone) weight += BishopWeight;
         sig += 28;
         const Bitboard same = (bit(sq) & DarkSquares) ? DarkSquares : LightSquares;
-        add(TracePawnCount, bwpNegTable[popcount(ownPawns & same)]);
-        add(TracePawnCount, bwpTable[popcount(ownPawns & ~same)]);
+        add(TracePawnCount, t.bwpNegTable[popcount(ownPawns & same)]);
+        add(TracePawnCount, t.bwpTable[popcount(ownPawns & ~same)]);
     }
 
     const bool kingOnBackRank = rankOf(kingSquare(pos, o)) == (c == White ? 7 : 0);
@@ -106,11 +106,11 @@ template <class Sink>
         const int sq = popLowest(b);
         const Bitboard a = rookAttacks(sq, occ);
         rooks++;
-        if (kingOnBackRank && (bit(sq) & seventh)) add(TraceRooks, EvalParams[P_rook7th]);
-        add(TracePawnCount, rwpTable[pawnCount]);
+        if (kingOnBackRank && (bit(sq) & seventh)) add(TraceRooks, t.params[P_rook7th]);
+        add(TracePawnCount, t.rwpTable[pawnCount]);
         const Bitboard file = FileABits << fileOf(sq);
-        if (!(file & ownPawns)) add(TraceRooks, EvalParams[(file & enemyPawns) ? P_rhalf : P_ropen]);
-        add(TraceMobility, rookMob[popcount(a & mobile)]);
+        if (!(file & ownPawns)) add(TraceRooks, t.params[(file & enemyPawns) ? P_rhalf : P_ropen]);
+        add(TraceMobility, t.rookMob[popcount(a & mobile)]);
         if (a & zone) weight += RookWeight;
         sig += 40;
     }
@@ -120,14 +120,14 @@ template <class Sink>
         const int sq = popLowest(b);
         const Bitboard d = bishopAttacks(sq, occ), r = rookAttacks(sq, occ);
         queens++;
-        add(TraceMobility, queenMob[popcount(d & mobile) + popcount(r & mobile)]);
+        add(TraceMobility, t.queenMob[popcount(d & mobile) + popcount(r & mobile)]);
         if ((d | r) & zone) weight += QueenWeight;
         sig += 72;
     }
 
-    if (rooks >= 2) add(TraceRooks, EvalParams[P_rpair]);
-    if (queens && rooks) add(TraceRooks, EvalParams[P_qpair]);
-    add(TraceKingSafety, kingAttackTable[weight < LastAttackEntry ? weight : LastAttackEntry]);
+    if (rooks >= 2) add(TraceRooks, t.params[P_rpair]);
+    if (queens && rooks) add(TraceRooks, t.params[P_qpair]);
+    add(TraceKingSafety, t.kingAttackTable[weight < LastAttackEntry ? weight : LastAttackEntry]);
     sink.attackWeight(weight);
 
     signature = sig;
@@ -136,11 +136,11 @@ template <class Sink>
 
 }  // namespace
 
-ScorePair evalPieces(const Position& pos, int c, const PawnEntry& entry, int& signature) {
-    return pieceTerms(pos, c, entry, signature, NoTrace{});
+ScorePair evalPieces(const Position& pos, const EvalTables& t, int c, const PawnEntry& entry, int& signature) {
+    return pieceTerms(pos, t, c, entry, signature, NoTrace{});
 }
 
-void tracePieces(const Position& pos, int c, const PawnEntry& entry, PieceTrace& out) {
+void tracePieces(const Position& pos, const EvalTables& t, int c, const PawnEntry& entry, PieceTrace& out) {
     out = {};
-    pieceTerms(pos, c, entry, out.signature, PieceTraceSink{out});
+    pieceTerms(pos, t, c, entry, out.signature, PieceTraceSink{out});
 }

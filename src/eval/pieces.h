@@ -4,6 +4,7 @@
 #pragma once
 
 #include "board/position.h"
+#include "eval/params.h"
 #include "eval/pawn_table.h"
 
 struct PieceTrace;
@@ -15,9 +16,9 @@ constexpr Bitboard LightSquares = ~DarkSquares;
 // The piece terms of colour c as a pair (in c's favour when positive). `entry` is the pawn-table
 // entry of the position, whose passer list of colour c is examined; `signature` receives c's
 // material signature: 24 per knight, 28 per bishop, 40 per rook, 72 per queen.
-ScorePair evalPieces(const Position& pos, int c, const PawnEntry& entry, int& signature);
+ScorePair evalPieces(const Position& pos, const EvalTables& t, int c, const PawnEntry& entry, int& signature);
 
 // The terms of evalPieces for colour c one by one, by group (eval/term_trace.h), through the same
 // code: the groups sum to evalPieces' result. Only the passer lists of `entry` are read. For the
 // evaluation trace; the search never calls it.
-void tracePieces(const Position& pos, int c, const PawnEntry& entry, PieceTrace& out);
+void tracePieces(const Position& pos, const EvalTables& t, int c, const PawnEntry& entry, PieceTrace& out);

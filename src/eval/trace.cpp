@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "board/psq.h"
 #include "board/score_pair.h"
 #include "eval/evaluate.h"
 #include "eval/kpk.h"
+#include "eval/material.h"
 #include "eval/params.h"
 #include "eval/pawns.h"
 #include "eval/pieces.h"
@@ -16,39 +16,33 @@
 namespace {
 
 // The material-and-square values of colour c's men, in c's favour.
-ScorePair materialOf(const Position& pos, int c) {
-    ScorePair s = 0;
-    for (int kind = Pawn; kind <= King; kind++)
-        for (Bitboard b = pos.pieces[c][kind]; b;) s = pairAdd(s, psqTable[c][kind][popLowest(b)]);
+ScorePair materialOf(const Position& pos, const EvalTables& t, int c) {
+    const ScorePair s = psqOfColour(pos, t, c);
     return c == White ? s : pairNeg(s);
 }
 
 }  // namespace
 
-int traceEvaluate(const Position& pos, EvalTrace& trace) {
+int traceEvaluate(const Position& pos, const EvalTables& t, EvalTrace& trace) {
     trace = {};
-    const Bitboard wp = pos.pieces[White][Pawn], bp = pos.pieces[Black][Pawn];
-    trace.pawnCount[White] = popcount(wp);
-    trace.pawnCount[Black] = popcount(bp);
-    const int black = sideToMove(pos);
+    trace.pawnCount[White] = popcount(pos.pieces[White][Pawn]);
+    trace.pawnCount[Black] = popcount(pos.pieces[Black][Pawn]);
     trace.phase = pos.phase;
-    trace.g = pos.phase < 24 ? pos.phase : 24;
 
-    if (pos.phase == 0 && !(pos.pieces[White][Knight] | pos.pieces[Black][Knight])
-        && trace.pawnCount[White] + trace.pawnCount[Black] == 1) {
+    if (isKingPawnKing(pos, trace.pawnCount[White] + trace.pawnCount[Black])) {
         trace.kpk = true;
         trace.kpkValue = evalKPK(pos);
-        trace.score = black ? -trace.kpkValue : trace.kpkValue;
+        trace.score = sideToMove(pos) ? -trace.kpkValue : trace.kpkValue;
         return trace.score;
     }
 
-    tracePawns(pos, trace.pawns);
+    tracePawns(pos, t, trace.pawns);
     PawnEntry lists{};
     std::memcpy(lists.whitePassers, trace.pawns.advanced[White], sizeof lists.whitePassers);
     std::memcpy(lists.blackPassers, trace.pawns.advanced[Black], sizeof lists.blackPassers);
     for (int c = White; c <= Black; c++) {
         PieceTrace& p = trace.pieces[c];
-        tracePieces(pos, c, lists, p);
+        tracePieces(pos, t, c, lists, p);
         for (int i = 0, listed = 0; i < trace.pawns.passerCount[c]; i++) {
             PasserTrace& passer = trace.pawns.passers[c][i];
             if (!passer.advanced) continue;
@@ -57,7 +51,7 @@ int traceEvaluate(const Position& pos, EvalTrace& trace) {
         }
 
         auto add = [&](int group, ScorePair v) { trace.group[group][c] = pairAdd(trace.group[group][c], v); };
-        add(TraceMaterial, materialOf(pos, c));
+        add(TraceMaterial, materialOf(pos, t, c));
         add(TracePawns, trace.pawns.structure[c]);
         add(TracePassers, trace.pawns.passed[c]);
         add(TracePassers, p.passed);
@@ -72,7 +66,7 @@ int traceEvaluate(const Position& pos, EvalTrace& trace) {
     static constexpr TraceGroup Groups[] = {TraceThreats, TraceOutposts, TraceBlocked, TraceMinorBehind,
                                             TraceBishopPair};
     ScorePair whiteSum = 0, blackSum = 0;
-    addBoardTerms(pos, whiteSum, blackSum, [&](BoardTerm term, int c, ScorePair v) {
+    addBoardTerms(pos, t, whiteSum, blackSum, [&](BoardTerm term, int c, ScorePair v) {
         g[Groups[term]][c] = pairAdd(g[Groups[term]][c], v);
     });
 
@@ -83,19 +77,8 @@ int traceEvaluate(const Position& pos, EvalTrace& trace) {
     const Bitboard bishops = pos.pieces[White][Bishop] | pos.pieces[Black][Bishop];
     trace.oppositeBishops =
         (sigWhite & 7) == 4 && (sigBlack & 7) == 4 && (bishops & DarkSquares) && (bishops & LightSquares);
-    trace.bishopScale = bishopScale(sigWhite, sigBlack, bishops, pos.phase);
-    trace.weighted = blendLanes(pairMg(trace.total), pairEg(trace.total), trace.g, 1.0);
-    trace.blended = blendLanes(pairMg(trace.total), pairEg(trace.total), trace.g, trace.bishopScale);
-
-    trace.scaled = scaleEnding(trace.blended, sigWhite, sigBlack, trace.pawnCount[White],
-                               trace.pawnCount[Black], [&](EndingCase ending, double factor) {
-                                   trace.ending = ending;
-                                   trace.endingFactor = factor;
-                               });
-
-    trace.perTwentyFour = roundDiv24(trace.scaled);
-    trace.tempo = tempoTable[trace.g];
-    trace.tenths = black ? trace.tempo - trace.perTwentyFour : trace.perTwentyFour + trace.tempo;
-    trace.score = roundTenth(trace.tenths);
+    trace.score = finishScore(pos, t, trace.total, sigWhite, sigBlack, trace.pawnCount[White],
+                              trace.pawnCount[Black], trace.steps);
+    trace.weighted = blendLanes(pairMg(trace.total), pairEg(trace.total), trace.steps.g, 1.0);
     return trace.score;
 }

@@ -24,20 +24,13 @@ struct EvalTrace {
     PieceTrace pieces[2];
     int pawnCount[2];
 
-    int phase;  // the position's phase; g is phase held to 24
-    int g;
-    double bishopScale;  // opposite-coloured bishops
+    int phase;  // the position's phase
     bool oppositeBishops;
-    int weighted;  // g x mg + (24 - g) x eg of the total, in wrapping 32-bit arithmetic
-    int blended;   // trunc(bishopScale x weighted)
-    EndingCase ending;
-    double endingFactor;  // 1 when the ending leaves the blend as it is
-    int scaled;           // after the drawish-ending scale
-    int perTwentyFour;    // scaled / 24, rounded: tenths of a centipawn, white's view
-    int tempo;            // tempoTable[g], the side to move's
-    int tenths;           // side to move's view with its tempo
-    int score;            // centipawns, side to move's view: what evaluate returns
+    int weighted;      // g x mg + (24 - g) x eg of the total, in wrapping 32-bit arithmetic
+    ScoreSteps steps;  // from the total to the centipawns, as evaluate takes them
+    int score;         // centipawns, side to move's view: what evaluate returns
 };
 
-// Fills trace for pos and returns trace.score, the score evaluate(pos) gives.
-int traceEvaluate(const Position& pos, EvalTrace& trace);
+// Fills trace for pos under the tables t and returns trace.score, the score evaluate(pos, t)
+// gives.
+int traceEvaluate(const Position& pos, const EvalTables& t, EvalTrace& trace);

@@ -161,18 +161,18 @@ void printPassers(TextLine& out, const EvalTrace& t) {
 }
 
 void printBishops(TextLine& out, const EvalTrace& t) {
-    const FactorText f(t.bishopScale);
+    const FactorText f(t.steps.bishopScale);
     if (!t.oppositeBishops) out.add("x %s, no opposite-coloured bishops", f.text);
-    else if (t.bishopScale == 0.5) out.add("x %s, opposite-coloured bishops and no other pieces", f.text);
-    else if (t.bishopScale != 1.0) out.add("x %s, opposite-coloured bishops at phase 13 or less", f.text);
+    else if (t.steps.bishopScale == 0.5) out.add("x %s, opposite-coloured bishops and no other pieces", f.text);
+    else if (t.steps.bishopScale != 1.0) out.add("x %s, opposite-coloured bishops at phase 13 or less", f.text);
     else out.add("x %s, opposite-coloured bishops, but the phase is above 13", f.text);
 }
 
 void printEnding(TextLine& out, const EvalTrace& t) {
-    const FactorText f(t.endingFactor);
+    const FactorText f(t.steps.endingFactor);
     const int mw = t.pieces[White].signature >> 3, mb = t.pieces[Black].signature >> 3;
-    const int favoured = t.blended >= 0 ? White : Black;
-    switch (t.ending) {
+    const int favoured = t.steps.blended >= 0 ? White : Black;
+    switch (t.steps.ending) {
     case EndingCase::None:
         out.add("x %s, the side the blend favours (%s) has %d pawns", f.text, ColourNames[favoured],
                 t.pawnCount[favoured]);
@@ -187,7 +187,7 @@ void printEnding(TextLine& out, const EvalTrace& t) {
     }
 }
 
-void printTrace(TextLine& out, const Position& pos, const EvalTrace& t) {
+void printTrace(TextLine& out, const Position& pos, const EvalTables& tables, const EvalTrace& t) {
     const int stm = sideToMove(pos);
     if (t.kpk) {
         const bool win = t.kpkValue > 3 || t.kpkValue < -3;
@@ -211,7 +211,7 @@ void printTrace(TextLine& out, const Position& pos, const EvalTrace& t) {
     const int totalAt = count;
     rows[count++] = {"Total", {0, 0}, t.total, {false, false}};
     // The side to move's bonus is blended by phase on its own and added after the scale steps.
-    const ScorePair hmb = EvalParams[P_hmb];
+    const ScorePair hmb = tables.params[P_hmb];
     Row tempo = {stm == White ? "Tempo (white to move)" : "Tempo (black to move)",
                  {0, 0},
                  stm ? pairNeg(hmb) : hmb,
@@ -234,44 +234,46 @@ void printTrace(TextLine& out, const Position& pos, const EvalTrace& t) {
     const int mg = pairMg(t.total), eg = pairEg(t.total);
     if (t.phase > 24) out.line("Phase           %d, counted as 24 (bishop 1, rook 2, queen 6)", t.phase);
     else out.line("Phase           %d of 24 (bishop 1, rook 2, queen 6)", t.phase);
-    out.line("Blend           %d x %s + %d x %s = %d", t.g, operand(mg, a), 24 - t.g, operand(eg, b),
-             t.weighted);
+    out.line("Blend           %d x %s + %d x %s = %d", t.steps.g, operand(mg, a), 24 - t.steps.g,
+             operand(eg, b), t.weighted);
     out.add("Bishops scale   ");
     printBishops(out, t);
-    out.add(": %d", t.blended);
+    out.add(": %d", t.steps.blended);
     out.end();
     out.add("Ending scale    ");
     printEnding(out, t);
-    out.add(": %d", t.scaled);
+    out.add(": %d", t.steps.scaled);
     out.end();
     out.line("Per 24          %d / 24 = %d, rounded half away from zero: tenths of a centipawn, white's view",
-             t.scaled, t.perTwentyFour);
+             t.steps.scaled, t.steps.perTwentyFour);
     if (stm == White)
-        out.line("Tempo           white to move: %d + %s = %d", t.perTwentyFour, operand(t.tempo, a), t.tenths);
+        out.line("Tempo           white to move: %d + %s = %d", t.steps.perTwentyFour,
+                 operand(t.steps.tempo, a), t.steps.tenths);
     else
-        out.line("Tempo           black to move: %d - %s = %d", t.tempo, operand(t.perTwentyFour, a), t.tenths);
-    out.line("Centipawns      %d / 10 = %d, rounded half away from zero", t.tenths, t.score);
+        out.line("Tempo           black to move: %d - %s = %d", t.steps.tempo,
+                 operand(t.steps.perTwentyFour, a), t.steps.tenths);
+    out.line("Centipawns      %d / 10 = %d, rounded half away from zero", t.steps.tenths, t.score);
 }
 
 }  // namespace
 
-int writeEvalTrace(const Position& pos, const char* parameters, void (*writeLine)(const char* line),
-                   int* traced) {
+int writeEvalTrace(const Position& pos, const EvalTables& tables, const char* parameters,
+                   void (*writeLine)(const char* line), int* traced) {
     EvalTrace trace;
-    traceEvaluate(pos, trace);
-    const int score = evaluate(pos);
+    traceEvaluate(pos, tables, trace);
+    const int score = evaluate(pos, tables);
     if (traced) *traced = trace.score;
 
     TextLine out(writeLine);
     char fen[FenBufferSize];
     writeFen(pos, fen);
-    const ScorePair pawn = EvalParams[P_pval];
+    const ScorePair pawn = tables.params[P_pval];
     out.line("Position        %s", fen);
     out.line("Parameters      %s", parameters);
     out.line("Values in tenths of a centipawn (a pawn is %d mg, %d eg), each side's in its own favour.",
              pairMg(pawn), pairEg(pawn));
     out.line("%s", "");
-    printTrace(out, pos, trace);
+    printTrace(out, pos, tables, trace);
     out.line("Evaluation: %d", score);
     return score;
 }

@@ -7,16 +7,12 @@
 #include "frame/output.h"
 #include "frame/text.h"
 
-char LogFileName[512];
-int ClockMode;
-int Quiet;
-
-const CommandOption EngineOptions[] = {
-    {"log", LogFileName, OptionType::Text, int(sizeof LogFileName)},
-    {"cpu", &ClockMode, OptionType::Integer, 0},
-    {"quiet", &Quiet, OptionType::Integer, 0},
-    {"", nullptr, OptionType::Flag, 0},
-};
+void engineOptions(CommandLine& flags, CommandOption (&table)[EngineOptionCount]) {
+    table[0] = {"log", flags.logFileName, OptionType::Text, int(sizeof flags.logFileName)};
+    table[1] = {"cpu", &flags.clockMode, OptionType::Integer, 0};
+    table[2] = {"quiet", &flags.quiet, OptionType::Integer, 0};
+    table[3] = {"", nullptr, OptionType::Flag, 0};
+}
 
 namespace {
 
@@ -87,7 +83,7 @@ void printUsage(const char* program, void (*write)(const char* format, ...)) {
     write("Each option is a minus sign and its name (in any case), then its value:\n");
     write("  -log FILE          append the whole dialogue and a trace of every search to FILE\n");
     write("                     (a name of at most %d characters; no log when it cannot be opened)\n",
-          int(sizeof LogFileName) - 1);
+          int(sizeof CommandLine::logFileName) - 1);
     write("  -cpu N             N other than 0: every clock reading is cut to whole seconds\n");
     write("  -quiet N           N other than 0: the search sends no \"info currmove\" lines\n");
     write("  --help, -help, -h  this text on standard output, and nothing else\n");

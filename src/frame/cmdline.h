@@ -1,9 +1,12 @@
 // Command-line options: "-log FILE", "-cpu N" and "-quiet N" (names in any case), and the usage.
 #pragma once
 
-extern char LogFileName[512];  // empty: no log
-extern int ClockMode;          // non-zero: every clock reading in whole seconds
-extern int Quiet;              // non-zero: the root search sends no "info currmove" lines
+// What the engine's command line sets.
+struct CommandLine {
+    char logFileName[512];  // empty: no log
+    int clockMode;          // non-zero: every clock reading in whole seconds
+    int quiet;              // non-zero: the root search sends no "info currmove" lines
+};
 
 // What the argument after an option is read as. Flag takes no argument and sets its int to 1.
 enum class OptionType { Text, Integer, Float, Flag };
@@ -16,8 +19,10 @@ struct CommandOption {
     int capacity;  // Text only: size of the setting, terminator included
 };
 
-// The engine's options: log, cpu, quiet.
-extern const CommandOption EngineOptions[];
+// The engine's options, log, cpu and quiet, as a table (ended by its empty entry) that sets the
+// fields of flags.
+constexpr int EngineOptionCount = 4;
+void engineOptions(CommandLine& flags, CommandOption (&table)[EngineOptionCount]);
 
 // What parseCommandLine answers when an argument asks for the usage: "--help", "-help" or "-h"
 // (in any case).

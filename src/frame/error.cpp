@@ -1,6 +1,5 @@
 #include "frame/error.h"
 
-#include <csetjmp>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,11 +23,4 @@ void internalError(const char* what, SourcePlace where) {
     sendError("Internal error in module %s, line %u: %s\n", module, line, what);
     writeLog("Internal error in module %s, line %u: %s\n", module, line, what);
     std::exit(2);
-}
-
-std::jmp_buf* InputOnlyJump;
-
-void endProcess(int status) {
-    if (InputOnlyJump) std::longjmp(*InputOnlyJump, 1);
-    std::exit(status);
 }

@@ -1,6 +1,5 @@
-// How the engine ends: on a broken invariant, and on "quit" or the end of input. No input ends it.
+// How the engine ends on a broken invariant. No input ends it so.
 #pragma once
-#include <csetjmp>
 #include <version>
 
 #if defined(__cpp_lib_source_location)
@@ -23,14 +22,3 @@ struct SourcePlace {
 // A broken invariant (a programming error, never bad input): reports the source module and line
 // on standard error (and in the log) and ends the process with status 2.
 [[noreturn]] void internalError(const char* what, SourcePlace where = SourcePlace::current());
-
-// Ends the process with this status: "quit" and the end of input come here. In input-only mode it
-// ends the input being carried out instead, by a longjmp to InputOnlyJump; only plain frames
-// (nothing with a destructor) lie between the command loop and the callers, so the jump skips
-// nothing that had to run.
-[[noreturn]] void endProcess(int status);
-
-// Input-only mode: null in the engine. A driver that feeds the command loop many inputs in one
-// process (the fuzz targets) points it at its jump buffer; after the jump it resets the game and
-// search flags itself. The status is not passed on.
-extern std::jmp_buf* InputOnlyJump;

@@ -3,7 +3,7 @@
 #include "board/display.h"
 #include "board/invariants.h"
 #include "board/move.h"
-#include "board/psq.h"
+#include "board/phase.h"
 #include "board/score_pair.h"
 #include "board/zobrist.h"
 #include "frame/error.h"
@@ -11,15 +11,31 @@
 
 namespace {
 
+// The running sum of the men's values a make-move moves along, when its caller keeps one.
+struct PsqUpdate {
+    const PsqValues* values;
+    ScorePair* sum;
+};
+
+// Adds the value of colour's man of kind on sq to the sum (sign +1) or takes it away (-1).
+template <bool Psq>
+inline void addValue(PsqUpdate psq, int colour, int kind, int sq, int sign) {
+    if constexpr (Psq) {
+        const ScorePair v = (*psq.values)[colour][kind][sq];
+        *psq.sum = sign > 0 ? pairAdd(*psq.sum, v) : pairSub(*psq.sum, v);
+    }
+}
+
 // Moves a piece of colour us and kind p from a to b in every board and, with Sums, in the keys
-// and the material-and-square sum.
-template <bool Sums>
-inline void shiftPiece(Position& pos, int us, int p, int from, int to) {
+// (and with Psq in the running sum).
+template <bool Sums, bool Psq>
+inline void shiftPiece(Position& pos, int us, int p, int from, int to, PsqUpdate psq) {
     Bitboard both = bit(from) | bit(to);
     if constexpr (Sums) {
         pos.key ^= PieceKeys[us][p][to] ^ PieceKeys[us][p][from];
         pos.pawnkey ^= PawnKingKeys[us][p][to] ^ PawnKingKeys[us][p][from];
-        pos.psq = pairSub(pairAdd(pos.psq, psqTable[us][p][to]), psqTable[us][p][from]);
+        if constexpr (Psq)
+            *psq.sum = pairSub(pairAdd(*psq.sum, (*psq.values)[us][p][to]), (*psq.values)[us][p][from]);
     }
     pos.pieces[us][p] ^= both;
     pos.pieces[us][0] ^= both;
@@ -40,10 +56,10 @@ inline void updateCastleTerm(Position& pos, Bitboard oldRights) {
     internalError("no piece of the side to move on the from-square");
 }
 
-// Copies parent into child and updates the boards for the move, and with Sums the keys, the
-// material-and-square sum and the phase; without them those fields keep the parent's values.
-template <bool Sums>
-inline void playMove(const Position& parent, Position& child, Move move) {
+// Copies parent into child and updates the boards for the move, and with Sums the keys and the
+// phase (without them those fields keep the parent's values); with Psq also the running sum.
+template <bool Sums, bool Psq = false>
+inline void playMove(const Position& parent, Position& child, Move move, PsqUpdate psq = {}) {
     const int us = parent.ctm & 1, them = us ^ 1;
     const int from = moveFrom(move), to = moveTo(move), kind = int(move >> 12);
 
@@ -77,7 +93,7 @@ inline void playMove(const Position& parent, Position& child, Move move) {
     // for any other piece); a capture sets it to 0 below.
     if constexpr (Sums) child.halfmoves = uint16_t((parent.halfmoves + 1) & -int(p != Pawn));
 
-    shiftPiece<Sums>(child, us, p, from, to);
+    shiftPiece<Sums, Psq>(child, us, p, from, to, psq);
     // The castling term is XORed out with the old rights and in with the new ones; most moves
     // touch no castling square, and then the term stays as it is.
     const Bitboard oldRights = child.rights;
@@ -85,11 +101,11 @@ inline void playMove(const Position& parent, Position& child, Move move) {
 
     switch (kind) {
     case Castling: {
-        const int r2 = (from + to) / 2;
-        const int r1 = (to & 4) ? ((to & 0x3C) | 3) : (to & 0x3C);
+        const int r1 = castlingRookFrom(to), r2 = castlingRookTo(to);
         if constexpr (Sums) {
             child.key ^= PieceKeys[us][Rook][r2] ^ PieceKeys[us][Rook][r1];
-            child.psq = pairSub(pairAdd(child.psq, psqTable[us][Rook][r2]), psqTable[us][Rook][r1]);
+            addValue<Psq>(psq, us, Rook, r2, 1);
+            addValue<Psq>(psq, us, Rook, r1, -1);
         }
         const Bitboard rookBits = bit(r1) | bit(r2);
         child.pieces[us][Rook] ^= rookBits;
@@ -101,14 +117,14 @@ inline void playMove(const Position& parent, Position& child, Move move) {
     }
     case EnPassant: {
         updateCastleTerm<Sums>(child, oldRights);
-        const int x = (from & 0x38) | (to & 7);
+        const int x = enPassantVictim(from, to);
         if constexpr (Sums) {
             child.key ^= PieceKeys[them][Pawn][x];
             child.pawnkey ^= PawnKingKeys[them][Pawn][x];
         }
         child.pieces[them][Pawn] ^= bit(x);
         child.pieces[them][0] ^= bit(x);
-        if constexpr (Sums) child.psq = pairSub(child.psq, psqTable[them][Pawn][x]);
+        if constexpr (Sums) addValue<Psq>(psq, them, Pawn, x, -1);
         child.ctm++;
         return;
     }
@@ -129,16 +145,14 @@ inline void playMove(const Position& parent, Position& child, Move move) {
         updateCastleTerm<Sums>(child, oldRights);
         const int q = promotionPiece(kind);
         if constexpr (Sums) {
-            child.psq = pairSub(child.psq, psqTable[us][Pawn][to]);
+            addValue<Psq>(psq, us, Pawn, to, -1);
             child.key ^= PieceKeys[us][Pawn][to] ^ PieceKeys[us][q][to];
             child.pawnkey ^= PawnKingKeys[us][Pawn][to];
+            addValue<Psq>(psq, us, q, to, 1);
+            child.phase += PhaseWeight[q];
         }
         child.pieces[us][Pawn] ^= bit(to);
         child.pieces[us][q] ^= bit(to);
-        if constexpr (Sums) {
-            child.psq = pairAdd(child.psq, psqTable[us][q][to]);
-            child.phase += PhaseWeight[q];
-        }
         break;
     }
     default: updateCastleTerm<Sums>(child, oldRights); break;
@@ -158,7 +172,7 @@ inline void playMove(const Position& parent, Position& child, Move move) {
     if constexpr (Sums) {
         child.key ^= PieceKeys[them][k][to];
         child.pawnkey ^= PawnKingKeys[them][k][to];
-        child.psq = pairSub(child.psq, psqTable[them][k][to]);
+        addValue<Psq>(psq, them, k, to, -1);
         child.phase -= PhaseWeight[k];
     }
     child.pieces[them][k] ^= toBit;
@@ -170,14 +184,29 @@ inline void playMove(const Position& parent, Position& child, Move move) {
 
 }  // namespace
 
-int makeMove(const Position& parent, Position& child, Move move) {
-    playMove<true>(parent, child, move);
+namespace {
+
+// The checking build compares every record made with its from-scratch values.
+inline void checkMade([[maybe_unused]] const Position& parent, [[maybe_unused]] const Position& child) {
 #ifndef NDEBUG
     if (const char* fault = inconsistency(child)) {
         showBoard(parent);
         internalError(fault);
     }
 #endif
+}
+
+}  // namespace
+
+int makeMove(const Position& parent, Position& child, Move move) {
+    playMove<true>(parent, child, move);
+    checkMade(parent, child);
+    return 1;
+}
+
+int makeMove(const Position& parent, Position& child, Move move, const PsqValues& values, ScorePair& psq) {
+    playMove<true, true>(parent, child, move, {&values, &psq});
+    checkMade(parent, child);
     return 1;
 }
 

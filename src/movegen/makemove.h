@@ -11,8 +11,15 @@
 // move included; the move number goes up after each of black's.
 int makeMove(const Position& parent, Position& child, Move move);
 
+// The values of the men by colour, kind and square, as the evaluation keeps them (its psq table).
+using PsqValues = ScorePair[2][8][64];
+
+// makeMove for a caller that keeps the running sum psq of the men's values: the sum is moved along
+// with the move (the null move leaves it).
+int makeMove(const Position& parent, Position& child, Move move, const PsqValues& values, ScorePair& psq);
+
 // makeMove for the boards alone: the pieces, ctm, ep, rights, moved, captured, last and prev are
-// set as makeMove sets them; the keys, psq, phase, halfmoves and movenumber keep the parent's
+// set as makeMove sets them; the keys, phase, halfmoves and movenumber keep the parent's
 // values. For perft, which counts move sequences and reads nothing else.
 void makeBoardMove(const Position& parent, Position& child, Move move);
 

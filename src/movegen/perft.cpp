@@ -34,7 +34,7 @@ inline int pawnCount(Bitboard pawns, int us, Bitboard empty, Bitboard enemies, B
 bool enPassantIsLegal(const Position& pos, int from, int to, int ksq) {
     const int us = sideToMove(pos);
     const Bitboard* enemy = pos.pieces[us ^ 1];
-    const Bitboard taken = bit((from & 0x38) | (to & 7));
+    const Bitboard taken = bit(enPassantVictim(from, to));
     const Bitboard occ = (occupancy(pos) ^ bit(from) ^ taken) | bit(to);
     return !(KnightAttacks[ksq] & enemy[Knight]) && !(pawnAttacks(us, bit(ksq)) & enemy[Pawn] & ~taken)
         && !(bishopAttacks(ksq, occ) & (enemy[Bishop] | enemy[Queen]))

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "eval/params.h"
+
 constexpr int BenchDepth = 11;          // iterations per position
 constexpr int BenchHashMegabytes = 16;  // a fresh table of this size for each position
 
@@ -48,12 +50,12 @@ constexpr int BenchPositionCount = int(sizeof BenchPositions / sizeof BenchPosit
 
 constexpr int MaxBenchDepth = 60;  // the most iterations a bench may be asked for
 
-// Searches every bench position to depth iterations, each from a fresh table and history, with a
-// worker and a 16 MB table of its own, no replies and no input heard, and calls report (when
-// given, with context) after each. Returns the node total, or 0 when a position is refused (which
-// report is not told) or the memory cannot be had. Nothing of the engine's own search state is
-// touched.
-uint64_t runBench(int depth,
+// Searches every bench position to depth iterations under the evaluation's tables eval, each from
+// a fresh table and history, with a worker and a 16 MB table of its own, no replies and no input
+// heard, and calls report (when given, with context) after each. Returns the node total, or 0
+// when a position is refused (which report is not told) or the memory cannot be had. Nothing of
+// the engine's own search state is touched.
+uint64_t runBench(const EvalTables& eval, int depth,
                   void (*report)(void* context, int index, uint64_t nodes, int score,
                                  const char* fen) = nullptr,
                   void* context = nullptr);
@@ -63,7 +65,7 @@ uint64_t runBench(int depth,
 // the side to move's view, FEN), an empty line, "Nodes searched: N" (the signature at BenchDepth)
 // and "Nodes/second: N", the two lines testing frameworks read. Returns the node total; 0 when it
 // could not run (nothing but the positions' lines is then written).
-uint64_t writeBench(int depth, void (*writeLine)(const char* line));
+uint64_t writeBench(const EvalTables& eval, int depth, void (*writeLine)(const char* line));
 
 // Reads a bench depth: a whole number from 1 to MaxBenchDepth. False (depth unchanged) for
 // anything else.

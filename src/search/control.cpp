@@ -1,7 +1,7 @@
 #include "search/control.h"
 
-void prepareControl(SearchControl& control, const SearchLimits& limits, TransTable* table, void (*poll)(),
-                    Worker* const* workers, int workerCount) {
+void prepareControl(SearchControl& control, const SearchLimits& limits, TransTable* table,
+                    const EvalTables* eval, InputPoll input, Worker* const* workers, int workerCount) {
     control.stop.store(false);
     control.quitRequested.store(false);
     control.quitting.store(false);
@@ -13,8 +13,10 @@ void prepareControl(SearchControl& control, const SearchLimits& limits, TransTab
     control.time = {};
     control.time.hardLimit = 1e300;  // no clock until the driver starts one
     control.table = table;
-    control.poll = poll;
-    control.heard = poll != nullptr;
+    control.eval = eval;
+    control.poll = input.poll;
+    control.pollContext = input.context;
+    control.heard = input.poll != nullptr;
     control.workers = workers;
     control.workerCount = workers ? workerCount : 1;
 }

@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "eval/params.h"
 #include "search/limits.h"
 #include "search/timeman.h"
 #include "search/tt.h"
@@ -27,9 +28,10 @@ struct SearchControl {
     std::atomic<bool> running;
 
     SearchLimits limits;
-    TimeManager time;   // set by the driver when the search starts
-    TransTable* table;  // the table every worker of the search shares
-    bool silent;        // no replies at all (the bench, the tools)
+    TimeManager time;        // set by the driver when the search starts
+    TransTable* table;       // the table every worker of the search shares
+    const EvalTables* eval;  // the evaluation's tables, which every worker reads
+    bool silent;             // no replies at all (the bench, the tools)
     // "quit" came during the search, from a command loop in a thread of its own. The search hears
     // it where it would have read it in the thread that reads input, at an input poll or while
     // holding its bestmove, and then ends at once without a word: a short search that is done
@@ -42,10 +44,12 @@ struct SearchControl {
     Worker* const* workers;
     int workerCount;
 
-    // Where the search runs in the thread that reads input, the command loop: called at every
-    // input poll of the main worker and while a search holds its bestmove. It may set stop and
-    // clear ponder. Null where another thread reads input, or where nobody sends anything.
-    void (*poll)();
+    // Where the search runs in the thread that reads input, the command loop: called (with
+    // pollContext) at every input poll of the main worker and while a search holds its bestmove.
+    // It may set stop and clear ponder. Null where another thread reads input, or where nobody
+    // sends anything.
+    void (*poll)(void* context);
+    void* pollContext;
     // Somebody can send "stop" and "ponderhit" (through poll, or from a thread of its own): only
     // then does a search that holds its bestmove wait for them.
     bool heard;
@@ -61,8 +65,16 @@ inline bool heardQuit(SearchControl& c) {
     return true;
 }
 
-// Readies the block for a new search of these limits by the given workers (the main one first; none
-// given: one worker, the one think is handed): no stop, ponder as the limits say, running, heard
-// when there is a poll function.
-void prepareControl(SearchControl& control, const SearchLimits& limits, TransTable* table, void (*poll)(),
-                    Worker* const* workers = nullptr, int workerCount = 1);
+// What a search polls input with: a function and what it is called with (none: nobody sends
+// anything, or another thread reads input).
+struct InputPoll {
+    void (*poll)(void* context);
+    void* context;
+};
+
+// Readies the block for a new search of these limits with the table and the evaluation's tables
+// by the given workers (the main one first; none given: one worker, the one think is handed): no
+// stop, ponder as the limits say, running, heard when there is a poll function.
+void prepareControl(SearchControl& control, const SearchLimits& limits, TransTable* table,
+                    const EvalTables* eval, InputPoll input = {}, Worker* const* workers = nullptr,
+                    int workerCount = 1);

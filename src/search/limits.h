@@ -55,6 +55,11 @@ struct SearchLimits {
     Move searchMoves[MaxRootMoves];  // the root considers only these (when any is legal there)
     int searchMoveCount;
     WeakerPlay weaker;  // a weaker player's pick and pace; Lines 0 for full strength
+
+    // From the command line: clock readings cut to whole seconds (readClock's mode, -cpu), and no
+    // "info currmove" lines (-quiet).
+    int clockMode;
+    bool quiet;
 };
 
 // A search limited by iterations alone: no clock, no budget, one line, every root move.

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "board/attacks.h"
-#include "frame/cmdline.h"
 #include "movegen/perft.h"
 #include "platform/platform.h"
 
@@ -54,11 +53,11 @@ bool pollLimits(Worker& w) {
     // pondering neither a stop nor the clock ends a node here; the nodes still unwind on stop
     // after every child search.
     if (inputPoll || c.ponder.load(std::memory_order_relaxed)) {
-        if (c.poll) c.poll();
+        if (c.poll) c.poll(c.pollContext);
         heardQuit(c);
         if (c.stop.load(std::memory_order_relaxed) && !c.ponder.load(std::memory_order_relaxed)) return true;
     }
-    if (!c.ponder.load(std::memory_order_relaxed) && readClock(ClockMode) >= c.time.hardLimit) {
+    if (!c.ponder.load(std::memory_order_relaxed) && clockNow(c.time) >= c.time.hardLimit) {
         c.stop.store(true);
         return true;
     }

@@ -13,6 +13,7 @@
 #include "board/move.h"
 #include "board/position.h"
 #include "eval/evaluate.h"
+#include "eval/material.h"
 #include "movegen/makemove.h"
 #include "movegen/picker.h"
 #include "movegen/see.h"
@@ -57,9 +58,11 @@ inline bool pollStops(Worker& w) {
     return pollLimits(w);
 }
 
-// The static evaluation as the search uses it, held inside +-MaxStaticEvalCp.
-inline int staticEval(Worker& w, const Position& pos) {
-    const int v = evaluate(pos, w.caches);
+// The static evaluation of the node at ply (pos), as every node of the search asks for it: the
+// hand-written evaluation from the ply's running sums and the worker's caches, held inside
+// +-MaxStaticEvalCp. The one door through which the search evaluates.
+inline int staticEval(Worker& w, const Position& pos, int ply) {
+    const int v = evaluate(pos, w.stack[ply].psq, *w.eval, w.caches);
     return v > MaxStaticEvalCp ? MaxStaticEvalCp : v < -MaxStaticEvalCp ? -MaxStaticEvalCp : v;
 }
 
@@ -92,7 +95,7 @@ inline bool nodeMustReturn(Worker& w, const Position& pos, int ply, Move* pv, in
     }
     if (ply >= MaxPly) {
         pv[0] = 0;
-        score = staticEval(w, pos);
+        score = staticEval(w, pos, ply);
         return true;
     }
     if (drawnByClock(pos)) [[unlikely]] {
@@ -147,15 +150,24 @@ inline bool mayGiveCheck(const Position& pos, Move move, int moved) {
     return (reach[moved] & bit(moveTo(move))) != 0;
 }
 
-// Makes move into child and tests it: false when it leaves the mover's own king attacked (the
-// child is then unusable). A legal move counts as the worker's node; the child gets its check
-// flag and starts out unreduced.
+// The search's one way to make a move, the null move included: makes move from the node at ply
+// (pos) into child and tests it: false when it leaves the mover's own king attacked (the child is
+// then unusable). A legal move counts as the worker's node; the child gets its check flag (none
+// after a null move), and its ply's state follows from the node's: the running sums moved by the
+// move, the reductions along the line carried over and the child unreduced.
 //
 // Every record the search holds has a true check flag, so a move made out of check by a piece off
 // its own king's lines (not the king, not an en-passant capture, which takes a second pawn off a
 // line) cannot leave that king attacked, and needs no attack test.
-inline bool makeSearchMove(Worker& w, const Position& pos, Position& child, Move move) {
-    makeMove(pos, child, move);
+inline bool makeSearchMove(Worker& w, const Position& pos, Position& child, Move move, int ply) {
+    PlyState& next = w.stack[ply + 1];
+    next = w.stack[ply];
+    next.reduced = 0;
+    makeMove(pos, child, move, w.eval->psq, next.psq);
+    if (move == NullMove) {
+        w.nodes++;
+        return true;
+    }
     // The child's first acts are to probe the table and to evaluate: its bucket, evaluation
     // cache entry and pawn entry are asked for now, while the move is tested, so that memory is
     // read beside the work rather than before it.
@@ -170,7 +182,7 @@ inline bool makeSearchMove(Worker& w, const Position& pos, Position& child, Move
     w.nodes++;
     child.incheck = mayGiveCheck(pos, move, child.moved) ? kingAttacked(child, sideToMove(child)) : 0;
     assert(child.incheck == kingAttacked(child, sideToMove(child)));
-    child.reduced = 0;
+    assert(next.psq == psqSum(child, *w.eval));
     return true;
 }
 

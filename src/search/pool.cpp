@@ -9,6 +9,12 @@ bool createPool(SearchPool& pool, int hashMegabytes) {
     return pool.workers[0] != nullptr;
 }
 
+void destroyPool(SearchPool& pool) {
+    release(pool.table);
+    for (int i = 0; i < pool.threadCount; i++) destroyWorker(pool.workers[i]);
+    pool.threadCount = 0;
+}
+
 bool resizeTable(SearchPool& pool, int megabytes) {
     release(pool.table);
     if (megabytes < 1) return true;
@@ -39,8 +45,9 @@ void clearPool(SearchPool& pool) {
     for (int i = 0; i < pool.threadCount; i++) clearWorkerMemory(*pool.workers[i]);
 }
 
-void runSearch(SearchPool& pool, Position& root, const SearchLimits& limits, void (*poll)(), int threads) {
-    prepareControl(pool.control, limits, &pool.table, poll, pool.workers,
+void runSearch(SearchPool& pool, Position& root, const SearchLimits& limits, const EvalTables& eval,
+               InputPoll input, int threads) {
+    prepareControl(pool.control, limits, &pool.table, &eval, input, pool.workers,
                    threads < pool.threadCount ? threads : pool.threadCount);
     think(*pool.workers[0], pool.control, root);
 }
@@ -54,9 +61,10 @@ void searchThread(void* context) {
 
 }  // namespace
 
-bool startSearch(SearchPool& pool, Position& root, const SearchLimits& limits, int threads) {
+bool startSearch(SearchPool& pool, Position& root, const SearchLimits& limits, const EvalTables& eval,
+                 int threads) {
     waitForSearch(pool);
-    prepareControl(pool.control, limits, &pool.table, nullptr, pool.workers,
+    prepareControl(pool.control, limits, &pool.table, &eval, {}, pool.workers,
                    threads < pool.threadCount ? threads : pool.threadCount);
     pool.control.heard = true;
     pool.root = &root;

@@ -30,6 +30,9 @@ struct SearchPool {
 // worker's memory cannot be had (a table that cannot be had leaves the pool without one).
 bool createPool(SearchPool& pool, int hashMegabytes);
 
+// Frees the table and every worker (no search may run).
+void destroyPool(SearchPool& pool);
+
 // Frees the table and allocates a cleared one of megabytes (none below 1). False when a table of
 // that size cannot be had (there is then none). Never while a search runs.
 bool resizeTable(SearchPool& pool, int megabytes);
@@ -43,15 +46,18 @@ bool setThreadCount(SearchPool& pool, int count);
 // worker's evaluation caches and history. Never while a search runs.
 void clearPool(SearchPool& pool);
 
-// Searches root under limits with threads workers (at most the pool's), hearing input through
-// poll (null: none), and returns after bestmove has been sent.
-void runSearch(SearchPool& pool, Position& root, const SearchLimits& limits, void (*poll)(), int threads = 1);
+// Searches root under limits with the evaluation's tables eval and threads workers (at most the
+// pool's), hearing input through input (none: nobody sends anything), and returns after bestmove
+// has been sent.
+void runSearch(SearchPool& pool, Position& root, const SearchLimits& limits, const EvalTables& eval,
+               InputPoll input, int threads = 1);
 
 // The same search in a thread of its own, for a command loop that goes on reading input: returns
 // at once. "stop", "ponderhit" and "quit" reach it through the control block; control.running
 // falls once it is about to send bestmove, and waitForSearch waits for its end. False when no
 // thread could be started (the search then ran in this thread, as runSearch).
-bool startSearch(SearchPool& pool, Position& root, const SearchLimits& limits, int threads);
+bool startSearch(SearchPool& pool, Position& root, const SearchLimits& limits, const EvalTables& eval,
+                 int threads);
 
 // Waits until a search started by startSearch has ended (at once when none runs).
 void waitForSearch(SearchPool& pool);

@@ -1,7 +1,6 @@
 // Quiescence search: resolves the captures (and, at the first level, the checks) pending when the
 // main search reaches its horizon, so that no node is scored in the middle of an exchange.
 #include "eval/evaluate.h"
-#include "eval/params.h"
 #include "movegen/picker.h"
 #include "search/node.h"
 #include "search/search.h"
@@ -28,7 +27,7 @@ int qsearch(Worker& w, const Position& pos, int alpha, int beta, int q, int ply,
     }
 
     // Step 3. The standing score: what the side to move keeps if it captures nothing more.
-    const int standing = staticEval(w, pos) + StandingBonusCp - q;
+    const int standing = staticEval(w, pos, ply) + StandingBonusCp - q;
 
     // Step 4. Deep in a capture sequence a side out of check takes it.
     if (q < DeepestQLevelHalfPlies && !pos.incheck) return checkedNodeResult(standing);
@@ -59,14 +58,14 @@ int qsearch(Worker& w, const Position& pos, int alpha, int beta, int q, int ply,
         // is skipped unmade, but counted as a node.
         if (!pos.incheck && kind <= EnPassant) {
             const int victim = (pos.pieces[them][0] & bit(to)) ? kindOn(pos, them, to) : 0;
-            if (standing + DeltaMarginCp + pieceValue[victim] < alpha && !givesCheck(pos, m)) {
+            if (standing + DeltaMarginCp + w.eval->pieceValue[victim] < alpha && !givesCheck(pos, m)) {
                 w.nodes++;
                 continue;
             }
         }
 
         // Step 6.2. Make the move; an illegal one is dropped.
-        if (!makeSearchMove(w, pos, child, m)) continue;
+        if (!makeSearchMove(w, pos, child, m, ply)) continue;
         searched++;
 
         // Step 6.3. The checks mode also hands out quiet moves that may uncover a check: at the

@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "board/move.h"
-#include "frame/cmdline.h"
 #include "frame/output.h"
 #include "movegen/picker.h"
 #include "platform/platform.h"
@@ -53,6 +52,11 @@ void reportLine(Worker& w, int iteration, int score, const Move* pv, double elap
                 lineWords, ms, nodes, scoreWords, nps, text);
 }
 
+void setRoot(Worker& w, const Position& root) {
+    w.stack[0] = {};
+    w.stack[0].psq = psqSum(root, *w.eval);
+}
+
 void listRootMoves(Worker& w, const Position& pos) {
     const SearchLimits& limits = w.control->limits;
     MovePicker picker;
@@ -60,7 +64,8 @@ void listRootMoves(Worker& w, const Position& pos) {
     w.rootCount = 0;
     Position child;
     while (const Move m = pickerNext(picker))
-        if (makeLegalMove(pos, child, m) && w.rootCount < MaxRootMoves) w.rootMoves[w.rootCount++] = {m, 0};
+        if (makeSearchMove(w, pos, child, m, 0) && w.rootCount < MaxRootMoves)
+            w.rootMoves[w.rootCount++] = {m, 0};
 
     // "go searchmoves": only the listed moves, when any of them is legal here.
     if (limits.searchMoveCount == 0) return;
@@ -119,12 +124,12 @@ int rootSearch(Worker& w, Position& pos, int depth, int lines) {
     const bool single = lines == 1;
 
     // Step 1. The root starts the reduction bookkeeping of every line.
-    pos.redcount[White] = pos.redcount[Black] = 0;
+    w.stack[0].redcount[White] = w.stack[0].redcount[Black] = 0;
 
     // Step 2. Announce the iteration and poll.
     const int iteration = depth / OnePly;
-    const bool reportMoves = single && w.index == 0 && iteration > CurrMoveAfterIteration && Quiet == 0
-                          && readClock(ClockMode) - c.time.start > CurrMoveDelaySeconds;
+    const bool reportMoves = single && w.index == 0 && iteration > CurrMoveAfterIteration && !c.limits.quiet
+                          && elapsedSeconds(c.time) > CurrMoveDelaySeconds;
     searchReply(w, "info depth %d\n", iteration);
     w.bestMoveChanges = 0;
     if (pollStops(w)) return 0;
@@ -161,7 +166,7 @@ int rootSearch(Worker& w, Position& pos, int depth, int lines) {
         for (int i = k; i < w.rootCount; i++) {
             if (stopped(w)) return 0;
             const Move m = w.rootMoves[i].move;
-            if (!makeSearchMove(w, pos, child, m)) continue;
+            if (!makeSearchMove(w, pos, child, m, 0)) continue;
             legal++;
             if (reportMoves) {
                 char text[6];

@@ -16,9 +16,14 @@ struct Worker;
 // 0 when the search was stopped.
 int rootSearch(Worker& w, Position& pos, int depth, int lines);
 
+// Readies the worker's ply state for a search of root at ply 0: its material-and-square sum
+// under the worker's evaluation tables, no reductions.
+void setRoot(Worker& w, const Position& root);
+
 // Fills the root list with the legal moves of pos in picker order (hash move and killers none),
-// scores 0, keeping only the limits' search moves when any of them is among them. Counts no
-// nodes.
+// scores 0, keeping only the limits' search moves when any of them is among them. The moves are
+// made as the search makes every move, and count as its nodes (iteration 1 starts the count
+// afresh after the list).
 void listRootMoves(Worker& w, const Position& pos);
 
 // "cp N" or "mate N" for a score, as the info lines write it (text needs 32 characters).

@@ -38,6 +38,11 @@ namespace {
 // meanwhile), NotPruned when its moves must be searched.
 constexpr int NotPruned = Infinite + 1;
 
+// The threat test after a failed null move (step 3.2) asks for a node shallower than the null
+// move's own least depth: with these numbers no node gets there, and the compiler drops the test.
+// Numbers that let it run would be a change of the search, to be measured like any other.
+static_assert(NullThreatBelowDepthHalfPlies <= NullMoveMinDepthHalfPlies);
+
 int pruneBeforeMoves(Worker& w, const Position& pos, int beta, int depth, int ply, int eval) {
     if (pos.incheck || std::abs(beta) > MateReported || eval < beta || pos.phase == 0) return NotPruned;
 
@@ -58,9 +63,7 @@ int pruneBeforeMoves(Worker& w, const Position& pos, int beta, int depth, int pl
     if (nullMove) {
         Position child;
         Move childPv[MaxPv];
-        makeMove(pos, child, NullMove);
-        w.nodes++;
-        child.reduced = 0;
+        makeSearchMove(w, pos, child, NullMove, ply);
         const int reduction = depth > DeepNullMoveAboveDepthHalfPlies ? DeepNullMoveReductionHalfPlies
                                                                       : NullMoveReductionHalfPlies;
         const int s = -zwSearch(w, child, 1 - beta, depth - reduction, ply + 1, childPv, 0);
@@ -71,7 +74,7 @@ int pruneBeforeMoves(Worker& w, const Position& pos, int beta, int depth, int pl
                 const int v = zwSearch(w, pos, beta, depth - NullVerifyReductionHalfPlies, ply, childPv, 0);
                 if (stopped(w)) return 0;
                 if (v >= beta) return beta;
-            } else if (depth < NullThreatBelowDepthHalfPlies && pos.reduced
+            } else if (depth < NullThreatBelowDepthHalfPlies && w.stack[ply].reduced
                        && threatConnected(pos, sideToMove(pos) ^ 1, pos.last, childPv[0])) {
                 return beta - 1;
             }
@@ -116,7 +119,7 @@ int search(Worker& w, const Position& pos, int alpha, int beta, int depth, int p
     // before any move.
     int eval = 0;
     if constexpr (!PvNode) {
-        eval = staticEval(w, pos);
+        eval = staticEval(w, pos, ply);
         if (const int pruned = pruneBeforeMoves(w, pos, beta, depth, ply, eval); pruned != NotPruned)
             return checkedNodeResult(pruned);
     }
@@ -153,7 +156,7 @@ int search(Worker& w, const Position& pos, int alpha, int beta, int depth, int p
     while (const Move m = pickerNext(picker)) {
         // Step 6.1. Make the move; an illegal one is dropped.
         if (m == excluded) continue;
-        if (!makeSearchMove(w, pos, child, m)) continue;
+        if (!makeSearchMove(w, pos, child, m, ply)) continue;
         moveCount++;
 
         int s = 0;
@@ -168,10 +171,14 @@ int search(Worker& w, const Position& pos, int alpha, int beta, int depth, int p
             const MoveExtension ext = moveExtension<Kind>(pos, child, m, passedPush, tactical);
             int extension = ext.halfPlies;
             const bool protectedMove = ext.protectedMove;
+            // The test searches this node's other moves, which take the child's ply state over
+            // meanwhile: the child's own comes back after it.
             if (PvNode && extension == 0 && m == hashMove && depth >= SingularMinDepthHalfPlies) {
                 const int bound = tableScore - SingularMarginCp;
+                const PlyState made = w.stack[ply + 1];
                 const int v = zwSearch(w, pos, bound, depth - SingularReductionHalfPlies, ply, childPv, m);
                 if (stopped(w)) return 0;
+                w.stack[ply + 1] = made;
                 extension = v <= bound ? 1 : 0;
             }
 
@@ -204,8 +211,9 @@ int search(Worker& w, const Position& pos, int alpha, int beta, int depth, int p
                 && (depth > ThreatTestMaxDepthHalfPlies || !moveThreatens(child))) {
                 constexpr int base = PvNode ? PvReductionBaseHalfPlies : ZwReductionBaseHalfPlies;
                 reduction = int(base + lateMoveReduction(lateCount));
-                child.redcount[us] = uint8_t(child.redcount[us] + reduction);
-                if (child.redcount[us] < child.redcount[them]) reduction = 1;
+                uint8_t* redcount = w.stack[ply + 1].redcount;
+                redcount[us] = uint8_t(redcount[us] + reduction);
+                if (redcount[us] < redcount[them]) reduction = 1;
             }
 
             // Step 6.6. Search. The first move of a principal-variation node gets the full window.
@@ -217,9 +225,9 @@ int search(Worker& w, const Position& pos, int alpha, int beta, int depth, int p
                 s = -search<NodeKind::Pv>(w, child, -beta, -alpha, newDepth, ply + 1, childPv, 0);
             } else {
                 if (reduction) {
-                    child.reduced = 1;
+                    w.stack[ply + 1].reduced = 1;
                     s = -search<Zw>(w, child, -alpha - 1, -alpha, newDepth - reduction, ply + 1, childPv, 0);
-                    child.reduced = 0;
+                    w.stack[ply + 1].reduced = 0;
                     if (stopped(w)) return 0;
                     if (s <= alpha) continue;
                 }

@@ -2,12 +2,10 @@
 
 #include "board/attacks.h"
 #include "board/zobrist.h"
-#include "eval/params.h"
 #include "search/node.h"
 
-void initEngine() {
+void initTables() {
     initReductionTable();
     initAttacks();
     initKeys();
-    initEvalTables();
 }

@@ -2,6 +2,6 @@
 // fuzz targets all start here.
 #pragma once
 
-// Fills the start-up tables (attacks, keys, the evaluation from the current parameters, the
-// late-move reductions). The tables come out the same on every call.
-void initEngine();
+// Fills the process-wide tables, the same for every engine and every evaluation: attacks, keys and
+// the late-move reductions. The tables come out the same on every call.
+void initTables();

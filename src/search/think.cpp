@@ -7,8 +7,6 @@
 
 #include "board/display.h"
 #include "board/move.h"
-#include "board/psq.h"
-#include "frame/cmdline.h"
 #include "frame/log.h"
 #include "platform/platform.h"
 #include "search/control.h"
@@ -44,12 +42,20 @@ template <typename Condition>
 void holdWhile(SearchControl& c, Condition&& keepWaiting) {
     while (keepWaiting() && !heardQuit(c)) {
         if (c.poll) {
-            c.poll();
+            c.poll(c.pollContext);
             waitForInput();
         } else {
             sleepOneMillisecond();
         }
     }
+}
+
+// The root lines a search of these limits finds each iteration, and the lines it reports: as
+// many as the GUI asked for (MultiPV), or the weaker player's choice when it is wider.
+int reportedLines(const SearchLimits& limits) { return limits.multiPv > 1 ? limits.multiPv : 1; }
+int searchedLines(const SearchLimits& limits) {
+    const int reported = reportedLines(limits);
+    return limits.weaker.Lines > reported ? limits.weaker.Lines : reported;
 }
 
 // Lazy SMP: the helpers search the same root through the shared table, each from its own copy of
@@ -59,8 +65,7 @@ void holdWhile(SearchControl& c, Condition&& keepWaiting) {
 void helperSearch(void* context) {
     Worker& w = *static_cast<Worker*>(context);
     const SearchControl& c = *w.control;
-    const int reported = c.limits.multiPv > 1 ? c.limits.multiPv : 1;
-    const int lines = c.limits.weaker.Lines > reported ? c.limits.weaker.Lines : reported;
+    const int lines = searchedLines(c.limits);
     // Past the main worker's last iteration too, so that no helper idles while the main worker
     // finishes its own: the main worker stops them.
     const int iterations = std::max(maxIterations(c.limits), WaitingSearchIterations);
@@ -82,6 +87,7 @@ void startHelpers(SearchControl& c, const Position& root) {
         }
         startWorker(helper, c, i);
         helper.root = root;
+        setRoot(helper, root);
         startThread(helper.thread, helperSearch, &helper);
     }
 }
@@ -114,50 +120,56 @@ int finishAsWeakerPlayer(Worker& w, int score, char* text) {
     if (weaker.HoldShare > 0 && clocked && c.heard) {
         const double holdUntil = c.time.start + weaker.HoldShare * c.time.target;
         holdWhile(c, [&] {
-            return !c.stopRequested.load() && readClock(ClockMode) < holdUntil
-                && readClock(ClockMode) < c.time.hardLimit;
+            return !c.stopRequested.load() && clockNow(c.time) < holdUntil
+                && clockNow(c.time) < c.time.hardLimit;
         });
     }
     return score;
 }
 
-}  // namespace
-
-int think(Worker& w, SearchControl& c, Position& pos) {
-    // Step 1. Per-search state: no killers, nothing reported yet. The root's running sums are
-    // recomputed, since a personality may have changed the square values since the position was
-    // set. The first search after start-up (or after the table was turned on) also empties the
-    // table and the history; every search starts a new table generation.
-    if (w.clearAtNextSearch) clearHistory(w.history);
-    computePsqPhase(pos);
-    if (tablePresent(*c.table)) {
-        if (w.clearAtNextSearch) {
-            clear(*c.table);
-            w.clearAtNextSearch = false;
-        }
-        nextAge(*c.table);
+// Step 1 of a search: per-search state (no killers, nothing reported yet, the root's running
+// sums under the tables in use); the first search after start-up or Clear Hash also empties the
+// history, and the table when there is one; every search starts a new table generation. Then the
+// helpers start, the clock runs and the log gets the board and the iteration table's head.
+void beginSearch(Worker& w, SearchControl& c, const Position& pos) {
+    if (w.clearAtNextSearch) {
+        clearHistory(w.history);
+        if (tablePresent(*c.table)) clear(*c.table);
+        w.clearAtNextSearch = false;
     }
+    if (tablePresent(*c.table)) nextAge(*c.table);
     startWorker(w, c);
+    setRoot(w, pos);
     startHelpers(c, pos);
 
-    // Step 2. The clock and the checkpoints.
-    startClock(c.time, c.limits, sideToMove(pos), readClock(ClockMode));
+    startClock(c.time, c.limits, sideToMove(pos));
 
-    // Step 3. The log's header: the board and the iteration table's head.
     showBoard(pos);
     writeLog("DEPTH      TIME         NODES      KNPS    SCORE   PRINCIPAL VARIATION\n");
     writeLog(
         "-----  --------  ------------  --------  -------   -------------------------------------------------\n");
+}
 
-    // Step 4. Iterations, each reported in the log and to the GUI, until the time, a mate or the
-    // iteration limit ends them. A ponder search goes on past its time until "ponderhit". With
-    // several lines wanted (MultiPV, or a weaker player choosing among them) each iteration
-    // finds them all and reports as many as the GUI asked for.
-    char line[MaxPv * 6 + 1];
+// Whether the clock's checkpoints say that the iteration just completed is the last: an easy
+// move past its share of the time, a best move that stood all iteration past the stable share,
+// one that changed past the unstable share.
+bool pastCheckpoint(const Worker& w, const SearchControl& c, int iteration) {
+    const double now = clockNow(c.time);
+    return (iteration > EasyMoveAfterIteration && w.easyMove && now >= c.time.easyTime)
+        || (now > c.time.stableTime && w.bestMoveChanges == 1)
+        || (now > c.time.unstableTime && w.bestMoveChanges > 1);
+}
+
+// Step 2: iterations, each reported in the log and to the GUI, until the time, a mate or the
+// iteration limit ends them. A ponder search goes on past its time until "ponderhit". With several
+// lines wanted (MultiPV, or a weaker player choosing among them) each iteration finds them all and
+// reports as many as the GUI asked for. Returns the score of line 1 of the last iteration; line
+// receives the text of the line last reported.
+int iterate(Worker& w, SearchControl& c, Position& pos, char* line) {
     int score = 0;
     bool timeUp = false;
-    const int reported = c.limits.multiPv > 1 ? c.limits.multiPv : 1;
-    const int lines = c.limits.weaker.Lines > reported ? c.limits.weaker.Lines : reported;
+    const int reported = reportedLines(c.limits);
+    const int lines = searchedLines(c.limits);
     const int iterations = maxIterations(c.limits);
     for (int depth = FirstIterationDepthHalfPlies, iteration = 1;; depth += OnePly, iteration++) {
         const int found = rootSearch(w, pos, depth, lines);
@@ -177,13 +189,7 @@ int think(Worker& w, SearchControl& c, Position& pos) {
         writeLog("%5d  %8.1f  %12" PRIu64 "  %8.1f  %7.2f   %s\n", iteration, elapsed, nodes,
                  double(nodes) * 0.001 / (elapsed + 0.01), score * 0.01, line);
 
-        if (!timeUp) {
-            const double now = readClock(ClockMode);
-            if ((iteration > EasyMoveAfterIteration && w.easyMove && now >= c.time.easyTime)
-                || (now > c.time.stableTime && w.bestMoveChanges == 1)
-                || (now > c.time.unstableTime && w.bestMoveChanges > 1))
-                timeUp = true;
-        }
+        if (!timeUp) timeUp = pastCheckpoint(w, c, iteration);
         // "go mate": a mate short enough ends the search and answers at once; "go infinite mate"
         // still holds its bestmove until "stop".
         if (c.limits.mate > 0 && mateMoves(score) > 0 && mateMoves(score) <= c.limits.mate) {
@@ -194,36 +200,29 @@ int think(Worker& w, SearchControl& c, Position& pos) {
         if (std::abs(score) > MateBound) break;
         if (iteration >= iterations) break;
     }
+    return score;
+}
 
-    stopHelpers(c);
-    score = finishAsWeakerPlayer(w, score, line);
+// Step 4: the pawn table's statistics in the log.
+void logPawnTable(const Worker& w) {
+    if (!LogFile) return;
+    const uint64_t hits = w.caches.pawns.hits, probes = w.caches.pawns.probes;
+    writeLog("\nEtable statistics: %12" PRIu64 " hits  %12" PRIu64 " probes   Rate = %8.3f percent\n", hits,
+             probes, probes ? 100.0 * double(hits) / double(probes) : 0.0);
+}
 
-    // Step 5. The total time in the log.
-    writeLog("Total move time %8.1f\n", elapsedSeconds(c.time));
-
-    // Step 6. A ponder or infinite search holds its bestmove until "stop" (or, pondering,
-    // "ponderhit"), whatever else ended its iterations. With nobody to send them it does not wait.
-    if (c.heard)
-        holdWhile(c, [&] { return !c.stopRequested.load() && (c.infinite.load() || c.ponder.load()); });
-
-    // Step 7. Pawn-table statistics in the log.
-    if (LogFile) {
-        const uint64_t hits = w.caches.pawns.hits, probes = w.caches.pawns.probes;
-        writeLog("\nEtable statistics: %12" PRIu64 " hits  %12" PRIu64 " probes   Rate = %8.3f percent\n", hits,
-                 probes, probes ? 100.0 * double(hits) / double(probes) : 0.0);
-    }
-
-    // Step 8. bestmove, with the reply expected from the same reported line. A search stopped
-    // before its first iteration completed still answers with a legal move, also when the stop
-    // came before the root had listed its moves.
+// Step 5: bestmove, with the reply expected from the same reported line. A search stopped before
+// its first iteration completed still answers with a legal move, also when the stop came before
+// the root had listed its moves. From here on the command loop carries out every command again;
+// after "quit" nothing is sent.
+void sendBestMove(Worker& w, SearchControl& c, const Position& pos) {
     if (!w.reportedPv[0] && w.rootCount == 0) listRootMoves(w, pos);
     char best[6] = "0000", ponder[6] = "";
     if (w.reportedPv[0]) moveText(w.reportedPv[0], best);
     else if (w.rootCount > 0) moveText(w.rootMoves[0].move, best);
     if (w.reportedPv[0] && w.reportedPv[1]) moveText(w.reportedPv[1], ponder);
-    // From here on the command loop carries out every command again; after "quit" nothing is sent.
     c.running.store(false);
-    if (c.quitting.load()) return score;
+    if (c.quitting.load()) return;
     if (ponder[0]) {
         searchReply(w, "bestmove %s ponder %s\n", best, ponder);
         writeLog("bestmove %s ponder %s\n", best, ponder);
@@ -231,5 +230,25 @@ int think(Worker& w, SearchControl& c, Position& pos) {
         writeLog("bestmove %s\n", best);
         searchReply(w, "bestmove %s\n", best);
     }
+}
+
+}  // namespace
+
+int think(Worker& w, SearchControl& c, Position& pos) {
+    beginSearch(w, c, pos);
+    char line[MaxPv * 6 + 1];
+    int score = iterate(w, c, pos, line);
+    stopHelpers(c);
+
+    // Step 3. The weaker player's pick and pace, the total time in the log, and a ponder or
+    // infinite search holds its bestmove until "stop" (or, pondering, "ponderhit"), whatever else
+    // ended its iterations. With nobody to send them it does not wait.
+    score = finishAsWeakerPlayer(w, score, line);
+    writeLog("Total move time %8.1f\n", elapsedSeconds(c.time));
+    if (c.heard)
+        holdWhile(c, [&] { return !c.stopRequested.load() && (c.infinite.load() || c.ponder.load()); });
+
+    logPawnTable(w);
+    sendBestMove(w, c, pos);
     return score;
 }

@@ -1,7 +1,6 @@
 #include "search/timeman.h"
 
 #include "board/types.h"
-#include "frame/cmdline.h"
 #include "frame/log.h"
 #include "platform/platform.h"
 #include "search/limits.h"
@@ -48,8 +47,10 @@ TimeAllocation allocateTime(const SearchLimits& limits, int side) {
     return {goal, hard};
 }
 
-void startClock(TimeManager& time, const SearchLimits& limits, int side, double now) {
+void startClock(TimeManager& time, const SearchLimits& limits, int side) {
     const TimeAllocation a = allocateTime(limits, side);
+    time.clockMode = limits.clockMode;
+    const double now = clockNow(time);
     time.start = now;
     time.target = a.target;
     time.hardLimit = now + a.hardLimit;
@@ -58,7 +59,9 @@ void startClock(TimeManager& time, const SearchLimits& limits, int side, double 
     time.unstableTime = now + UnstableShare * a.target;
 }
 
+double clockNow(const TimeManager& time) { return readClock(time.clockMode); }
+
 double elapsedSeconds(const TimeManager& time) {
-    const double elapsed = readClock(ClockMode) - time.start;
+    const double elapsed = clockNow(time) - time.start;
     return elapsed < 0 ? 0 : elapsed;
 }

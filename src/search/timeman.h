@@ -6,7 +6,8 @@
 struct SearchLimits;
 
 struct TimeManager {
-    double start;         // clock reading (with ClockMode) when the search started
+    int clockMode;        // readClock's mode, from the limits (-cpu on the command line)
+    double start;         // clock reading when the search started
     double target;        // seconds the search aims to spend
     double hardLimit;     // clock reading past which any poll stops the search
     double easyTime;      // an easy move stops the deepening past this reading
@@ -25,8 +26,11 @@ struct TimeAllocation {
 // the log.
 TimeAllocation allocateTime(const SearchLimits& limits, int side);
 
-// Starts the clock of a search at now: the allocation and the checkpoints from it.
-void startClock(TimeManager& time, const SearchLimits& limits, int side, double now);
+// Starts the clock of a search now: the allocation and the checkpoints from it.
+void startClock(TimeManager& time, const SearchLimits& limits, int side);
+
+// The clock as the search reads it.
+double clockNow(const TimeManager& time);
 
 // Seconds since the search started, never negative.
 double elapsedSeconds(const TimeManager& time);

@@ -7,6 +7,12 @@
 #include "search/control.h"
 #include "search/tunables.h"
 
+namespace {
+
+void clearSearchSection(Worker& w) { std::memset(static_cast<WorkerSearch*>(&w), 0, sizeof(WorkerSearch)); }
+
+}  // namespace
+
 Worker* createWorker() {
     // The block reads as zeros, and a Worker of zeros is a worker with nothing remembered (every
     // cache entry and count empty): its pages are taken only as its searches touch them.
@@ -30,29 +36,22 @@ void resetWorker(Worker& worker) {
     worker.pollCounter = 0;
     worker.random = 0;
     worker.clearAtNextSearch = true;
+    clearSearchSection(worker);
     worker.pollMask = PollIntervalNodes - 1;
 }
 
 void clearWorkerMemory(Worker& worker) {
-    clearEvalCaches(worker.caches);
+    if (worker.eval) clearEvalCaches(worker.caches, *worker.eval);
     clearHistory(worker.history);
 }
 
 void startWorker(Worker& w, SearchControl& control, int index) {
+    clearSearchSection(w);
     w.control = &control;
     w.index = index;
+    w.eval = control.eval;
     w.table = *control.table;
-    const SearchLimits& limits = control.limits;
-    w.pollMask = pollMask(limits);
-    w.nodes = 0;
+    w.pollMask = pollMask(control.limits);
     w.publishedNodes.store(0);
-    w.quietKillers = {};
-    w.evasionKillers = {};
-    w.rootCount = 0;
-    w.bestMoveChanges = 0;
-    w.easyMove = 0;
-    w.completedLines = 0;
-    w.completedIteration = 0;
-    std::memset(w.reportedPv, 0, sizeof w.reportedPv);
-    refreshEvalCaches(w.caches);
+    refreshEvalCaches(w.caches, *w.eval);
 }

@@ -1,10 +1,11 @@
 // The worker: everything one search writes, in one record, handed to every node. A search has
 // one worker per thread; each worker's record is its own, and the only things workers share are
-// the transposition table and the control block.
+// the transposition table, the evaluation's tables (read only) and the control block.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <type_traits>
 
 #include "board/position.h"
 #include "board/types.h"
@@ -33,27 +34,39 @@ struct KillerTable {
     Move second[MaxPly];
 };
 
-struct Worker {
-    // ---- Kept between searches; emptied by clearWorkerMemory (and the history also before the
-    // first search after start-up, or after the table was turned on: clearAtNextSearch).
+// What the search keeps for each ply of the line it stands on, entry ply for the node at that
+// ply: written by the move that leads there (makeSearchMove), read by the node and its children.
+struct PlyState {
+    ScorePair psq;        // the position's material-and-square sum (eval/material.h)
+    uint8_t reduced;      // 1 while the node is searched by a reduced move
+    uint8_t redcount[2];  // reductions accumulated per colour along the line to the node
+};
 
+// ---- Kept between searches; emptied by clearWorkerMemory (and the history also before the
+// first search after start-up or Clear Hash: clearAtNextSearch).
+struct WorkerMemory {
     // The evaluation's caches come first: the pawn table then starts the worker's block, which
     // createWorker puts on a large page where the system gives them.
     EvalCaches caches;
     HistoryTable history;
     uint32_t pollCounter;    // never reset: input and clock are polled when its low bits wrap
     uint64_t random;         // the weaker player's dice, never 0 once seeded
-    bool clearAtNextSearch;  // the table and the history are emptied before the next search
+    bool clearAtNextSearch;  // the history (and the table, when there is one) is emptied first
+    ThreadHandle thread;     // the thread a helper searches in
+};
 
-    // ---- Reset by every search (startWorker).
+// ---- A search's own: startWorker empties the whole section (every field 0) before it sets the
+// few that start otherwise, so that a field added here is reset with the rest.
+struct WorkerSearch {
     SearchControl* control;  // the search this worker serves
     int index;               // 0: the main worker, which reports and owns the clock; 1, 2, ... helpers
+    const EvalTables* eval;  // the evaluation's tables, shared by every worker
     TransTable table;        // the shared table's descriptor, copied when the search starts
     uint32_t pollMask;       // the nodes between polls less 1, from the limits
     uint64_t nodes;          // legal moves made (null moves and delta-pruned captures included)
-    std::atomic<uint64_t> publishedNodes;  // nodes as of the last poll, for the main worker's sums
     KillerTable quietKillers;
     KillerTable evasionKillers;
+    PlyState stack[MaxPly + 1];
 
     // The root list, built at iteration 1 (ordered by the full-window scores found there); the best
     // move of each iteration moves to its front.
@@ -68,9 +81,17 @@ struct Worker {
     int completedIteration;
     Move reportedPv[MaxPv];  // the last line reported to the GUI; bestmove and ponder come from it
 
-    // A helper's own copy of the root and the thread it searches it in.
-    Position root;
-    ThreadHandle thread;
+    Position root;  // a helper's own copy of the root
+};
+
+// A plain record, so that the section can be emptied byte by byte and nothing of the worker
+// shares its bytes.
+static_assert(std::is_trivially_copyable_v<WorkerSearch> && std::is_standard_layout_v<WorkerSearch>);
+
+struct Worker : WorkerMemory, WorkerSearch {
+    // Nodes as of the last poll, for the main worker's sums; set to 0 by startWorker too (an
+    // atomic cannot be put back with the rest of the search's section).
+    std::atomic<uint64_t> publishedNodes;
 };
 
 // A new worker with nothing remembered (empty caches and history, the table and the history to
@@ -86,8 +107,8 @@ void resetWorker(Worker& worker);
 // history ("Clear Hash").
 void clearWorkerMemory(Worker& worker);
 
-// Readies the worker for a search under control as its index-th worker: the per-search section
-// reset, the evaluation caches emptied if the evaluation tables changed since, the poll interval
-// set from the limits, and the table's descriptor copied (its buckets stay shared), so call it once
-// the table is cleared and aged for the search.
+// Readies the worker for a search under control as its index-th worker: a fresh search section,
+// the evaluation caches emptied if they were made with other tables, the poll interval set from
+// the limits, and the table's descriptor copied (its buckets stay shared), so call it once the
+// table is cleared and aged for the search.
 void startWorker(Worker& worker, SearchControl& control, int index = 0);

@@ -16,7 +16,6 @@
 #include "search/tt.h"
 #include "uci/commands.h"
 #include "uci/go.h"
-#include "uci/options.h"
 #include "uci/terminal.h"
 #include "uci/uci.h"
 
@@ -141,43 +140,48 @@ GoParameters parseGo(int count, char** words) {
     return go;
 }
 
-void commandGo(int count, char** words) {
+void commandGo(Engine& e, int count, char** words) {
     GoParameters go = parseGo(count, words);
     // "go perft N" counts instead of searching (a terminal command, beyond what GUIs send).
     if (go.perft) {
-        commandPerft(go.perftDepth);
+        commandPerft(e, go.perftDepth);
         return;
     }
     // A refused position leaves nothing to search; a search before any position searches the
     // start position.
-    if (!gamePositionReady()) {
+    if (!gamePositionReady(e)) {
         sendLine("bestmove 0000\n");
         writeLog("no valid position: bestmove 0000\n");
         return;
     }
     // The web build takes its table here, at the first search (search/tt.h says why).
-    if (HashAtFirstSearch && Hash > 0 && !tablePresent(Engine.table) && !resizeTable(Engine, Hash)) {
-        sendLine("info string Hash table of %d meg could not be allocated, running without one\n", Hash);
-        Hash = 0;
+    OptionValues& options = e.options;
+    if (HashAtFirstSearch && options.hash > 0 && !tablePresent(e.pool.table)
+        && !resizeTable(e.pool, options.hash)) {
+        sendLine("info string Hash table of %d meg could not be allocated, running without one\n",
+                 options.hash);
+        options.hash = 0;
     }
-    go.overhead = MoveOverhead * 0.001;
-    Position& root = GameHistory[GamePly];
+    go.overhead = options.moveOverhead * 0.001;
+    Position& root = gamePosition(e);
     SearchLimits limits = searchLimits(go, sideToMove(root));
+    limits.clockMode = e.clockMode;
+    limits.quiet = e.quiet;
 
     // What the GUI adds to the plain search: the root moves to consider, the lines to report and
     // a weaker player's plan (whose node budget, when smaller, replaces the GUI's).
-    limits.multiPv = MultiPv;
+    limits.multiPv = options.multiPv;
     if (go.searchMoveCount > 0) takeSearchMoves(root, go, limits);
     // A weaker player searches in one thread: its strength is set by a node budget.
-    int threads = Threads;
-    if (LimitStrength) {
-        const StrengthPlan plan = strengthPlan(StrengthElo);
+    int threads = options.threads;
+    if (options.limitStrength) {
+        const StrengthPlan plan = strengthPlan(options.elo);
         if (plan.nodes && plan.nodes < limits.nodes) limits.nodes = plan.nodes;
         limits.weaker = plan.play;
-        Worker& main = *Engine.workers[0];
+        Worker& main = *e.pool.workers[0];
         if (main.random == 0) main.random = uint64_t(readClock(0) * 1e6) | 1;
         threads = 1;
     }
-    if (SearchBesideInput) startSearch(Engine, root, limits, threads);
-    else runSearch(Engine, root, limits, uciPoll, threads);
+    if (e.searchBesideInput) startSearch(e.pool, root, limits, e.eval, threads);
+    else runSearch(e.pool, root, limits, e.eval, {uciPollInput, &e}, threads);
 }

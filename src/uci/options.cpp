@@ -1,3 +1,6 @@
+#include "uci/options.h"
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -8,18 +11,7 @@
 #include "search/pool.h"
 #include "search/strength.h"
 #include "search/tt.h"
-#include "uci/commands.h"
-#include "uci/options.h"
 #include "uci/personality.h"
-#include "uci/uci.h"
-
-int Hash = HashDefaultMegabytes;
-int Ponder = 1;
-int MultiPv = 1;
-int LimitStrength = 0;
-int StrengthElo = FullStrengthElo;
-int MoveOverhead = 0;
-int Threads = 1;
 
 namespace {
 
@@ -41,83 +33,95 @@ void appendWord(char* text, int room, const char* word) {
 // The text after the blank that precedes the first collected word.
 const char* afterBlank(const char* text) { return text[0] == ' ' ? text + 1 : text; }
 
-// Hash value in megabytes: decimal, cut to 0..HashMaxMegabytes.
-int hashMegabytes(const char* text) {
-    const long long value = std::strtoll(text, nullptr, 10);
-    if (value < 1) return 0;
-    return value > HashMaxMegabytes ? HashMaxMegabytes : int(value);
+// A spin value: decimal, held to the row's range; false when the text is no number at all (a
+// typing error in a GUI's dialog, say), which changes nothing.
+bool spinValue(const UciOption& o, const char* text, int& value) {
+    char* end = nullptr;
+    const long long number = std::strtoll(text, &end, 10);
+    if (end == text) return false;
+    value = number < o.min ? o.min : number > o.max ? o.max : int(number);
+    return true;
 }
 
-void setHash(const char* value) {
-    // A value that is no number at all (a typing error in a GUI's dialog, say) changes nothing.
-    char* end = nullptr;
-    std::strtoll(value, &end, 10);
-    if (end == value) {
+// ---- The generic setters: a check option or a spin option, the value going to o.value.
+
+void setCheck(Engine& e, const UciOption& o, const char* value, const char*) {
+    int& option = e.options.*o.value;
+    option = std::strcmp(value, "true") == 0;
+    sendLine("info string %s set to %s\n", o.name, option ? "true" : "false");
+    writeLog("%s set to %d\n", o.name, option);
+}
+
+void setSpin(Engine& e, const UciOption& o, const char* value, const char*) {
+    int& option = e.options.*o.value;
+    if (!spinValue(o, value, option)) {
+        sendLine("info string %s value \"%s\" is not a number; it stays %d\n", o.name, value, option);
+        return;
+    }
+    sendLine("info string %s set to %d\n", o.name, option);
+    writeLog("%s set to %d\n", o.name, option);
+}
+
+// ---- The options whose setting does more than store a value.
+
+void setPonder(Engine& e, const UciOption&, const char* value, const char*) {
+    e.options.ponder = std::strcmp(value, "true") == 0;
+    sendLine("info string ponder set %s\n", e.options.ponder ? "ON" : "OFF");
+    writeLog("Ponder set to %d\n", e.options.ponder);
+}
+
+// "Hash": the table freed and a cleared one of the new size allocated now (0 or less: none).
+void setHash(Engine& e, const UciOption& o, const char* value, const char*) {
+    int megabytes = 0;
+    if (!spinValue(o, value, megabytes)) {
         sendLine("info string Hash value \"%s\" is not a number; the table is kept\n", value);
         writeLog("Hash value %s is not a number\n", value);
         return;
     }
-    Hash = hashMegabytes(value);
-    const bool allocated = resizeTable(Engine, Hash);
-    if (Hash < 1) {
+    e.options.hash = megabytes;
+    const bool allocated = resizeTable(e.pool, megabytes);
+    if (megabytes < 1) {
         sendLine("info string Hash tables turned OFF\n");
         writeLog("Hash tables turned off\n");
         return;
     }
     if (!allocated) {
-        sendLine("info string Hash table of %d meg could not be allocated, running without one\n", Hash);
-        writeLog("Hash table of %d meg could not be allocated\n", Hash);
-        Hash = 0;
+        sendLine("info string Hash table of %d meg could not be allocated, running without one\n", megabytes);
+        writeLog("Hash table of %d meg could not be allocated\n", megabytes);
+        e.options.hash = 0;
         return;
     }
-    sendLine("info string Hash table size is now %d meg\n", Hash);
-}
-
-// A spin option: a decimal value, cut to [low, high]; a value that is no number changes nothing.
-void setSpin(const char* shownName, const char* value, int low, int high, int& option) {
-    char* end = nullptr;
-    const long long number = std::strtoll(value, &end, 10);
-    if (end == value) {
-        sendLine("info string %s value \"%s\" is not a number; it stays %d\n", shownName, value, option);
-        return;
-    }
-    option = number < low ? low : number > high ? high : int(number);
-    sendLine("info string %s set to %d\n", shownName, option);
-    writeLog("%s set to %d\n", shownName, option);
+    sendLine("info string Hash table size is now %d meg\n", megabytes);
 }
 
 // "Threads": the search's workers, one per thread, made or freed now (between searches).
-void setThreads(const char* value) {
-    int count = Threads;
-    const int most = HasThreads ? MaxThreads : 1;
-    char* end = nullptr;
-    const long long number = std::strtoll(value, &end, 10);
-    if (end == value) {
-        sendLine("info string Threads value \"%s\" is not a number; it stays %d\n", value, Threads);
+void setThreads(Engine& e, const UciOption& o, const char* value, const char*) {
+    int count = e.options.threads;
+    if (!spinValue(o, value, count)) {
+        sendLine("info string Threads value \"%s\" is not a number; it stays %d\n", value, e.options.threads);
         return;
     }
-    count = number < 1 ? 1 : number > most ? most : int(number);
-    if (!setThreadCount(Engine, count)) {
-        sendLine("info string %d threads could not be had; Threads stays %d\n", count, Threads);
+    if (!setThreadCount(e.pool, count)) {
+        sendLine("info string %d threads could not be had; Threads stays %d\n", count, e.options.threads);
         writeLog("%d threads could not be had\n", count);
         return;
     }
-    Threads = count;
-    sendLine("info string Threads set to %d\n", Threads);
-    writeLog("Threads set to %d\n", Threads);
+    e.options.threads = count;
+    sendLine("info string Threads set to %d\n", count);
+    writeLog("Threads set to %d\n", count);
 }
 
 // "Clear Hash": everything a search remembers of earlier ones, as at start-up.
-void clearHash() {
-    clearPool(Engine);
+void clearHash(Engine& e, const UciOption&, const char*, const char*) {
+    clearPool(e.pool);
     sendLine("info string hash table, pawn table, evaluation cache and history cleared\n");
     writeLog("Clear Hash\n");
 }
 
-// The personality path is taken from the line as the GUI wrote it, so that its case and its
+// "personalityFile": the path is taken from the line as the GUI wrote it, so that its case and its
 // inner blanks survive: it starts one character after the first "value".
-void setPersonality(const char* line) {
-    const char* found = std::strstr(line, "value");
+void setPersonality(Engine& e, const UciOption&, const char*, const char* line) {
+    const char* found = line ? std::strstr(line, "value") : nullptr;
     if (!found) {
         sendLine("info string personality file parse error\n");
         return;
@@ -126,7 +130,9 @@ void setPersonality(const char* line) {
     if (*start) start++;
     while (*start == ' ' || *start == '\t') start++;
 
-    static char path[PathRoom];
+    // The line itself is at most PathRoom - 1 characters, so the path fits this room whole.
+    char* path = static_cast<char*>(std::malloc(PathRoom));
+    if (!path) return;
     size_t length = std::strlen(start);
     if (length > PathRoom - 1) length = PathRoom - 1;
     std::memcpy(path, start, length);
@@ -134,13 +140,127 @@ void setPersonality(const char* line) {
     path[length] = '\0';
 
     // The table's scores were searched with the old parameters.
-    if (loadPersonality(path) && tablePresent(Engine.table)) clear(Engine.table);
+    if (loadPersonality(e, path) && tablePresent(e.pool.table)) clear(e.pool.table);
     sendLine("info string personality file = |%s|\n", path);
+    std::free(path);
+}
+
+const char* kindName(OptionKind kind) {
+    switch (kind) {
+    case OptionKind::Check: return "check";
+    case OptionKind::Spin: return "spin";
+    case OptionKind::Button: return "button";
+    case OptionKind::String: return "string";
+    case OptionKind::Combo: return "combo";
+    }
+    return "";
+}
+
+// The default as "uci" writes it after "default" (none for a button).
+void defaultText(const UciOption& o, char* text, size_t room) {
+    switch (o.kind) {
+    case OptionKind::Check: std::snprintf(text, room, "%s", o.defaultValue ? "true" : "false"); break;
+    case OptionKind::Spin: std::snprintf(text, room, "%d", o.defaultValue); break;
+    case OptionKind::String:
+    case OptionKind::Combo: std::snprintf(text, room, "%s", o.defaultText); break;
+    case OptionKind::Button: text[0] = 0; break;
+    }
 }
 
 }  // namespace
 
-void commandSetOption(int count, char** words, const char* line) {
+// In the order "uci" lists them.
+const UciOption UciOptions[] = {
+    {"Ponder", OptionKind::Check, 1, 0, 0, nullptr, nullptr, &OptionValues::ponder, setPonder,
+     "reported only (\"info string ponder set ON\" or \"OFF\"): the engine ponders whenever the GUI sends "
+     "\"go ponder\""},
+    {"Hash", OptionKind::Spin, HashDefaultMegabytes, 0, HashMaxMegabytes, nullptr, nullptr, &OptionValues::hash,
+     setHash,
+     "megabytes of transposition table, 0 for none; setting it frees the table and allocates a cleared "
+     "one"},
+    {"Threads", OptionKind::Spin, 1, 1, HasThreads ? MaxThreads : 1, nullptr, nullptr, &OptionValues::threads,
+     setThreads,
+     "search threads (Lazy SMP): the main thread reports and keeps the clock, the others search the same "
+     "position through the shared table; at 1 the plain search"},
+    {"personalityFile", OptionKind::String, 0, 0, 0, "<empty>", nullptr, nullptr, setPersonality,
+     "a file of evaluation parameters to load (its path, case and inner blanks kept); the evaluation's "
+     "tables are rebuilt from it"},
+    {"MultiPV", OptionKind::Spin, 1, 1, MaxLines, nullptr, nullptr, &OptionValues::multiPv, setSpin,
+     "root lines searched and reported, best first; bestmove is line 1's move"},
+    {"UCI_LimitStrength", OptionKind::Check, 0, 0, 0, nullptr, nullptr, &OptionValues::limitStrength, setCheck,
+     "plays at the strength UCI_Elo names"},
+    {"UCI_Elo", OptionKind::Spin, FullStrengthElo, WeakestElo, FullStrengthElo, nullptr, nullptr,
+     &OptionValues::elo, setSpin,
+     "the strength with UCI_LimitStrength on, calibrated against stockfish's levels; the highest is full "
+     "strength"},
+    {"Clear Hash", OptionKind::Button, 0, 0, 0, nullptr, nullptr, nullptr, clearHash,
+     "empties the transposition table, the pawn table, the evaluation cache and the move history"},
+    {"Move Overhead", OptionKind::Spin, 0, 0, MaxMoveOverhead, nullptr, nullptr, &OptionValues::moveOverhead,
+     setSpin,
+     "milliseconds kept back from the clock (and from a movetime) for a GUI or a server that loses time "
+     "in transit"},
+};
+const int UciOptionCount = int(sizeof UciOptions / sizeof UciOptions[0]);
+
+void writeOptionLines(void (*write)(const char* format, ...)) {
+    for (const UciOption& o : UciOptions) {
+        char text[256];
+        defaultText(o, text, sizeof text);
+        switch (o.kind) {
+        case OptionKind::Button: write("option name %s type button\n", o.name); break;
+        case OptionKind::Spin:
+            write("option name %s type spin default %s min %d max %d\n", o.name, text, o.min, o.max);
+            break;
+        case OptionKind::Combo: {
+            char vars[512] = "";
+            char choices[512];
+            std::snprintf(choices, sizeof choices, "%s", o.choices);
+            char* words[32];
+            const int n = splitWords(choices, words, 32);
+            for (int i = 0; i < n; i++)
+                appendWord(vars, int(sizeof vars), "var"), appendWord(vars, int(sizeof vars), words[i]);
+            write("option name %s type combo default %s%s\n", o.name, text, vars);
+            break;
+        }
+        default: write("option name %s type %s default %s\n", o.name, kindName(o.kind), text); break;
+        }
+    }
+}
+
+void writeOptionHelp(void (*writeLine)(const char* line)) {
+    for (const UciOption& o : UciOptions) {
+        char text[256], range[64] = "", line[1024];
+        defaultText(o, text, sizeof text);
+        if (o.kind == OptionKind::Spin) std::snprintf(range, sizeof range, " %d to %d,", o.min, o.max);
+        if (o.kind == OptionKind::Button)
+            std::snprintf(line, sizeof line, "    %-18s button: %s", o.name, o.help);
+        else
+            std::snprintf(line, sizeof line, "    %-18s %s%s default %s: %s", o.name, kindName(o.kind), range,
+                          text, o.help);
+        writeLine(line);
+    }
+}
+
+void writeOptionMarkdown(void (*writeLine)(const char* line)) {
+    writeLine("| Name | Type | Default | Range | Effect |");
+    writeLine("|---|---|---|---|---|");
+    for (const UciOption& o : UciOptions) {
+        char text[256], range[512] = "", line[2048];
+        defaultText(o, text, sizeof text);
+        switch (o.kind) {
+        case OptionKind::Spin: std::snprintf(range, sizeof range, "%d to %d", o.min, o.max); break;
+        case OptionKind::Check: std::snprintf(range, sizeof range, "true, false"); break;
+        case OptionKind::Combo: std::snprintf(range, sizeof range, "%s", o.choices); break;
+        case OptionKind::String: std::snprintf(range, sizeof range, "any text"); break;
+        case OptionKind::Button: break;
+        }
+        std::snprintf(line, sizeof line, "| `%s` | %s | %s%s%s | %s | %s |", o.name, kindName(o.kind),
+                      text[0] ? "`" : "", text, text[0] ? "`" : "", range, o.help);
+        writeLine(line);
+    }
+}
+
+void commandSetOption(Engine& e, int count, char** words, const char* line) {
     char name[NameRoom] = "";
     char value[ValueRoom] = "";
     char* target = nullptr;
@@ -161,30 +281,11 @@ void commandSetOption(int count, char** words, const char* line) {
     const char* optionName = afterBlank(name);
     const char* optionValue = afterBlank(value);
 
-    if (std::strcmp(optionName, "hash") == 0) {
-        setHash(optionValue);
-    } else if (std::strcmp(optionName, "ponder") == 0) {
-        Ponder = std::strcmp(optionValue, "true") == 0;
-        sendLine("info string ponder set %s\n", Ponder ? "ON" : "OFF");
-        writeLog("Ponder set to %d\n", Ponder);
-    } else if (std::strcmp(optionName, "personalityfile") == 0) {
-        setPersonality(line ? line : "");
-    } else if (std::strcmp(optionName, "multipv") == 0) {
-        setSpin("MultiPV", optionValue, 1, MaxLines, MultiPv);
-    } else if (std::strcmp(optionName, "uci_limitstrength") == 0) {
-        LimitStrength = std::strcmp(optionValue, "true") == 0;
-        sendLine("info string UCI_LimitStrength set to %s\n", LimitStrength ? "true" : "false");
-        writeLog("UCI_LimitStrength set to %d\n", LimitStrength);
-    } else if (std::strcmp(optionName, "uci_elo") == 0) {
-        setSpin("UCI_Elo", optionValue, WeakestElo, FullStrengthElo, StrengthElo);
-    } else if (std::strcmp(optionName, "move overhead") == 0) {
-        setSpin("Move Overhead", optionValue, 0, MaxMoveOverhead, MoveOverhead);
-    } else if (std::strcmp(optionName, "threads") == 0) {
-        setThreads(optionValue);
-    } else if (std::strcmp(optionName, "clear hash") == 0) {
-        clearHash();
-    } else {
-        sendLine("info string %s not recognized\n", optionName);
-        writeLog("option %s (value %s) not understood.\n", optionName, optionValue);
+    for (const UciOption& o : UciOptions) {
+        if (!sameIgnoringCase(o.name, optionName)) continue;
+        o.set(e, o, optionValue, line);
+        return;
     }
+    sendLine("info string %s not recognized\n", optionName);
+    writeLog("option %s (value %s) not understood.\n", optionName, optionValue);
 }

@@ -10,6 +10,7 @@
 #include "frame/output.h"
 #include "frame/text.h"
 #include "platform/platform.h"
+#include "uci/engine.h"
 
 namespace {
 
@@ -99,16 +100,7 @@ PersonalityRead readPersonality(const char* path, ScorePair* set, int* changed,
     return failed ? PersonalityRead::Unreadable : PersonalityRead::Done;
 }
 
-namespace {
-
-// Room for a path the system could open (4096 characters on Linux) and the count after it.
-char InUse[4096 + 64] = "built-in";
-
-}  // namespace
-
-const char* personalityInUse() { return InUse; }
-
-bool loadPersonality(const char* path) {
+bool loadPersonality(Engine& e, const char* path) {
     if (!path || !path[0] || sameIgnoringCase(path, "<empty>")) return false;
 
     // The file is read whole into a scratch set first, so that a read error leaves the current
@@ -125,10 +117,10 @@ bool loadPersonality(const char* path) {
     case PersonalityRead::Done: break;
     }
 
-    std::memcpy(EvalParams, scratch, sizeof scratch);
-    std::snprintf(InUse, sizeof InUse, "%s (%d parameters changed out of %d)", path, changed,
+    std::memcpy(e.eval.params, scratch, sizeof scratch);
+    std::snprintf(e.personality, sizeof e.personality, "%s (%d parameters changed out of %d)", path, changed,
                   PersonalityNameCount);
     sendLine("info string %d parameters changed out of %d total\n", changed, PersonalityNameCount);
-    initEvalTables();
+    buildEvalTables(e.eval);
     return true;
 }

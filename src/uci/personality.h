@@ -50,16 +50,16 @@ PersonalityRead readPersonality(const char* path, ScorePair* set, int* changed,
                                 void (*onLine)(const PersonalityLine& line, void* context) = nullptr,
                                 void* context = nullptr);
 
-// Replaces EvalParams by the contents of the file at path and rebuilds the evaluation tables
-// (every evaluator's caches then empty themselves before their next use). Every parameter the file
-// does not name becomes 0. An empty path or "<empty>" (any case) does nothing; a missing or
-// unreadable file is reported in an info string and changes nothing. True when the parameters
-// were replaced: the scores a search stored with the old ones are then the caller's to empty.
-bool loadPersonality(const char* path);
+struct Engine;
 
-// The parameters in use, as the "eval" command names them: "built-in", or the file
-// loadPersonality last loaded with the number of names it matched.
-const char* personalityInUse();
+// Replaces the engine's evaluation parameters by the contents of the file at path and rebuilds
+// its evaluation tables (every evaluator's caches then empty themselves before their next use),
+// and names the file (with the number of names it matched) as the parameters in use. Every
+// parameter the file does not name becomes 0. An empty path or "<empty>" (any case) does nothing;
+// a missing or unreadable file is reported in an info string and changes nothing. True when the
+// parameters were replaced: the scores a search stored with the old ones are then the caller's to
+// empty.
+bool loadPersonality(Engine& e, const char* path);
 
 // True when the system can report the status of path.
 bool fileExists(const char* path);

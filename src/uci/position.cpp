@@ -29,7 +29,7 @@ int joinFenWords(int count, char** words, char* text) {
 
 // Sets up the game from the command, record by record. Returns null when the whole command was
 // carried out, else the reason it was refused (written into why when it names a word).
-const char* setGame(int count, char** words, char* why, int room) {
+const char* setGame(Game& game, int count, char** words, char* why, int room) {
     const bool fromFen = count >= 2 && std::strcmp(words[1], "fen") == 0;
     if (!fromFen && (count < 2 || std::strcmp(words[1], "startpos") != 0)) {
         sendError("Error here!\n");
@@ -41,15 +41,15 @@ const char* setGame(int count, char** words, char* why, int room) {
     if (fromFen) {
         char text[FenTextLimit + 1];
         next = joinFenWords(count, words, text);
-        error = readFen(GameHistory[0], text);  // no text at all is the start position
+        error = readFen(game.history[0], text);  // no text at all is the start position
     } else {
-        error = readFen(GameHistory[0], StartFen);
+        error = readFen(game.history[0], StartFen);
     }
     if (error) {
         std::snprintf(why, size_t(room), "invalid fen: %s", fenErrorText(error));
         return why;
     }
-    GamePly = 0;
+    game.ply = 0;
 
     // After the position only "moves" may come: a move without it ("position startpos e2e4")
     // would otherwise be dropped unseen.
@@ -60,34 +60,35 @@ const char* setGame(int count, char** words, char* why, int room) {
     }
     for (int i = next + 1; i < count; i++) {
         const int number = i - next;
-        if (GamePly + 1 >= GameHistorySize) {
+        if (game.ply + 1 >= GameHistorySize) {
             std::snprintf(why, size_t(room), "position refused: more than %d moves", LongestGame);
             return why;
         }
-        if (!playTextMove(GameHistory[GamePly], GameHistory[GamePly + 1], words[i])) {
+        if (!playTextMove(game.history[game.ply], game.history[game.ply + 1], words[i])) {
             std::snprintf(why, size_t(room), "position refused: move %d, %.12s, is not a legal move there",
                           number, words[i]);
             return why;
         }
-        GamePly++;
+        game.ply++;
     }
     return nullptr;
 }
 
 }  // namespace
 
-void commandPosition(int count, char** words) {
+void commandPosition(Engine& e, int count, char** words) {
+    Game& game = e.game;
     char why[96];
-    if (const char* refused = setGame(count, words, why, int(sizeof why))) {
+    if (const char* refused = setGame(game, count, words, why, int(sizeof why))) {
         // Nothing of a refused command stays: the record written so far is not the GUI's game.
-        GamePly = 0;
-        PositionStatus = GameStatus::Refused;
+        game.ply = 0;
+        game.status = GameStatus::Refused;
         sendLine("info string %s\n", refused);
         writeLog("%s\n", refused);
         return;
     }
-    PositionStatus = GameStatus::Set;
+    game.status = GameStatus::Set;
     char written[FenBufferSize];
-    writeFen(GameHistory[GamePly], written);
+    writeFen(game.history[game.ply], written);
     sendLine("info string fen = %s\n", written);
 }

@@ -7,14 +7,13 @@
 #include "board/check.h"
 #include "board/display.h"
 #include "board/fen.h"
-#include "board/psq.h"
 #include "eval/trace_text.h"
 #include "frame/log.h"
 #include "frame/output.h"
 #include "movegen/perft.h"
 #include "platform/platform.h"
 #include "search/bench.h"
-#include "uci/personality.h"
+#include "uci/options.h"
 #include "uci/uci.h"
 
 namespace {
@@ -34,9 +33,9 @@ int perftDepthOf(const char* text) {
 
 }  // namespace
 
-void commandDisplay() {
-    if (!gamePositionReady()) return;
-    const Position& pos = GameHistory[GamePly];
+void commandDisplay(Engine& e) {
+    if (!gamePositionReady(e)) return;
+    const Position& pos = gamePosition(e);
     writeBoard(pos, replyLine);
     char fen[FullFenBufferSize];
     writeFullFen(pos, fen);
@@ -53,34 +52,31 @@ void commandDisplay() {
     sendLine("Checkers:%s\n", used ? checkers : " none");
 }
 
-void commandEval() {
-    if (!gamePositionReady()) return;
-    // The square values come from the parameters, which a personality file may have changed since
-    // the position was set.
-    Position pos = GameHistory[GamePly];
-    computePsqPhase(pos);
-    writeEvalTrace(pos, personalityInUse(), replyLine);
+void commandEval(Engine& e) {
+    if (!gamePositionReady(e)) return;
+    writeEvalTrace(gamePosition(e), e.eval, e.personality, replyLine);
 }
 
-void commandBench(int count, char** words) {
+void commandBench(Engine& e, int count, char** words) {
     int depth = BenchDepth;
     if (count > 2 || (count == 2 && !readBenchDepth(words[1], depth))) {
         sendLine("info string bench takes a depth from 1 to %d (default %d)\n", MaxBenchDepth, BenchDepth);
         return;
     }
     writeLog("bench %d\n", depth);
-    if (writeBench(depth, replyLine) == 0) sendLine("info string the bench could not be run: no memory\n");
+    if (writeBench(e.eval, depth, replyLine) == 0)
+        sendLine("info string the bench could not be run: no memory\n");
 }
 
-void commandPerft(const char* depthText) {
+void commandPerft(Engine& e, const char* depthText) {
     const int depth = perftDepthOf(depthText);
     if (depth == 0) {
         sendLine("info string go perft takes a depth from 1 to %d\n", MaxPerftDepth);
         return;
     }
-    if (!gamePositionReady()) return;
+    if (!gamePositionReady(e)) return;
     const double start = readClock(0);
-    const uint64_t total = perftDivide(GameHistory[GamePly], depth, replyLine);
+    const uint64_t total = perftDivide(gamePosition(e), depth, replyLine);
     const double elapsed = readClock(0) - start;
     sendLine("Nodes/second: %" PRIu64 "\n", elapsed > 0 ? uint64_t(double(total) / elapsed) : uint64_t(0));
 }
@@ -99,8 +95,8 @@ void commandHelp() {
         "  stop                ends the search: bestmove now",
         "  ponderhit           the move pondered on was played: the clock runs",
         "  setoption name NAME [value VALUE]",
-        "                      Hash, Threads, Ponder, personalityFile, MultiPV, UCI_LimitStrength,",
-        "                      UCI_Elo, Clear Hash, Move Overhead (uci lists them with their ranges)",
+        "                      sets an option (the name in any case); the options:",
+        nullptr,
         "  quit                ends the engine",
         "For a person at the terminal (between searches only):",
         "  d                   the board, its full FEN, its key and the men giving check",
@@ -112,5 +108,8 @@ void commandHelp() {
         "ostrel-personality, ostrel-eval and ostrel-tune; a build folder holds them as perft, bench,",
         "personality, eval and tune). \"ostrel --help\" lists the command-line options.",
     };
-    for (const char* line : Lines) replyLine(line);
+    for (const char* line : Lines) {
+        if (line) replyLine(line);
+        else writeOptionHelp(replyLine);
+    }
 }

@@ -21,24 +21,24 @@
 #include "uci/options.h"
 #include "uci/terminal.h"
 
-Position GameHistory[GameHistorySize];
-int GamePly;
-GameStatus PositionStatus = GameStatus::NotSet;
-int HistoryReady;
-bool SearchBesideInput = HasThreads;
-int InputEnded;
-SearchPool Engine;
+namespace {
 
-bool gamePositionReady() {
-    if (PositionStatus == GameStatus::Refused) {
+// The start position as the game, when nothing set it yet.
+void setUpStartPosition(Game& game) {
+    if (game.status != GameStatus::NotSet) return;
+    game.ply = 0;
+    readFen(game.history[0], "");
+    game.status = GameStatus::Set;
+}
+
+}  // namespace
+
+bool gamePositionReady(Engine& e) {
+    if (e.game.status == GameStatus::Refused) {
         sendLine("info string no valid position: the last position command was refused\n");
         return false;
     }
-    if (PositionStatus == GameStatus::NotSet) {
-        GamePly = 0;
-        readFen(GameHistory[0], "");
-        PositionStatus = GameStatus::Set;
-    }
+    setUpStartPosition(e.game);
     return true;
 }
 
@@ -61,45 +61,22 @@ enum CommandKey : uint32_t {
     UciHelp = 0x7C97D2EE,
 };
 
-// The loop is entered a second time from inside the search that a "go" of the outer call
-// started, so each level has its own line, copy and word list (the outer "go" still holds its
-// words): slot 0 between searches, slot 1 while one runs. A third level cannot start: during a
-// search no "go" is carried out.
-struct CommandSlot {
-    char line[MaxInputLine + 1];
-    char copy[MaxInputLine + 1];
-    char* words[MaxCommandWords + 1];
-};
-CommandSlot Slots[2];
-
-CommandSlot& currentSlot() { return Slots[!SearchBesideInput && searchRunning() ? 1 : 0]; }
+// The loop's slot for the line being read (engine.h says why there are two).
+CommandSlot& currentSlot(Engine& e) { return e.slots[!e.searchBesideInput && searchRunning(e) ? 1 : 0]; }
 
 void replyUci() {
     sendLine("id name %s %s\n", "Ostrel32", VersionText);
     sendLine("id author Ned Varkle\n");
-    sendLine("option name Ponder type check default true\n");
-    sendLine("option name Hash type spin default %d min 0 max %d\n", HashDefaultMegabytes, HashMaxMegabytes);
-    sendLine("option name Threads type spin default 1 min 1 max %d\n", HasThreads ? MaxThreads : 1);
-    sendLine("option name personalityFile type string default <empty>\n");
-    sendLine("option name MultiPV type spin default 1 min 1 max %d\n", MaxLines);
-    sendLine("option name UCI_LimitStrength type check default false\n");
-    sendLine("option name UCI_Elo type spin default %d min %d max %d\n", FullStrengthElo, WeakestElo,
-             FullStrengthElo);
-    sendLine("option name Clear Hash type button\n");
-    sendLine("option name Move Overhead type spin default 0 min 0 max %d\n", MaxMoveOverhead);
+    writeOptionLines(sendLine);
     sendLine("uciok\n");
 }
 
-void replyIsReady() {
+void replyIsReady(Engine& e) {
     // The first one sets up the start position, unless a position command came first. The game
-    // is set up only between searches: the running search reads GameHistory.
-    if (!HistoryReady && !searchRunning()) {
-        if (PositionStatus == GameStatus::NotSet) {
-            GamePly = 0;
-            readFen(GameHistory[0], "");
-            PositionStatus = GameStatus::Set;
-        }
-        HistoryReady = 1;
+    // is set up only between searches: the running search reads the game's records.
+    if (!e.game.ready && !searchRunning(e)) {
+        setUpStartPosition(e.game);
+        e.game.ready = true;
     }
     sendLine("readyok\n");
 }
@@ -131,13 +108,13 @@ bool allowedWhileSearching(uint32_t key) {
 
 // "stop": the search unwinds and sends its bestmove. A search beside the command loop is waited
 // for, so that the next command is read only after the bestmove, as when the search polls input.
-void stopSearch() {
-    Engine.control.stopRequested.store(true);
-    Engine.control.stop.store(true);
-    if (SearchBesideInput) waitForSearch(Engine);
+void stopSearch(Engine& e) {
+    e.pool.control.stopRequested.store(true);
+    e.pool.control.stop.store(true);
+    if (e.searchBesideInput) waitForSearch(e.pool);
 }
 
-void dispatch(int count, char** words, const char* copy) {
+void dispatch(Engine& e, int count, char** words, const char* copy) {
     const uint32_t key = commandHash(words[0]);
     // The hash picks the command; the word itself must then be that command's word, so that a
     // stray word with the same hash ("qujS" hashes like "quit") is only reported.
@@ -146,65 +123,67 @@ void dispatch(int count, char** words, const char* copy) {
         sendError("%s%-10s =  0x%09x,\n", "UCI_", words[0], key);
         return;
     }
-    if (searchRunning() && !allowedWhileSearching(key)) {
+    if (searchRunning(e) && !allowedWhileSearching(key)) {
         writeLog("ignored during search: %s\n", words[0]);
         return;
     }
     // A search that has sent (or is sending) its bestmove is over: its thread is let go first.
-    if (!searchRunning()) waitForSearch(Engine);
+    if (!searchRunning(e)) waitForSearch(e.pool);
     switch (key) {
     case UciUci: replyUci(); break;
-    case UciIsReady: replyIsReady(); break;
-    case UciPosition: commandPosition(count, words); break;
-    case UciGo: commandGo(count, words); break;
-    case UciSetOption: commandSetOption(count, words, copy); break;
-    case UciStop: stopSearch(); break;
-    case UciPonderHit: Engine.control.ponder.store(false); break;
+    case UciIsReady: replyIsReady(e); break;
+    case UciPosition: commandPosition(e, count, words); break;
+    case UciGo: commandGo(e, count, words); break;
+    case UciSetOption: commandSetOption(e, count, words, copy); break;
+    case UciStop: stopSearch(e); break;
+    case UciPonderHit: e.pool.control.ponder.store(false); break;
     case UciQuit:
         // Also during a search: one beside this loop hears it at its next input poll and ends
         // without a word (this loop waits for that), one that polls input ends here and now.
-        if (SearchBesideInput && searchRunning()) Engine.control.quitRequested.store(true);
-        waitForSearch(Engine);
-        endProcess(0);
+        if (e.searchBesideInput && searchRunning(e)) e.pool.control.quitRequested.store(true);
+        waitForSearch(e.pool);
+        endEngine(e, 0);
     case UciNewGame: break;
-    case UciDisplay: commandDisplay(); break;
-    case UciEval: commandEval(); break;
-    case UciBench: commandBench(count, words); break;
+    case UciDisplay: commandDisplay(e); break;
+    case UciEval: commandEval(e); break;
+    case UciBench: commandBench(e, count, words); break;
     case UciHelp: commandHelp(); break;
     }
 }
 
 // The input has ended. Idle, the engine ends with it. A GUI that has gone away cannot send
 // "stop": a search that would wait for one stops now, and the process ends after its bestmove.
-void inputHasEnded() {
-    InputEnded = 1;
-    if (searchRunning()) {
-        Engine.control.ponder.store(false);
-        stopSearch();
+void inputHasEnded(Engine& e) {
+    e.inputEnded = true;
+    if (searchRunning(e)) {
+        e.pool.control.ponder.store(false);
+        stopSearch(e);
     }
-    if (!searchRunning() || SearchBesideInput) {
-        waitForSearch(Engine);
-        endProcess(0);
+    if (!searchRunning(e) || e.searchBesideInput) {
+        waitForSearch(e.pool);
+        endEngine(e, 0);
     }
 }
 
 }  // namespace
 
-void uciPoll() {
+void uciPollInput(void* engine) { uciPoll(*static_cast<Engine*>(engine)); }
+
+void uciPoll(Engine& e) {
     // Every line already waiting is handled, one after another as they came, so that a "stop"
     // behind many other lines is obeyed now and not one poll later for each of them. A search
     // that polls from inside itself reads no further once the GUI has stopped it: what follows
     // the "stop" (the next "position" and "go", as a rule) is for after its bestmove.
     for (;;) {
-        if (InputEnded) {
-            inputHasEnded();
+        if (e.inputEnded) {
+            inputHasEnded(e);
             return;
         }
         if (!inputPending()) return;
-        char* line = currentSlot().line;
-        const int got = readInputLine(line, int(sizeof Slots[0].line));
+        char* line = currentSlot(e).line;
+        const int got = readInputLine(line, int(sizeof e.slots[0].line));
         if (!got) {
-            inputHasEnded();
+            inputHasEnded(e);
             return;
         }
         if (got == InputLineTooLong) {
@@ -213,19 +192,19 @@ void uciPoll() {
             sendLine("info string input line longer than %d characters refused\n", MaxInputLine);
             writeLog("input line longer than %d characters refused\n", MaxInputLine);
         } else {
-            uciHandleLine(line);
+            uciHandleLine(e, line);
         }
-        if (!SearchBesideInput && searchRunning() && Engine.control.stopRequested.load()) return;
+        if (!e.searchBesideInput && searchRunning(e) && e.pool.control.stopRequested.load()) return;
     }
 }
 
-void uciHandleLine(char* line) {
-    CommandSlot& slot = currentSlot();
+void uciHandleLine(Engine& e, char* line) {
+    CommandSlot& slot = currentSlot(e);
     writeLog("uci -> %s\n", line);
     std::strncpy(slot.copy, line, sizeof slot.copy - 1);
     slot.copy[sizeof slot.copy - 1] = 0;
     const int count = splitWords(line, slot.words, MaxCommandWords);
     if (count == 0) return;
     writeLog("cmd = %s\n", slot.words[0]);
-    dispatch(count, slot.words, slot.copy);
+    dispatch(e, count, slot.words, slot.copy);
 }

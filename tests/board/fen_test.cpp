@@ -17,24 +17,16 @@ namespace {
 // text must clear them all, a refused one must leave them all.
 Position markedRecord() {
     Position pos{};
-    pos.psq = 0x1234567812345678ULL;
     pos.phase = 77;
     pos.moved = 5;
     pos.captured = 3;
-    pos.reduced = 1;
-    pos.redcount[0] = 7;
-    pos.redcount[1] = 9;
     return pos;
 }
 
 void expectMarksKept(const Position& pos, const std::string& where) {
-    EXPECT_EQ(pos.psq, 0x1234567812345678ULL) << where;
     EXPECT_EQ(pos.phase, 77) << where;
     EXPECT_EQ(pos.moved, 5) << where;
     EXPECT_EQ(pos.captured, 3) << where;
-    EXPECT_EQ(pos.reduced, 1) << where;
-    EXPECT_EQ(pos.redcount[0], 7) << where;
-    EXPECT_EQ(pos.redcount[1], 9) << where;
 }
 
 void expectSameRecord(const Position& a, const Position& b, const std::string& where) {
@@ -71,13 +63,10 @@ void expectSound(const Position& pos, const std::string& where) {
     EXPECT_EQ(inCheck(pos, (pos.ctm & 1) ^ 1), 0) << where;
     EXPECT_EQ(pos.prev, nullptr) << where;
     EXPECT_LE(popcount(pos.ep), 1) << where;
-    // A complete record: psq and phase computed, the fields of a move and of the search clear.
+    // A complete record: the phase computed, the fields of a move clear.
     EXPECT_EQ(positionFault(pos), nullptr) << where;
     EXPECT_EQ(pos.moved, 0) << where;
     EXPECT_EQ(pos.captured, 0) << where;
-    EXPECT_EQ(pos.reduced, 0) << where;
-    EXPECT_EQ(pos.redcount[0], 0) << where;
-    EXPECT_EQ(pos.redcount[1], 0) << where;
     // The generators write into lists of MaxMoves entries; give them more room to see the count.
     Move list[4 * MaxMoves];
     EXPECT_LE(genAllMoves(pos, list), MaxMoves) << where;

@@ -11,12 +11,14 @@
 
 #include "board/attacks.h"
 #include "board/check.h"
-#include "board/psq.h"
+#include "board/phase.h"
 #include "board/score_pair.h"
 #include "board/zobrist.h"
 #include "eval/evaluate.h"
+#include "eval/material.h"
 #include "eval/params.h"
 #include "support/positions.h"
+#include "support/tables.h"
 
 // The caches of one evaluator, as a search worker has them, for the tests that look into them
 // (4 MB, made once).
@@ -25,26 +27,21 @@ inline EvalCaches& testCaches() {
     return *caches;
 }
 
-// For the lifetime of the object every parameter is 0 except the listed ones, which keep their
-// built-in defaults; the tables are rebuilt both ways. Positions must be read (or their psq
-// recomputed) while the object lives, since psq depends on the parameters.
-class OnlyParams {
-public:
-    OnlyParams(std::initializer_list<EvalParamIndex> keep) {
-        resetEvalParams();
-        ScorePair kept[EvalParamCount];
-        for (int i = 0; i < EvalParamCount; i++) kept[i] = EvalParams[i];
-        for (ScorePair& p : EvalParams) p = 0;
-        for (EvalParamIndex i : keep) EvalParams[i] = kept[i];
-        initEvalTables();
+// Tables in which every parameter is 0 except the listed ones, which keep their built-in defaults.
+struct OnlyParams : EvalTables {
+    OnlyParams(std::initializer_list<EvalParamIndex> keep) : EvalTables{} {
+        ScorePair defaults[EvalParamCount];
+        defaultEvalParams(defaults);
+        for (EvalParamIndex i : keep) params[i] = defaults[i];
+        buildEvalTables(*this);
     }
-    ~OnlyParams() {
-        resetEvalParams();
-        initEvalTables();
-    }
-    OnlyParams(const OnlyParams&) = delete;
-    OnlyParams& operator=(const OnlyParams&) = delete;
 };
+
+// The score the search's evaluation gives pos under the tables t, through the worker's caches.
+inline int cachedEvaluate(const Position& pos, const EvalTables& t, EvalCaches& caches) {
+    refreshEvalCaches(caches, t);
+    return evaluate(pos, psqSum(pos, t), t, caches);
+}
 
 // Positions chosen for single rules: bitbase endings, bare kings, passers that can or cannot
 // advance (for the side to move and the other), the seventh rank, opposite bishops, a wall of
@@ -107,7 +104,7 @@ inline void appendRandomGames(std::vector<Position>& out, std::mt19937& rng, con
 }
 
 // Positions of the classic perft trees to depth 2, and of random games from each of their
-// roots (up to 300 plies each, four games per root), all with psq and phase computed.
+// roots (up to 300 plies each, four games per root), all with the phase computed.
 inline std::vector<Position> mirrorCorpus() {
     std::vector<Position> out;
     std::mt19937 rng(20240611u);
@@ -146,7 +143,7 @@ inline std::vector<Position> randomEndings(int count) {
         p.incheck = kingAttacked(p, p.ctm & 1);
         p.key = computeKey(p);
         p.pawnkey = computePawnKey(p);
-        computePsqPhase(p);
+        p.phase = phaseOf(p);
         out.push_back(p);
     }
     return out;

@@ -10,10 +10,10 @@
 
 namespace {
 
-// The cached evaluation from empty caches.
-int freshEvaluate(const Position& pos) {
-    clearEvalCaches(testCaches());
-    return evaluate(pos, testCaches());
+// The cached evaluation from empty caches, under the tables t.
+int freshEvaluate(const Position& pos, const EvalTables& t = builtInTables()) {
+    clearEvalCaches(testCaches(), t);
+    return cachedEvaluate(pos, t, testCaches());
 }
 
 TEST(EvaluateArithmetic, RoundingIsSymmetricAroundZero) {
@@ -94,7 +94,7 @@ TEST(Evaluate, StartPositionAndBareKings) {
 // With every other parameter 0 the score is the side-to-move bonus alone, read at the phase
 // limited to 24 (phase 108 with nine queens a side, built by hand).
 TEST(Evaluate, SideToMoveBonusFollowsTheLimitedPhase) {
-    OnlyParams only({P_hmb});
+    const OnlyParams only({P_hmb});
     struct Case {
         const char* fen;
         int expected;
@@ -105,7 +105,7 @@ TEST(Evaluate, SideToMoveBonusFollowsTheLimitedPhase) {
         {"rn1qkb2/8/8/8/8/8/8/RN1QKB2 w - -", 7},  // phase 18: 72.5 -> 73 tenths
         {StartFen, 9},
     };
-    for (const Case& c : cases) EXPECT_EQ(freshEvaluate(fenPosition(c.fen)), c.expected) << c.fen;
+    for (const Case& c : cases) EXPECT_EQ(freshEvaluate(fenPosition(c.fen), only), c.expected) << c.fen;
 
     Position pos = fenPosition("4k3/8/8/8/8/8/8/4K3 w - -");
     for (int sq = A1; sq <= H1; sq++)
@@ -116,9 +116,9 @@ TEST(Evaluate, SideToMoveBonusFollowsTheLimitedPhase) {
     pos.pieces[Black][0] |= pos.pieces[Black][Queen];
     pos.key = computeKey(pos);
     pos.pawnkey = computePawnKey(pos);
-    computePsqPhase(pos);
+    pos.phase = phaseOf(pos);
     ASSERT_EQ(pos.phase, 108);
-    EXPECT_EQ(freshEvaluate(pos), 9);
+    EXPECT_EQ(freshEvaluate(pos, only), 9);
 }
 
 // Endings worked by hand with only the material values that matter alive (no side-to-move
@@ -147,8 +147,8 @@ TEST(Evaluate, EndingScalesEndToEnd) {
         {"pawn ending, x 1.3", "4k3/8/8/8/8/8/PP5p/4K3 w - -", {P_pval}, 137},
     };
     for (const Case& c : cases) {
-        OnlyParams only(c.keep);
-        EXPECT_EQ(freshEvaluate(fenPosition(c.fen)), c.expected) << c.what;
+        const OnlyParams only(c.keep);
+        EXPECT_EQ(freshEvaluate(fenPosition(c.fen), only), c.expected) << c.what;
     }
 }
 
@@ -161,20 +161,21 @@ TEST(EvalCache, AnswersByKeyAndKeepsBothSidesToMove) {
     EvalCacheEntry& slot = caches.scores.entries[pos.key & EvalCacheMask];
     EXPECT_EQ(slot.key, pos.key);
     EXPECT_EQ(slot.score, fresh);
+    const EvalTables& t = builtInTables();
     slot.score = 12345;
-    EXPECT_EQ(evaluate(pos, caches), 12345);
-    EXPECT_EQ(evaluate(pos), fresh);  // the uncached evaluation reads no cache
+    EXPECT_EQ(cachedEvaluate(pos, t, caches), 12345);
+    EXPECT_EQ(evaluate(pos, t), fresh);  // the uncached evaluation reads no cache
     clearEvalCache(caches.scores);
-    EXPECT_EQ(evaluate(pos, caches), fresh);
+    EXPECT_EQ(cachedEvaluate(pos, t, caches), fresh);
 
-    OnlyParams only({P_pval, P_hmb});
+    const OnlyParams only({P_pval, P_hmb});
     // T = (800, 1050) at phase 24: r = 800; white to move 800 + 90, black to move 90 - 800.
     const Position w = fenPosition("rnbqkbnr/ppppppp1/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
     const Position b = fenPosition("rnbqkbnr/ppppppp1/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq -");
     ASSERT_NE(w.key, b.key);
-    EXPECT_EQ(freshEvaluate(w), 89);
-    EXPECT_EQ(evaluate(b, caches), -71);
-    EXPECT_EQ(evaluate(w, caches), 89);
+    EXPECT_EQ(freshEvaluate(w, only), 89);
+    EXPECT_EQ(cachedEvaluate(b, only, caches), -71);
+    EXPECT_EQ(cachedEvaluate(w, only, caches), 89);
 }
 
 TEST(EvalCache, KingAndPawnAgainstKingComesFromTheBitbaseUncached) {
@@ -193,8 +194,8 @@ TEST(EvalCache, KingAndPawnAgainstKingComesFromTheBitbaseUncached) {
         EXPECT_EQ(sign * evalKPK(pos), c.expected) << c.fen;
         EXPECT_EQ(freshEvaluate(pos), c.expected) << c.fen;
         EXPECT_NE(testCaches().scores.entries[pos.key & EvalCacheMask].key, pos.key) << c.fen;
-        EXPECT_EQ(evaluate(pos, testCaches()), c.expected) << c.fen;
-        EXPECT_EQ(evaluate(pos), c.expected) << c.fen;
+        EXPECT_EQ(cachedEvaluate(pos, builtInTables(), testCaches()), c.expected) << c.fen;
+        EXPECT_EQ(evaluate(pos, builtInTables()), c.expected) << c.fen;
     }
     // A knight more is no longer king and pawn against king.
     const Position knight = fenPosition("4k3/8/4K3/4P3/8/8/8/6N1 w - -");
@@ -207,37 +208,32 @@ TEST(EvalCache, KingAndPawnAgainstKingComesFromTheBitbaseUncached) {
 // caches once they are refreshed (as every search does before it evaluates).
 TEST(EvaluateParams, DoubledPawnValueReachesTheScoreAndEmptiesTheCaches) {
     EvalCaches& caches = testCaches();
-    Position w = fenPosition("rnbqkbnr/ppppppp1/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
-    Position b = fenPosition("rnbqkbnr/ppppppp1/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq -");
-    const int w0 = freshEvaluate(w), b0 = evaluate(b, caches);
+    const Position w = fenPosition("rnbqkbnr/ppppppp1/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+    const Position b = fenPosition("rnbqkbnr/ppppppp1/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq -");
+    EvalTables t = builtInTables();
+    const int w0 = freshEvaluate(w, t), b0 = cachedEvaluate(b, t, caches);
 
-    EvalParams[P_pval] = makePair(1600, 2100);
-    initEvalTables();
-    refreshEvalCaches(caches);
+    t.params[P_pval] = makePair(1600, 2100);
+    buildEvalTables(t);
+    refreshEvalCaches(caches, t);
     int filled = 0;
     for (const PawnEntry& e : caches.pawns.entries) filled += e.key != 0;
     for (const EvalCacheEntry& e : caches.scores.entries) filled += e.key != 0;
     EXPECT_EQ(filled, 0);
-    computePsqPhase(w);
-    computePsqPhase(b);
-    EXPECT_EQ(evaluate(w, caches), w0 + 80);
-    EXPECT_EQ(evaluate(b, caches), b0 - 80);
-    EXPECT_EQ(evaluate(w), w0 + 80);
+    EXPECT_EQ(cachedEvaluate(w, t, caches), w0 + 80);
+    EXPECT_EQ(cachedEvaluate(b, t, caches), b0 - 80);
+    EXPECT_EQ(evaluate(w, t), w0 + 80);
 
-    resetEvalParams();
-    initEvalTables();
-    refreshEvalCaches(caches);
-    computePsqPhase(w);
-    computePsqPhase(b);
-    EXPECT_EQ(evaluate(w, caches), w0);
-    EXPECT_EQ(evaluate(b, caches), b0);
+    // The built-in tables again: the caches hold the doubled values and are emptied for them.
+    EXPECT_EQ(cachedEvaluate(w, builtInTables(), caches), w0);
+    EXPECT_EQ(cachedEvaluate(b, builtInTables(), caches), b0);
 }
 
 // The advanced passers of colour c whose step forward is refused (stop square occupied or the
 // exchange on it negative), as a set of squares.
 Bitboard stuckPassers(const Position& pos, int c) {
     PawnEntry* entry = nullptr;
-    evalPawns(pos, testCaches().pawns, entry);
+    evalPawns(pos, builtInTables(), testCaches().pawns, entry);
     const uint8_t* list = c == White ? entry->whitePassers : entry->blackPassers;
     Bitboard stuck = 0;
     for (int i = 0; i < 8 && list[i]; i++) {
@@ -259,7 +255,7 @@ TEST(Evaluate, ColourMirrorScoresTheSame) {
     int excused = 0, failures = 0;
     for (const Position& pos : corpus) {
         const Position m = mirrored(pos);
-        const int a = evaluate(pos), b = evaluate(m);
+        const int a = evaluate(pos, builtInTables()), b = evaluate(m, builtInTables());
         if (a == b) continue;
         const bool exchangeDiffers = __builtin_bswap64(stuckPassers(pos, White)) != stuckPassers(m, Black)
                                   || __builtin_bswap64(stuckPassers(pos, Black)) != stuckPassers(m, White);

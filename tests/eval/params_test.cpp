@@ -5,7 +5,6 @@
 #include <cstring>
 #include <random>
 
-#include "board/psq.h"
 #include "board/score_pair.h"
 #include "eval/eval_support.h"
 #include "eval/params.h"
@@ -28,15 +27,11 @@ void expectPair(ScorePair p, int mg, int eg, const char* what) {
     EXPECT_EQ(p & PairGuards, 0u) << what << ": a guard bit is set";
 }
 
-// Restores the built-in parameters and tables after a test that changed them.
+// Tables of the built-in parameters for each test, to look into and change.
 class DefaultParams : public ::testing::Test {
 protected:
-    void SetUp() override { restore(); }
-    void TearDown() override { restore(); }
-    static void restore() {
-        resetEvalParams();
-        initEvalTables();
-    }
+    void SetUp() override { defaultEvalTables(t); }
+    EvalTables t = {};
 };
 
 }  // namespace
@@ -156,92 +151,93 @@ TEST(EvalParams, NamesInFixedOrderWithDefaults) {
     const Named samples[] = {{P_pmob, 36, 115},    {P_blockedopen, -60, -84}, {P_luftp, -108, -180},
                              {P_rook7th, 65, 175}, {P_pval, 800, 1050},       {P_qval, 9800, 11800},
                              {P_isoo, -140, -170}, {P_ptabm, 10, 10},         {P_hmb, 90, 20}};
-    resetEvalParams();
-    for (const Named& s : samples) expectPair(EvalParams[s.index], s.mg, s.eg, EvalParamTable[s.index].name);
+    ScorePair defaults[EvalParamCount];
+    defaultEvalParams(defaults);
+    for (const Named& s : samples) expectPair(defaults[s.index], s.mg, s.eg, EvalParamTable[s.index].name);
 }
 
 TEST_F(DefaultParams, MobilityCurves) {
     const int knightMg[16] = {-480, -367, -275, -196, -125, -60, 0, 56, 109, 159, 207, 253, 297, 340, 381, 420};
     const int rookEg[16] = {-549, -444, -358, -284, -218, -158, -102, -49, 0, 47, 91, 134, 175, 215, 253, 290};
     for (int n = 0; n < 16; n++) {
-        EXPECT_EQ(pairMg(knightMob[n]), knightMg[n]) << n;
-        EXPECT_EQ(pairEg(rookMob[n]), rookEg[n]) << n;
+        EXPECT_EQ(pairMg(t.knightMob[n]), knightMg[n]) << n;
+        EXPECT_EQ(pairEg(t.rookMob[n]), rookEg[n]) << n;
     }
-    EXPECT_EQ(pairEg(queenMob[0]), -555);
-    EXPECT_EQ(pairEg(queenMob[1]), -483);
-    EXPECT_EQ(pairEg(queenMob[2]), -423);
-    EXPECT_EQ(pairEg(queenMob[29]), 324);
-    EXPECT_EQ(pairEg(queenMob[30]), 343);
-    EXPECT_EQ(pairEg(queenMob[31]), 361);
+    EXPECT_EQ(pairEg(t.queenMob[0]), -555);
+    EXPECT_EQ(pairEg(t.queenMob[1]), -483);
+    EXPECT_EQ(pairEg(t.queenMob[2]), -423);
+    EXPECT_EQ(pairEg(t.queenMob[29]), 324);
+    EXPECT_EQ(pairEg(t.queenMob[30]), 343);
+    EXPECT_EQ(pairEg(t.queenMob[31]), 361);
 
-    EXPECT_EQ(knightMob[6], 0u);
-    EXPECT_EQ(bishopMob[7], 0u);
-    EXPECT_EQ(rookMob[8], 0u);
-    EXPECT_EQ(queenMob[14], 0u);
+    EXPECT_EQ(t.knightMob[6], 0u);
+    EXPECT_EQ(t.bishopMob[7], 0u);
+    EXPECT_EQ(t.rookMob[8], 0u);
+    EXPECT_EQ(t.queenMob[14], 0u);
     EXPECT_EQ(mobilityCurve(6, 6, 58), 480.0);
     EXPECT_EQ(mobilityCurve(0, 6, 58), 0.0);
     // Equal lane weights give equal lanes; every curve rises with the move count.
-    for (int n = 0; n < 16; n++) EXPECT_EQ(pairMg(bishopMob[n]), pairEg(bishopMob[n])) << n;
-    for (int n = 1; n < 32; n++) EXPECT_GT(pairEg(queenMob[n]), pairEg(queenMob[n - 1])) << n;
+    for (int n = 0; n < 16; n++) EXPECT_EQ(pairMg(t.bishopMob[n]), pairEg(t.bishopMob[n])) << n;
+    for (int n = 1; n < 32; n++) EXPECT_GT(pairEg(t.queenMob[n]), pairEg(t.queenMob[n - 1])) << n;
 }
 
 TEST_F(DefaultParams, SquareTables) {
     // Square value of a white e4 pawn is 140 / -10, on top of the pawn's 800 / 1050.
-    expectPair(psqTable[White][Pawn][E4], 940, 1040, "pawn e4");
-    expectPair(psqTable[White][Knight][A8], -55 * 30 + 3500, -40 * 12 + 3900, "knight a8");
-    expectPair(psqTable[White][King][G1], -2 * 12, -80 * 12, "king g1");
-    expectPair(psqTable[White][Bishop][D4], 10 * 14 + 3600, 3 * 14 + 4000, "bishop d4");
-    expectPair(psqTable[White][Rook][H7], -3 * 16 + 5000, 2 * 12 + 6200, "rook h7");
-    expectPair(psqTable[White][Queen][E5], 9 * 14 + 9800, 9 * 14 + 11800, "queen e5");
-    EXPECT_EQ(psqTable[Black][Pawn][E5], pairNeg(psqTable[White][Pawn][E4]));
+    expectPair(t.psq[White][Pawn][E4], 940, 1040, "pawn e4");
+    expectPair(t.psq[White][Knight][A8], -55 * 30 + 3500, -40 * 12 + 3900, "knight a8");
+    expectPair(t.psq[White][King][G1], -2 * 12, -80 * 12, "king g1");
+    expectPair(t.psq[White][Bishop][D4], 10 * 14 + 3600, 3 * 14 + 4000, "bishop d4");
+    expectPair(t.psq[White][Rook][H7], -3 * 16 + 5000, 2 * 12 + 6200, "rook h7");
+    expectPair(t.psq[White][Queen][E5], 9 * 14 + 9800, 9 * 14 + 11800, "queen e5");
+    EXPECT_EQ(t.psq[Black][Pawn][E5], pairNeg(t.psq[White][Pawn][E4]));
 
     for (int kind = 0; kind < 8; kind++)
         for (int sq = 0; sq < 64; sq++) {
             // Black sees the board mirrored and counts negative; every kind is file-symmetric.
-            EXPECT_EQ(psqTable[Black][kind][sq], pairNeg(psqTable[White][kind][sq ^ 56])) << kind << " " << sq;
-            EXPECT_EQ(psqTable[White][kind][sq], psqTable[White][kind][sq ^ 7]) << kind << " " << sq;
+            EXPECT_EQ(t.psq[Black][kind][sq], pairNeg(t.psq[White][kind][sq ^ 56])) << kind << " " << sq;
+            EXPECT_EQ(t.psq[White][kind][sq], t.psq[White][kind][sq ^ 7]) << kind << " " << sq;
         }
     for (int sq = 0; sq < 64; sq++) {
-        EXPECT_EQ(psqTable[White][Occupied][sq], 0u);
-        EXPECT_EQ(psqTable[Black][NoPiece][sq], 0u);
+        EXPECT_EQ(t.psq[White][Occupied][sq], 0u);
+        EXPECT_EQ(t.psq[Black][NoPiece][sq], 0u);
     }
     const int values[7] = {0, 105, 390, 400, 620, 1180, 0};
-    for (int kind = 0; kind < 7; kind++) EXPECT_EQ(pieceValue[kind], values[kind]) << kind;
+    for (int kind = 0; kind < 7; kind++) EXPECT_EQ(t.pieceValue[kind], values[kind]) << kind;
 }
 
 TEST_F(DefaultParams, PassedPawnTables) {
-    expectPair(passerTable[White][E6], 614, 983, "white 6th rank");
-    expectPair(passerTable[Black][E3], 614, 983, "black 6th rank");
-    expectPair(passerTable[White][A2], 14, 23, "white 2nd rank");
-    expectPair(passerTable[White][H7], 14 + 1000, 23 + 1600, "white 7th rank");
+    expectPair(t.passerTable[White][E6], 614, 983, "white 6th rank");
+    expectPair(t.passerTable[Black][E3], 614, 983, "black 6th rank");
+    expectPair(t.passerTable[White][A2], 14, 23, "white 2nd rank");
+    expectPair(t.passerTable[White][H7], 14 + 1000, 23 + 1600, "white 7th rank");
     for (int file = 0; file < 8; file++) {
-        EXPECT_EQ(passerTable[White][file], 0u);
-        EXPECT_EQ(passerTable[White][56 + file], 0u);
-        EXPECT_EQ(passerTable[Black][file], 0u);
+        EXPECT_EQ(t.passerTable[White][file], 0u);
+        EXPECT_EQ(t.passerTable[White][56 + file], 0u);
+        EXPECT_EQ(t.passerTable[Black][file], 0u);
     }
-    expectPair(passerFreeTable[White][E6], 245, 393, "free");      // 245.6, 393.2
-    expectPair(passerStuckTable[White][E6], -61, -98, "stuck");    // -61.4, -98.3
-    expectPair(candidateTable[White][E6], 460, 737, "candidate");  // 460.5, 737.25
-    expectPair(passerKingTable[0], 0, 390, "king distance 0");
-    expectPair(passerKingTable[7], 0, 0, "king distance 7");
+    expectPair(t.passerFreeTable[White][E6], 245, 393, "free");      // 245.6, 393.2
+    expectPair(t.passerStuckTable[White][E6], -61, -98, "stuck");    // -61.4, -98.3
+    expectPair(t.candidateTable[White][E6], 460, 737, "candidate");  // 460.5, 737.25
+    expectPair(t.passerKingTable[0], 0, 390, "king distance 0");
+    expectPair(t.passerKingTable[7], 0, 0, "king distance 7");
 }
 
 TEST_F(DefaultParams, KingAndCountTables) {
-    EXPECT_EQ(kingAttackTable[0], 0u);
-    EXPECT_EQ(kingAttackTable[2], 0u);
-    expectPair(kingAttackTable[3], 5, 0, "king attack 3");
-    expectPair(kingAttackTable[41], 1521 * 5, 0, "king attack 41");
-    EXPECT_EQ(kingAttackTable[95], kingAttackTable[41]);
+    EXPECT_EQ(t.kingAttackTable[0], 0u);
+    EXPECT_EQ(t.kingAttackTable[2], 0u);
+    expectPair(t.kingAttackTable[3], 5, 0, "king attack 3");
+    expectPair(t.kingAttackTable[41], 1521 * 5, 0, "king attack 41");
+    EXPECT_EQ(t.kingAttackTable[95], t.kingAttackTable[41]);
     // g1 king behind f2 g2 h2: three shelter entries of rank 1, the g-pawn twice.
-    EXPECT_EQ(pairMg(shelterTable[1]) * 4, 1080);
-    expectPair(stormTable[0], 60, 0, "storm 0");
-    expectPair(stormTable[5], 450, 0, "storm 5");
+    EXPECT_EQ(pairMg(t.shelterTable[1]) * 4, 1080);
+    expectPair(t.stormTable[0], 60, 0, "storm 0");
+    expectPair(t.stormTable[5], 450, 0, "storm 5");
 
-    EXPECT_EQ(islandTable[0], 0u);
-    EXPECT_EQ(islandTable[0xFF], 0u);
-    expectPair(islandTable[0x81], -30, -60, "two islands");
-    expectPair(islandTable[0xA5], -90, -180, "four islands");
-    expectPair(islandTable[0x55], -90, -180, "four islands");
+    EXPECT_EQ(t.islandTable[0], 0u);
+    EXPECT_EQ(t.islandTable[0xFF], 0u);
+    expectPair(t.islandTable[0x81], -30, -60, "two islands");
+    expectPair(t.islandTable[0xA5], -90, -180, "four islands");
+    expectPair(t.islandTable[0x55], -90, -180, "four islands");
 
     struct Count {
         const ScorePair* table;
@@ -250,36 +246,36 @@ TEST_F(DefaultParams, KingAndCountTables) {
         const char* name;
     };
     const Count counts[] = {
-        {pdoubledTable, 2, -100, -160, "pdoubled"},
-        {duofendedTable, 8, 160, 0, "duofended"},
-        {isohTable, 1, -35, -35, "isoh"},
-        {isooTable, 1, -140, -170, "isoo"},
-        {pbkwdTable, 3, -105, -135, "pbkwd"},
-        {blockedopenTable, 1, -60, -84, "blockedopen"},
-        {pmobTable, 0, 0, 0, "pmob"},
-        {minorbehindTable, 2, 72, 0, "minorbehind"},
-        {bwpTable, 3, 60, 60, "bwp"},
-        {bwpNegTable, 3, -60, -60, "bwpNeg"},
-        {nwpTable, 0, -125, -125, "nwp 0"},
-        {nwpTable, 8, 75, 75, "nwp 8"},
-        {rwpTable, 8, -75, -75, "rwp"},
-        {pthreatTable, 17, 1224, 2040, "pthreat"},
-        {outpostTable, 4, 120, 120, "outpost"},
-        {predundantTable, 17, 170, 170, "predundant"},
+        {t.pdoubledTable, 2, -100, -160, "pdoubled"},
+        {t.duofendedTable, 8, 160, 0, "duofended"},
+        {t.isohTable, 1, -35, -35, "isoh"},
+        {t.isooTable, 1, -140, -170, "isoo"},
+        {t.pbkwdTable, 3, -105, -135, "pbkwd"},
+        {t.blockedopenTable, 1, -60, -84, "blockedopen"},
+        {t.pmobTable, 0, 0, 0, "pmob"},
+        {t.minorbehindTable, 2, 72, 0, "minorbehind"},
+        {t.bwpTable, 3, 60, 60, "bwp"},
+        {t.bwpNegTable, 3, -60, -60, "bwpNeg"},
+        {t.nwpTable, 0, -125, -125, "nwp 0"},
+        {t.nwpTable, 8, 75, 75, "nwp 8"},
+        {t.rwpTable, 8, -75, -75, "rwp"},
+        {t.pthreatTable, 17, 1224, 2040, "pthreat"},
+        {t.outpostTable, 4, 120, 120, "outpost"},
+        {t.predundantTable, 17, 170, 170, "predundant"},
     };
     for (const Count& c : counts) expectPair(c.table[c.k], c.mg, c.eg, c.name);
 
-    EXPECT_EQ(tempoTable[0], 20);
-    EXPECT_EQ(tempoTable[12], 55);
-    EXPECT_EQ(tempoTable[1], 23);  // (90 + 23 x 20) / 24 = 22.9
-    for (int p = 24; p < 64; p++) EXPECT_EQ(tempoTable[p], 90) << p;
+    EXPECT_EQ(t.tempoTable[0], 20);
+    EXPECT_EQ(t.tempoTable[12], 55);
+    EXPECT_EQ(t.tempoTable[1], 23);  // (90 + 23 x 20) / 24 = 22.9
+    for (int p = 24; p < 64; p++) EXPECT_EQ(t.tempoTable[p], 90) << p;
 }
 
 // A parameter too big for its lane wraps, and the derived values wrap with it.
 TEST_F(DefaultParams, LargeParametersWrap) {
-    EvalParams[P_islands] = makePair(1 << 29, -(1 << 29));
-    initEvalTables();
-    expectPair(islandTable[0xA5], -(1 << 29), 1 << 29, "3 x 2^29 wraps");
+    t.params[P_islands] = makePair(1 << 29, -(1 << 29));
+    buildEvalTables(t);
+    expectPair(t.islandTable[0xA5], -(1 << 29), 1 << 29, "3 x 2^29 wraps");
 }
 
 // Extreme values everywhere: the build must stay free of overflow (checked by the sanitizer
@@ -288,28 +284,45 @@ TEST_F(DefaultParams, ExtremeParametersBuildSafely) {
     const ScorePair extremes[] = {makePair(LaneMin, LaneMax), makePair(LaneMax, LaneMin),
                                   makePair(LaneMin, LaneMin)};
     for (ScorePair value : extremes) {
-        for (ScorePair& p : EvalParams) p = value;
-        initEvalTables();
+        for (ScorePair& p : t.params) p = value;
+        buildEvalTables(t);
         for (int c = 0; c < 2; c++)
             for (int kind = 0; kind < 8; kind++)
-                for (int sq = 0; sq < 64; sq++) ASSERT_EQ(psqTable[c][kind][sq] & PairGuards, 0u);
-        for (ScorePair p : queenMob) ASSERT_EQ(p & PairGuards, 0u);
-        for (ScorePair p : candidateTable[1]) ASSERT_EQ(p & PairGuards, 0u);
+                for (int sq = 0; sq < 64; sq++) ASSERT_EQ(t.psq[c][kind][sq] & PairGuards, 0u);
+        for (ScorePair p : t.queenMob) ASSERT_EQ(p & PairGuards, 0u);
+        for (ScorePair p : t.candidateTable[1]) ASSERT_EQ(p & PairGuards, 0u);
     }
 }
 
-// Rebuilt tables are a new generation: an evaluator's caches survive a refresh only while the
-// tables stay as they were, and are emptied at the first refresh after a rebuild.
-TEST_F(DefaultParams, InitEmptiesEveryEvaluatorsCachesAtTheirNextRefresh) {
+// Caches know the parameters their entries were made with: a refresh keeps them for tables of
+// the same parameters (however often rebuilt, in whatever record) and empties them for any other.
+TEST_F(DefaultParams, CachesAreEmptiedForOtherParametersOnly) {
     EvalCaches& caches = testCaches();
-    refreshEvalCaches(caches);
-    caches.pawns.entries[777].key = 42;
-    caches.scores.entries[99].key = 43;
-    refreshEvalCaches(caches);
-    EXPECT_EQ(caches.pawns.entries[777].key, 42u);
-    EXPECT_EQ(caches.scores.entries[99].key, 43u);
-    initEvalTables();
-    refreshEvalCaches(caches);
-    EXPECT_EQ(caches.pawns.entries[777].key, 0u);
-    EXPECT_EQ(caches.scores.entries[99].key, 0u);
+    const auto fill = [&] {
+        caches.pawns.entries[777].key = 42;
+        caches.scores.entries[99].key = 43;
+    };
+    const auto kept = [&] {
+        return caches.pawns.entries[777].key == 42 && caches.scores.entries[99].key == 43;
+    };
+    const auto emptied = [&] {
+        return caches.pawns.entries[777].key == 0 && caches.scores.entries[99].key == 0;
+    };
+    refreshEvalCaches(caches, t);
+    fill();
+    buildEvalTables(t);
+    refreshEvalCaches(caches, t);
+    EXPECT_TRUE(kept());
+    EvalTables same = {};
+    defaultEvalTables(same);
+    refreshEvalCaches(caches, same);
+    EXPECT_TRUE(kept());
+
+    t.params[P_outpost] = pairAdd(t.params[P_outpost], makePair(0, 1));
+    buildEvalTables(t);
+    refreshEvalCaches(caches, t);
+    EXPECT_TRUE(emptied());
+    fill();
+    refreshEvalCaches(caches, same);
+    EXPECT_TRUE(emptied());
 }

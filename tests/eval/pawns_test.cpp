@@ -6,10 +6,10 @@
 
 namespace {
 
-ScorePair pawnScore(const Position& pos) {
+ScorePair pawnScore(const Position& pos, const EvalTables& t = builtInTables()) {
     clearPawnTable(testCaches().pawns);
     PawnEntry* entry = nullptr;
-    return evalPawns(pos, testCaches().pawns, entry);
+    return evalPawns(pos, t, testCaches().pawns, entry);
 }
 
 TEST(PawnFills, FillWholeFilesFromEachMember) {
@@ -83,8 +83,8 @@ const TermCase TermCases[] = {
 
 TEST(PawnStructure, SingleTermsMatchHandWorkedValues) {
     for (const TermCase& c : TermCases) {
-        OnlyParams only(c.keep);
-        const ScorePair s = pawnScore(fenPosition(c.fen));
+        const OnlyParams only(c.keep);
+        const ScorePair s = pawnScore(fenPosition(c.fen), only);
         EXPECT_EQ(pairMg(s), c.mg) << c.what;
         EXPECT_EQ(pairEg(s), c.eg) << c.what;
     }
@@ -96,7 +96,7 @@ TEST(PawnStructure, PasserListsHoldAdvancedPassersInSquareOrder) {
     clearPawnTable(testCaches().pawns);
     const Position pos = fenPosition("4k3/2P5/8/4P3/1p3P1p/8/p7/4K3 w - -");
     PawnEntry* entry = nullptr;
-    evalPawns(pos, testCaches().pawns, entry);
+    evalPawns(pos, builtInTables(), testCaches().pawns, entry);
     ASSERT_NE(entry, nullptr);
     const uint8_t white[8] = {E5, C7, 0, 0, 0, 0, 0, 0};
     const uint8_t black[8] = {A2, B4, H4, 0, 0, 0, 0, 0};
@@ -113,10 +113,10 @@ TEST(PawnTable, RepeatedProbeIsAnsweredFromTheTable) {
     const uint64_t probes = testCaches().pawns.probes, hits = testCaches().pawns.hits;
     PawnEntry* first = nullptr;
     PawnEntry* second = nullptr;
-    const ScorePair a = evalPawns(pos, testCaches().pawns, first);
+    const ScorePair a = evalPawns(pos, builtInTables(), testCaches().pawns, first);
     EXPECT_EQ(testCaches().pawns.probes, probes + 1);
     EXPECT_EQ(testCaches().pawns.hits, hits);
-    const ScorePair b = evalPawns(pos, testCaches().pawns, second);
+    const ScorePair b = evalPawns(pos, builtInTables(), testCaches().pawns, second);
     EXPECT_EQ(testCaches().pawns.probes, probes + 2);
     EXPECT_EQ(testCaches().pawns.hits, hits + 1);
     EXPECT_EQ(a, b);
@@ -133,7 +133,7 @@ TEST(PawnTable, EntryIsKeyedByPawnsAndKingsOnly) {
     slot.key = pos.pawnkey;
     slot.score = makePair(123, -45);
     PawnEntry* entry = nullptr;
-    EXPECT_EQ(evalPawns(pos, testCaches().pawns, entry), makePair(123, -45));
+    EXPECT_EQ(evalPawns(pos, builtInTables(), testCaches().pawns, entry), makePair(123, -45));
 
     const Position withPieces = fenPosition("r2qk1nr/pp3ppp/8/8/8/8/PP3PPP/RN2K2R w - -");
     EXPECT_EQ(pawnScore(withPieces), pawnScore(pos));
@@ -150,9 +150,9 @@ TEST(PawnStructure, MirroredPositionNegatesTheScore) {
         clearPawnTable(testCaches().pawns);
         PawnEntry* e1 = nullptr;
         PawnEntry* e2 = nullptr;
-        const ScorePair a = evalPawns(pos, testCaches().pawns, e1);
+        const ScorePair a = evalPawns(pos, builtInTables(), testCaches().pawns, e1);
         const PawnEntry first = *e1;
-        const ScorePair b = evalPawns(m, testCaches().pawns, e2);
+        const ScorePair b = evalPawns(m, builtInTables(), testCaches().pawns, e2);
         ASSERT_EQ(a, pairNeg(b)) << pos.key;
         Bitboard w1 = 0, b1 = 0, w2 = 0, b2 = 0;
         for (int i = 0; i < 8; i++) {

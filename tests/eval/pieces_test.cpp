@@ -12,12 +12,12 @@ struct PieceResult {
     int signature;
 };
 
-PieceResult pieceTerms(const Position& pos, int colour) {
+PieceResult pieceTerms(const Position& pos, int colour, const EvalTables& t) {
     clearPawnTable(testCaches().pawns);
     PawnEntry* entry = nullptr;
-    evalPawns(pos, testCaches().pawns, entry);
+    evalPawns(pos, t, testCaches().pawns, entry);
     PieceResult r = {0, -1};
-    r.score = evalPieces(pos, colour, *entry, r.signature);
+    r.score = evalPieces(pos, t, colour, *entry, r.signature);
     return r;
 }
 
@@ -37,10 +37,10 @@ TEST(PieceTerms, KnightMobilityCountsTheMobilitySquares) {
         {"own pawn on c2 does not", "4k3/8/8/8/8/8/2P5/N3K3 w - -", 1},
         {"enemy pawn on c2 can be taken", "4k3/8/8/8/8/8/2p5/N3K3 w - -", 2},
     };
-    OnlyParams only({P_nmob});
-    EXPECT_EQ(pairMg(knightMob[2]), -275);
+    const OnlyParams only({P_nmob});
+    EXPECT_EQ(pairMg(only.knightMob[2]), -275);
     for (const Case& c : cases)
-        EXPECT_EQ(pieceTerms(fenPosition(c.fen), White).score, knightMob[c.moves]) << c.what;
+        EXPECT_EQ(pieceTerms(fenPosition(c.fen), White, only).score, only.knightMob[c.moves]) << c.what;
 }
 
 // Sliders see through nothing: the lines stop at the first piece of either colour, which is
@@ -53,17 +53,17 @@ TEST(PieceTerms, SliderMobilityFollowsTheLines) {
         const ScorePair* table;
         int moves;
     };
+    const OnlyParams only({P_bmob, P_rmob, P_qmob});
     const Case cases[] = {
-        {"bishop d4 on an empty board", "k7/8/8/8/3B4/8/8/7K w - -", White, bishopMob, 13},
-        {"bishop d4 with own pawn e5 and enemy knight b2", "k7/8/8/4P3/3B4/8/1n6/7K w - -", White, bishopMob,
-         8},
-        {"rook a1 boxed in by own pawn a2 and knight b1", "7k/8/8/8/8/8/P7/RN5K w - -", White, rookMob, 1},
-        {"black rook h8, king g8 beside it", "6kr/8/8/8/8/8/8/K7 b - -", Black, rookMob, 8},
-        {"queen d1 on the start rank", "4k3/8/8/8/8/8/8/3QK3 w - -", White, queenMob, 18},
+        {"bishop d4 on an empty board", "k7/8/8/8/3B4/8/8/7K w - -", White, only.bishopMob, 13},
+        {"bishop d4 with own pawn e5 and enemy knight b2", "k7/8/8/4P3/3B4/8/1n6/7K w - -", White,
+         only.bishopMob, 8},
+        {"rook a1 boxed in by own pawn a2 and knight b1", "7k/8/8/8/8/8/P7/RN5K w - -", White, only.rookMob, 1},
+        {"black rook h8, king g8 beside it", "6kr/8/8/8/8/8/8/K7 b - -", Black, only.rookMob, 8},
+        {"queen d1 on the start rank", "4k3/8/8/8/8/8/8/3QK3 w - -", White, only.queenMob, 18},
     };
-    OnlyParams only({P_bmob, P_rmob, P_qmob});
     for (const Case& c : cases)
-        EXPECT_EQ(pieceTerms(fenPosition(c.fen), c.colour).score, c.table[c.moves]) << c.what;
+        EXPECT_EQ(pieceTerms(fenPosition(c.fen), c.colour, only).score, c.table[c.moves]) << c.what;
 }
 
 TEST(PieceTerms, RookFiles) {
@@ -78,9 +78,9 @@ TEST(PieceTerms, RookFiles) {
         {"own pawn behind the rook: neither", "7k/8/8/8/4R3/8/4P3/K7 w - -", 0, 0},
         {"pawns of both colours: neither", "7k/4p3/8/8/8/8/4P3/K3R3 w - -", 0, 0},
     };
-    OnlyParams only({P_ropen, P_rhalf});
+    const OnlyParams only({P_ropen, P_rhalf});
     for (const Case& c : cases) {
-        const ScorePair s = pieceTerms(fenPosition(c.fen), White).score;
+        const ScorePair s = pieceTerms(fenPosition(c.fen), White, only).score;
         EXPECT_EQ(pairMg(s), c.mg) << c.what;
         EXPECT_EQ(pairEg(s), c.eg) << c.what;
     }
@@ -100,9 +100,9 @@ TEST(PieceTerms, RookOnTheSeventhNeedsTheKingOnItsBackRank) {
         {"black rook h2, white king c1", "k7/8/8/8/8/8/7r/2K5 b - -", Black, true},
         {"black rook h2, white king c2", "k7/8/8/8/8/8/2K4r/8 w - -", Black, false},
     };
-    OnlyParams only({P_rook7th});
+    const OnlyParams only({P_rook7th});
     for (const Case& c : cases)
-        EXPECT_EQ(pieceTerms(fenPosition(c.fen), c.colour).score, c.bonus ? EvalParams[P_rook7th] : 0)
+        EXPECT_EQ(pieceTerms(fenPosition(c.fen), c.colour, only).score, c.bonus ? only.params[P_rook7th] : 0)
             << c.what;
 }
 
@@ -119,17 +119,17 @@ TEST(PieceTerms, KingAttackWeightsAddUp) {
         {"6k1/8/8/8/8/8/8/K6Q w - -", 5},
         {"6k1/8/8/8/8/8/7P/K6Q w - -", 0},
     };
-    OnlyParams only({P_ksarea});
-    EXPECT_EQ(pairMg(kingAttackTable[13]), 605);
-    EXPECT_EQ(pairMg(kingAttackTable[24]), 2420);
+    const OnlyParams only({P_ksarea});
+    EXPECT_EQ(pairMg(only.kingAttackTable[13]), 605);
+    EXPECT_EQ(pairMg(only.kingAttackTable[24]), 2420);
     for (const Case& c : cases)
-        EXPECT_EQ(pieceTerms(fenPosition(c.fen), White).score, kingAttackTable[c.weight]) << c.fen;
+        EXPECT_EQ(pieceTerms(fenPosition(c.fen), White, only).score, only.kingAttackTable[c.weight]) << c.fen;
 }
 
 // Far more attackers than a game can hold: the weight runs past the table, which then gives
 // its last entry.
 TEST(PieceTerms, KingAttackWeightBeyondTheTableReadsTheLastEntry) {
-    OnlyParams only({P_ksarea});
+    const OnlyParams only({P_ksarea});
     Position pos = fenPosition("8/8/8/4k3/8/8/8/K7 w - -");
     // Twelve knights, each a knight's move from a square next to the black king: weight 108.
     const int knights[] = {B3, C2, D2, E2, F2, G2, H3, B7, C8, G8, H7, H5};
@@ -139,8 +139,8 @@ TEST(PieceTerms, KingAttackWeightBeyondTheTableReadsTheLastEntry) {
     }
     pos.key = computeKey(pos);
     pos.pawnkey = computePawnKey(pos);
-    const PieceResult r = pieceTerms(pos, White);
-    EXPECT_EQ(r.score, kingAttackTable[95]);
+    const PieceResult r = pieceTerms(pos, White, only);
+    EXPECT_EQ(r.score, only.kingAttackTable[95]);
     EXPECT_EQ(pairMg(r.score), 1521 * 5);
     EXPECT_EQ(r.signature, 12 * 24);
 }
@@ -166,14 +166,14 @@ TEST(PieceTerms, AdvancedPasserIsFreeOrStuck) {
         {"black e3: the black king defends e2", "8/8/8/8/8/4pk2/8/4K3 b - -", Black, E3, false},
         {"black e3 with white to move", "4k3/8/8/8/8/4p3/8/4K3 w - -", Black, E3, false},
     };
-    OnlyParams only({P_passed, P_ppinc});
+    const OnlyParams only({P_passed, P_ppinc});
     for (const Case& c : cases) {
         const ScorePair expected =
-            c.stuck ? passerStuckTable[c.colour][c.square] : passerFreeTable[c.colour][c.square];
-        EXPECT_EQ(pieceTerms(fenPosition(c.fen), c.colour).score, expected) << c.what;
+            c.stuck ? only.passerStuckTable[c.colour][c.square] : only.passerFreeTable[c.colour][c.square];
+        EXPECT_EQ(pieceTerms(fenPosition(c.fen), c.colour, only).score, expected) << c.what;
     }
-    EXPECT_EQ(passerFreeTable[White][E6], makePair(245, 393));
-    EXPECT_EQ(passerStuckTable[White][E6], makePair(-61, -98));
+    EXPECT_EQ(only.passerFreeTable[White][E6], makePair(245, 393));
+    EXPECT_EQ(only.passerStuckTable[White][E6], makePair(-61, -98));
 }
 
 TEST(PieceTerms, PawnCountAdjustments) {
@@ -191,9 +191,9 @@ TEST(PieceTerms, PawnCountAdjustments) {
         {"light bishop f1, light pawns a2 c2 e2, dark b2: bwp x -2", "4k3/8/8/8/8/8/PPP1P3/4KB2 w - -", -40,
          -40},
     };
-    OnlyParams only({P_nwp, P_bwp, P_rwp});
+    const OnlyParams only({P_nwp, P_bwp, P_rwp});
     for (const Case& c : cases) {
-        const ScorePair s = pieceTerms(fenPosition(c.fen), White).score;
+        const ScorePair s = pieceTerms(fenPosition(c.fen), White, only).score;
         EXPECT_EQ(pairMg(s), c.mg) << c.what;
         EXPECT_EQ(pairEg(s), c.eg) << c.what;
     }
@@ -214,9 +214,9 @@ TEST(PieceTerms, RookAndQueenPairsAndTheSignature) {
         {"knight and bishop", "4k3/8/8/8/8/8/8/1NB1K3 w - -", 0, 0, 52},
         {"start position", StartFen, 0 - 125 - 80, 0 - 175 - 120, 256},
     };
-    OnlyParams only({P_rpair, P_qpair});
+    const OnlyParams only({P_rpair, P_qpair});
     for (const Case& c : cases) {
-        const PieceResult r = pieceTerms(fenPosition(c.fen), White);
+        const PieceResult r = pieceTerms(fenPosition(c.fen), White, only);
         EXPECT_EQ(pairMg(r.score), c.mg) << c.what;
         EXPECT_EQ(pairEg(r.score), c.eg) << c.what;
         EXPECT_EQ(r.signature, c.signature) << c.what;

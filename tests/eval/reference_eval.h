@@ -5,7 +5,7 @@
 // square roots, king-attack curve by squares, passer values by the triangular increments, the
 // square tables from the base vectors), looks at the board one square at a time, walks every ray
 // square by square and counts with plain loops. Its only inputs are the piece boards and the side
-// to move of a Position, the words of EvalParams, and the bitbase probe for king and pawn against
+// to move of a Position, the words of a parameter set, and the bitbase probe for king and pawn against
 // king. Its exchange evaluator plays out the capture list and takes the minimax of the gains
 // instead of the engine's single pass with cut-offs.
 //
@@ -251,9 +251,9 @@ constexpr int PieceSquareBase[5][8][4][2] = {
 };
 // clang-format on
 
-inline Tables makeTables() {
+inline Tables makeTables(const ScorePair* params) {
     Tables t{};
-    for (int i = 0; i < EvalParamCount; i++) t.p[i] = lanesOfWord(EvalParams[i]);
+    for (int i = 0; i < EvalParamCount; i++) t.p[i] = lanesOfWord(params[i]);
 
     fillCurve(t.knightMob, 16, t[P_nmob], 6);
     fillCurve(t.bishopMob, 16, t[P_bmob], 7);

@@ -69,7 +69,7 @@ bool placeRandomly(std::mt19937& rng, const std::vector<Man>& men, Position& p) 
     p.incheck = kingAttacked(p, p.ctm & 1);
     p.key = computeKey(p);
     p.pawnkey = computePawnKey(p);
-    computePsqPhase(p);
+    p.phase = phaseOf(p);
     return true;
 }
 
@@ -120,18 +120,20 @@ class Comparison {
 public:
     // With wholeScore false only the pair-valued parts are compared (psq, pawns, pieces), for
     // parameters so large that the final arithmetic would leave the int range.
-    explicit Comparison(const refeval::Tables& tables, bool wholeScore = true) : t(tables), whole(wholeScore) {}
+    // The engine's tables e and the reference's t, of the same parameters.
+    Comparison(const EvalTables& engine, const refeval::Tables& tables, bool wholeScore = true)
+        : e(engine), t(tables), whole(wholeScore) {}
 
     void check(const Position& pos) {
         compared++;
         const refeval::Board b = refeval::boardOf(pos);
         const refeval::PawnResult pawns = refeval::pawnTerms(t, b);
 
-        expect(pos, "psq", text(refeval::lanesOfWord(pos.psq)), text(refeval::psqSum(t, b)));
+        expect(pos, "psq", text(refeval::lanesOfWord(psqSum(pos, e))), text(refeval::psqSum(t, b)));
 
         testCaches().pawns.entries[pos.pawnkey & PawnTableMask].key = 0;
         PawnEntry* entry = nullptr;
-        const ScorePair pawnScore = evalPawns(pos, testCaches().pawns, entry);
+        const ScorePair pawnScore = evalPawns(pos, e, testCaches().pawns, entry);
         expect(pos, "pawn score", text(refeval::lanesOfWord(pawnScore)), text(pawns.score));
         expect(pos, "pawn entry", std::to_string(entry->key) + " " + text(refeval::lanesOfWord(entry->score)),
                std::to_string(pos.pawnkey) + " " + text(pawns.score));
@@ -140,7 +142,7 @@ public:
 
         for (int c = White; c <= Black; c++) {
             int signature = -1;
-            const ScorePair score = evalPieces(pos, c, *entry, signature);
+            const ScorePair score = evalPieces(pos, e, c, *entry, signature);
             const refeval::PieceResult ref = refeval::pieceTerms(t, b, c, pawns);
             expect(pos, c == White ? "white pieces" : "black pieces",
                    text(refeval::lanesOfWord(score)) + " sig " + std::to_string(signature),
@@ -151,9 +153,10 @@ public:
         const int expected = refeval::evaluate(t, pos);
         testCaches().pawns.entries[pos.pawnkey & PawnTableMask].key = 0;
         testCaches().scores.entries[pos.key & EvalCacheMask].key = 0;
-        expect(pos, "evaluate", std::to_string(evaluate(pos, testCaches())), std::to_string(expected));
-        expect(pos, "evaluate again", std::to_string(evaluate(pos, testCaches())), std::to_string(expected));
-        expect(pos, "evaluate uncached", std::to_string(evaluate(pos)), std::to_string(expected));
+        expect(pos, "evaluate", std::to_string(cachedEvaluate(pos, e, testCaches())), std::to_string(expected));
+        expect(pos, "evaluate again", std::to_string(cachedEvaluate(pos, e, testCaches())),
+               std::to_string(expected));
+        expect(pos, "evaluate uncached", std::to_string(evaluate(pos, e)), std::to_string(expected));
     }
 
     int compared = 0;
@@ -168,15 +171,14 @@ private:
                           << reference;
     }
 
+    const EvalTables& e;
     const refeval::Tables& t;
     const bool whole;
 };
 
 // The reference computed with the built-in parameters agrees with the engine everywhere.
 TEST(ReferenceEval, DefaultParametersAgreeOverGamesFixturesAndEndings) {
-    resetEvalParams();
-    initEvalTables();
-    const refeval::Tables t = refeval::makeTables();
+    const refeval::Tables t = refeval::makeTables(builtInTables().params);
     std::vector<Position> corpus = randomGames(20250101u, 3, 160);
     const std::vector<Position> fixtures = fixturePositions();
     const std::vector<Position> endings = randomEndings(1500);
@@ -185,7 +187,7 @@ TEST(ReferenceEval, DefaultParametersAgreeOverGamesFixturesAndEndings) {
     corpus.insert(corpus.end(), placements.begin(), placements.end());
     corpus.insert(corpus.end(), endings.begin(), endings.end());
 
-    Comparison cmp(t);
+    Comparison cmp(builtInTables(), t);
     for (const Position& pos : corpus) cmp.check(pos);
     EXPECT_EQ(cmp.failures, 0) << "of " << cmp.compared << " positions";
     RecordProperty("positions", cmp.compared);
@@ -225,17 +227,8 @@ TEST(ReferenceEval, ExchangeAgreesWithTheEngineOnEveryMove) {
 }
 
 // Random values for all 44 parameters: every default moved by up to twice its size (and at least
-// 30) either way, a few lanes set to 0. Each set is loaded through initEvalTables and the
-// positions' psq recomputed with it; the built-in parameters come back afterwards.
-class ReferenceEvalParams : public ::testing::Test {
-protected:
-    void TearDown() override {
-        resetEvalParams();
-        initEvalTables();
-    }
-};
-
-TEST_F(ReferenceEvalParams, RandomParameterSetsAgree) {
+// 30) either way, a few lanes set to 0, each set built into tables of its own.
+TEST(ReferenceEvalParams, RandomParameterSetsAgree) {
     const std::vector<Position> games = randomGames(4242u, 2, 120);
     const std::vector<Position> endings = randomEndings(400);
     const std::vector<Position> placements = randomPlacements(400);
@@ -249,15 +242,13 @@ TEST_F(ReferenceEvalParams, RandomParameterSetsAgree) {
 
     int compared = 0, failures = 0;
     for (int set = 0; set < 16; set++) {
+        EvalTables e = {};
         for (int i = 0; i < EvalParamCount; i++)
-            EvalParams[i] = refeval::wordOf({lane(EvalParamTable[i].mg), lane(EvalParamTable[i].eg)});
-        initEvalTables();
-        const refeval::Tables t = refeval::makeTables();
-        Comparison cmp(t);
-        auto check = [&](Position pos) {
-            computePsqPhase(pos);
-            cmp.check(pos);
-        };
+            e.params[i] = refeval::wordOf({lane(EvalParamTable[i].mg), lane(EvalParamTable[i].eg)});
+        buildEvalTables(e);
+        const refeval::Tables t = refeval::makeTables(e.params);
+        Comparison cmp(e, t);
+        auto check = [&](const Position& pos) { cmp.check(pos); };
         for (size_t i = set; i < games.size(); i += 12) check(games[i]);
         for (size_t i = set; i < endings.size(); i += 8) check(endings[i]);
         for (size_t i = set; i < placements.size(); i += 8) check(placements[i]);
@@ -265,7 +256,7 @@ TEST_F(ReferenceEvalParams, RandomParameterSetsAgree) {
         if (cmp.failures) {
             std::ostringstream params;
             for (int i = 0; i < EvalParamCount; i++)
-                params << EvalParamTable[i].name << " " << text(refeval::lanesOfWord(EvalParams[i])) << "  ";
+                params << EvalParamTable[i].name << " " << text(refeval::lanesOfWord(e.params[i])) << "  ";
             ADD_FAILURE() << "parameter set " << set << ": " << params.str();
         }
         compared += cmp.compared;
@@ -278,27 +269,24 @@ TEST_F(ReferenceEvalParams, RandomParameterSetsAgree) {
 // Parameters anywhere in the 31-bit lane range, so that products and sums wrap in every lane
 // (the mobility slopes stay small enough for their curves to fit, the side-to-move bonus keeps
 // its default): psq, pawn structure and piece terms still agree to the bit.
-TEST_F(ReferenceEvalParams, WrappingParametersAgreeLaneByLane) {
+TEST(ReferenceEvalParams, WrappingParametersAgreeLaneByLane) {
     std::vector<Position> corpus = randomGames(8080u, 1, 120);
     const std::vector<Position> placements = randomPlacements(200);
     corpus.insert(corpus.end(), placements.begin(), placements.end());
     std::mt19937 rng(2718u);
     int compared = 0, failures = 0;
     for (int set = 0; set < 6; set++) {
+        EvalTables e = {};
         for (int i = 0; i < EvalParamCount; i++) {
             const bool slope = i == P_nmob || i == P_bmob || i == P_rmob || i == P_qmob;
             auto lane = [&] { return slope ? int(rng() % (1u << 25)) - (1 << 24) : int(rng()); };
-            EvalParams[i] = i == P_hmb ? refeval::wordOf({EvalParamTable[i].mg, EvalParamTable[i].eg})
-                                       : refeval::wordOf({lane(), lane()});
+            e.params[i] = i == P_hmb ? refeval::wordOf({EvalParamTable[i].mg, EvalParamTable[i].eg})
+                                     : refeval::wordOf({lane(), lane()});
         }
-        initEvalTables();
-        const refeval::Tables t = refeval::makeTables();
-        Comparison cmp(t, false);
-        for (size_t i = set; i < corpus.size(); i += 3) {
-            Position pos = corpus[i];
-            computePsqPhase(pos);
-            cmp.check(pos);
-        }
+        buildEvalTables(e);
+        const refeval::Tables t = refeval::makeTables(e.params);
+        Comparison cmp(e, t, false);
+        for (size_t i = set; i < corpus.size(); i += 3) cmp.check(corpus[i]);
         compared += cmp.compared;
         failures += cmp.failures;
     }

@@ -54,18 +54,17 @@ ScorePair referenceMaterial(const refeval::Tables& t, const refeval::Board& b, i
     return c == White ? word(sum) : pairNeg(word(sum));
 }
 
-// Checks one position (its psq recomputed with the current parameters) and counts failures;
-// the first few are reported in full.
+// Checks one position under the engine's tables e and the reference's t (of the same parameters)
+// and counts failures; the first few are reported in full.
 class TraceCheck {
 public:
-    explicit TraceCheck(const refeval::Tables& tables) : t(tables) {}
+    TraceCheck(const EvalTables& engine, const refeval::Tables& tables) : e(engine), t(tables) {}
 
-    void check(Position pos) {
-        computePsqPhase(pos);
+    void check(const Position& pos) {
         checked++;
         EvalTrace trace;
-        const int traced = traceEvaluate(pos, trace);
-        expect(pos, "score", std::to_string(traced), std::to_string(evaluate(pos)));
+        const int traced = traceEvaluate(pos, e, trace);
+        expect(pos, "score", std::to_string(traced), std::to_string(evaluate(pos, e)));
         if (trace.kpk) {
             expect(pos, "bitbase", std::to_string(trace.kpkValue), std::to_string(evalKPK(pos)));
             return;
@@ -73,7 +72,7 @@ public:
 
         testCaches().pawns.entries[pos.pawnkey & PawnTableMask].key = 0;
         PawnEntry* entry = nullptr;
-        const ScorePair pawns = evalPawns(pos, testCaches().pawns, entry);
+        const ScorePair pawns = evalPawns(pos, e, testCaches().pawns, entry);
         const PawnTrace& p = trace.pawns;
         ScorePair pawnSides[2];
         for (int c = White; c <= Black; c++) {
@@ -93,10 +92,10 @@ public:
                    std::string(referencePawns.passers[c], referencePawns.passers[c] + 8));
         checkPassers(pos, b, trace);
 
-        ScorePair expected = pairAdd(pos.psq, pawns);
+        ScorePair expected = pairAdd(psqSum(pos, e), pawns);
         for (int c = White; c <= Black; c++) {
             int signature = 0;
-            const ScorePair pieces = evalPieces(pos, c, *entry, signature);
+            const ScorePair pieces = evalPieces(pos, e, c, *entry, signature);
             const PieceTrace& q = trace.pieces[c];
             const ScorePair groups =
                 pairAdd(pairAdd(pairAdd(q.passed, q.mobility), pairAdd(q.kingAttack, q.rooks)), q.pawnCount);
@@ -174,27 +173,18 @@ private:
             ADD_FAILURE() << what << " of " << fenOf(pos) << ": trace " << got << ", engine " << want;
     }
 
+    const EvalTables& e;
     const refeval::Tables& t;
 };
 
-class Trace : public ::testing::Test {
-protected:
-    void TearDown() override {
-        resetEvalParams();
-        initEvalTables();
-    }
-};
-
-TEST_F(Trace, AgreesWithTheEngineAndTheReference) {
-    resetEvalParams();
-    initEvalTables();
-    const refeval::Tables t = refeval::makeTables();
-    TraceCheck check(t);
+TEST(Trace, AgreesWithTheEngineAndTheReference) {
+    const refeval::Tables t = refeval::makeTables(builtInTables().params);
+    TraceCheck check(builtInTables(), t);
     int bitbase = 0;
     for (const Position& pos : traceCorpus()) {
         check.check(pos);
         EvalTrace trace;
-        traceEvaluate(pos, trace);
+        traceEvaluate(pos, builtInTables(), trace);
         bitbase += trace.kpk;
     }
     EXPECT_EQ(check.failures, 0) << "of " << check.checked << " positions";
@@ -202,7 +192,7 @@ TEST_F(Trace, AgreesWithTheEngineAndTheReference) {
 }
 
 // Every default moved by up to twice its size (and at least 30) either way, a few lanes 0.
-TEST_F(Trace, AgreesUnderRandomParameterSets) {
+TEST(Trace, AgreesUnderRandomParameterSets) {
     const std::vector<Position> corpus = traceCorpus();
     std::mt19937 rng(6502u);
     auto lane = [&](int value) {
@@ -211,11 +201,12 @@ TEST_F(Trace, AgreesUnderRandomParameterSets) {
         return value + int(rng() % unsigned(2 * span + 1)) - span;
     };
     for (int set = 0; set < 6; set++) {
+        EvalTables e = {};
         for (int i = 0; i < EvalParamCount; i++)
-            EvalParams[i] = makePair(lane(EvalParamTable[i].mg), lane(EvalParamTable[i].eg));
-        initEvalTables();
-        const refeval::Tables t = refeval::makeTables();
-        TraceCheck check(t);
+            e.params[i] = makePair(lane(EvalParamTable[i].mg), lane(EvalParamTable[i].eg));
+        buildEvalTables(e);
+        const refeval::Tables t = refeval::makeTables(e.params);
+        TraceCheck check(e, t);
         for (size_t i = set; i < corpus.size(); i += 5) check.check(corpus[i]);
         EXPECT_EQ(check.failures, 0) << "parameter set " << set << ", of " << check.checked << " positions";
     }
@@ -223,7 +214,7 @@ TEST_F(Trace, AgreesUnderRandomParameterSets) {
 
 // With a single parameter alive, only its groups can be non-zero, and each of them is somewhere in
 // the corpus: a term added to the wrong group, or to none, shows here although the sums agree.
-TEST_F(Trace, EachParameterReachesOnlyItsGroups) {
+TEST(Trace, EachParameterReachesOnlyItsGroups) {
     const struct {
         std::vector<EvalParamIndex> params;
         std::vector<TraceGroup> groups;
@@ -256,12 +247,11 @@ TEST_F(Trace, EachParameterReachesOnlyItsGroups) {
     for (size_t i = 0; i < all.size(); i += 4) corpus.push_back(all[i]);
     for (const auto& row : rows) {
         for (EvalParamIndex param : row.params) {
-            OnlyParams only({param});
+            const OnlyParams only({param});
             bool reached[TraceGroupCount] = {};
-            for (Position pos : corpus) {
-                computePsqPhase(pos);
+            for (const Position& pos : corpus) {
                 EvalTrace trace;
-                traceEvaluate(pos, trace);
+                traceEvaluate(pos, only, trace);
                 for (int g = 0; g < TraceGroupCount; g++)
                     reached[g] = reached[g] || trace.group[g][White] || trace.group[g][Black];
             }

@@ -122,15 +122,16 @@ TEST(CommandLineParser, HelpWords) {
 
 TEST(CommandLineParser, EngineTable) {
     const char* argv[] = {"ostrel", "-Log", "trace.txt", "-CPU", "1", "-quiet", "1"};
-    LogFileName[0] = 0, ClockMode = 0, Quiet = 0;
-    EXPECT_EQ(parseCommandLine(7, argv, EngineOptions), 0);
-    EXPECT_STREQ(LogFileName, "trace.txt");
-    EXPECT_EQ(ClockMode, 1);
-    EXPECT_EQ(Quiet, 1);
+    CommandLine flags = {};
+    CommandOption table[EngineOptionCount];
+    engineOptions(flags, table);
+    EXPECT_EQ(parseCommandLine(7, argv, table), 0);
+    EXPECT_STREQ(flags.logFileName, "trace.txt");
+    EXPECT_EQ(flags.clockMode, 1);
+    EXPECT_EQ(flags.quiet, 1);
 
     const std::string longest(511, 'n');
     const char* fits[] = {"ostrel", "-log", longest.c_str()};
-    EXPECT_EQ(parseCommandLine(3, fits, EngineOptions), 0);
-    EXPECT_EQ(std::strlen(LogFileName), 511u);
-    LogFileName[0] = 0, ClockMode = 0, Quiet = 0;
+    EXPECT_EQ(parseCommandLine(3, fits, table), 0);
+    EXPECT_EQ(std::strlen(flags.logFileName), 511u);
 }

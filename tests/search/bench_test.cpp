@@ -13,6 +13,8 @@
 
 #include "search/bench.h"
 #include "support/engine_process.h"
+#include "support/sanitizers.h"
+#include "support/tables.h"
 
 namespace {
 
@@ -61,18 +63,10 @@ BenchFigures readAsOpenBench(const std::vector<std::string>& lines) {
     return figures;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool Sanitized = true;
-#elif defined(__has_feature)
-constexpr bool Sanitized = __has_feature(address_sanitizer);
-#else
-constexpr bool Sanitized = false;
-#endif
-
 }  // namespace
 
 TEST(Bench, NodeTotalIsTheSignature) {
-    EXPECT_EQ(runBench(BenchDepth), BenchSignature)
+    EXPECT_EQ(runBench(builtInTables(), BenchDepth), BenchSignature)
         << "the search changed: if that is meant, set BenchSignature to the new total and say why in "
            "the commit, with a line \"Bench: N\"";
 }
@@ -93,8 +87,8 @@ TEST(Bench, OstrelBenchGivesOpenBenchTheSignature) {
         int status = -1;
         ASSERT_TRUE(run->waitExit(status, 240000));
         EXPECT_EQ(status, 0);
-        // The speed of the sanitizer build says nothing: only the node count is judged there.
-        if (!Sanitized) {
+        // The speed of a sanitizer build says nothing: only the node count is judged there.
+        if (!AddressSanitized && !ThreadSanitized) {
             EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 60.0);
         }
         const BenchFigures figures = readAsOpenBench(lines);

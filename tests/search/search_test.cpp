@@ -4,6 +4,7 @@
 
 #include "board/fen.h"
 #include "eval/evaluate.h"
+#include "eval/material.h"
 #include "movegen/textmove.h"
 #include "search/control.h"
 #include "search/limits.h"
@@ -14,6 +15,7 @@
 #include "search/tt.h"
 #include "search/worker.h"
 #include "support/positions.h"
+#include "support/tables.h"
 
 namespace {
 
@@ -25,9 +27,15 @@ public:
         clear(table);
         w = createWorker();
         ASSERT_NE(w, nullptr);
-        prepareControl(control, depthLimits(1), &table, nullptr);
+        prepareControl(control, depthLimits(1), &table, &builtInTables());
         startWorker(*w, control);
         Current = this;
+    }
+    // pos as the node at ply: its running sums on the worker's stack, as the move to it would
+    // have left them.
+    const Position& at(const Position& pos, int ply) {
+        w->stack[ply].psq = psqSum(pos, builtInTables());
+        return pos;
     }
     void TearDown() override {
         destroyWorker(w);
@@ -70,27 +78,28 @@ TEST_F(SearchTest, RepetitionNeverMatchesTheGameRoot) {
 TEST_F(SearchTest, MateAndStalemateScores) {
     const Position mated = fenPosition("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3");
     Move pv[MaxPv];
-    EXPECT_EQ(qsearch(*w, mated, -Infinite, Infinite, 0, 3, pv), 3 - MateScore);
-    EXPECT_EQ(qsearch(*w, mated, -Infinite, Infinite, -6, 5, pv), 5 - MateScore);
-    EXPECT_EQ(pvSearch(*w, mated, -Infinite, Infinite, 6, 2, pv), 2 - MateScore);
-    EXPECT_EQ(zwSearch(*w, mated, 0, 6, 4, pv, 0), 4 - MateScore);
+    EXPECT_EQ(qsearch(*w, at(mated, 3), -Infinite, Infinite, 0, 3, pv), 3 - MateScore);
+    EXPECT_EQ(qsearch(*w, at(mated, 5), -Infinite, Infinite, -6, 5, pv), 5 - MateScore);
+    EXPECT_EQ(pvSearch(*w, at(mated, 2), -Infinite, Infinite, 6, 2, pv), 2 - MateScore);
+    EXPECT_EQ(zwSearch(*w, at(mated, 4), 0, 6, 4, pv, 0), 4 - MateScore);
 
     const Position stalemate = fenPosition("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
-    EXPECT_EQ(pvSearch(*w, stalemate, -Infinite, Infinite, 6, 2, pv), 0);
-    EXPECT_EQ(zwSearch(*w, stalemate, 1, 6, 2, pv, 0), 0);
+    EXPECT_EQ(pvSearch(*w, at(stalemate, 2), -Infinite, Infinite, 6, 2, pv), 0);
+    EXPECT_EQ(zwSearch(*w, at(stalemate, 2), 1, 6, 2, pv, 0), 0);
     // Quiescence does not see stalemate: it stands on the evaluation.
-    EXPECT_EQ(qsearch(*w, stalemate, -Infinite, Infinite, 0, 2, pv), evaluate(stalemate) + 2);
+    EXPECT_EQ(qsearch(*w, at(stalemate, 2), -Infinite, Infinite, 0, 2, pv),
+              evaluate(stalemate, builtInTables()) + 2);
 }
 
 TEST_F(SearchTest, QuietPositionStandsOnItsEvaluationAndStoresAnUpperBound) {
     const Position pos = fenPosition("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
     Move pv[MaxPv];
-    const int eval = evaluate(pos);
-    EXPECT_EQ(qsearch(*w, pos, -Infinite, Infinite, 0, 1, pv), eval + 2);
+    const int eval = evaluate(pos, builtInTables());
+    EXPECT_EQ(qsearch(*w, at(pos, 1), -Infinite, Infinite, 0, 1, pv), eval + 2);
     EXPECT_EQ(pv[0], 0u);
     // A zero window above the standing score: nothing lifts it, an upper bound without move.
     const int beta = eval + 500;
-    EXPECT_EQ(qsearch(*w, pos, beta - 1, beta, -2, 1, pv), eval + 4);
+    EXPECT_EQ(qsearch(*w, at(pos, 1), beta - 1, beta, -2, 1, pv), eval + 4);
     TableEntry e;
     ASSERT_TRUE(probe(table, pos.key, e));
     EXPECT_EQ(e.bound, BoundUpper);
@@ -104,7 +113,7 @@ TEST_F(SearchTest, StaticPruningReturnsBetaWithoutSearching) {
     const Position pos = fenPosition("4k3/8/8/8/8/8/PPP5/1K5R w - - 0 1");
     Move pv[MaxPv];
     const uint64_t before = w->nodes;
-    EXPECT_EQ(zwSearch(*w, pos, 0, 4, 1, pv, 0), 0);
+    EXPECT_EQ(zwSearch(*w, at(pos, 1), 0, 4, 1, pv, 0), 0);
     EXPECT_EQ(w->nodes, before);
 }
 
@@ -113,9 +122,9 @@ TEST_F(SearchTest, ThreatsSuspendStaticPruning) {
     // units costs 340, so the node is searched.
     const Position hanging = fenPosition("4k3/8/8/2p5/3Q4/8/8/4K3 w - - 0 1");
     Move pv[MaxPv];
-    const int eval = evaluate(hanging);
+    const int eval = evaluate(hanging, builtInTables());
     const uint64_t before = w->nodes;
-    zwSearch(*w, hanging, eval - 100, 3, 1, pv, 0);
+    zwSearch(*w, at(hanging, 1), eval - 100, 3, 1, pv, 0);
     EXPECT_GT(w->nodes, before);
 }
 
@@ -173,12 +182,17 @@ TEST_F(SearchTest, MakeStepCountsLegalMovesOnly) {
     const Position pos = fenPosition("4k3/8/8/8/8/8/3r4/4K2R w - - 0 1");
     Position child;
     const uint64_t before = w->nodes;
-    EXPECT_FALSE(makeSearchMove(*w, pos, child, makeMoveWord(E1, E2)));
+    w->stack[3].reduced = 1;
+    w->stack[3].redcount[Black] = 4;
+    EXPECT_FALSE(makeSearchMove(*w, at(pos, 2), child, makeMoveWord(E1, E2), 2));
     EXPECT_EQ(w->nodes, before);
-    EXPECT_TRUE(makeSearchMove(*w, pos, child, makeMoveWord(H1, H8)));
+    EXPECT_TRUE(makeSearchMove(*w, at(pos, 2), child, makeMoveWord(H1, H8), 2));
     EXPECT_EQ(w->nodes, before + 1);
     EXPECT_EQ(child.incheck, 1);
-    EXPECT_EQ(child.reduced, 0);
+    // The child's ply state follows from the node's: unreduced, its line's reductions and sums.
+    EXPECT_EQ(w->stack[3].reduced, 0);
+    EXPECT_EQ(w->stack[3].redcount[Black], w->stack[2].redcount[Black]);
+    EXPECT_EQ(w->stack[3].psq, psqSum(child, builtInTables()));
 }
 
 TEST_F(SearchTest, MateScoresAreStoredRelativeToTheirNode) {
@@ -224,13 +238,14 @@ TEST_F(SearchTest, TheDeepestPlyEndsTheLine) {
     const Position pos = fenPosition("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
     Move pv[MaxPv];
     pv[0] = 0xDEAD;
-    EXPECT_EQ(qsearch(*w, pos, -Infinite, Infinite, 0, MaxPly, pv), evaluate(pos));
+    EXPECT_EQ(qsearch(*w, at(pos, MaxPly), -Infinite, Infinite, 0, MaxPly, pv), evaluate(pos, builtInTables()));
     EXPECT_EQ(pv[0], 0u);
     pv[0] = 0xDEAD;
-    EXPECT_EQ(zwSearch(*w, pos, 0, 8, MaxPly, pv, 0), evaluate(pos));
+    EXPECT_EQ(zwSearch(*w, at(pos, MaxPly), 0, 8, MaxPly, pv, 0), evaluate(pos, builtInTables()));
     EXPECT_EQ(pv[0], 0u);
     pv[0] = 0xDEAD;
-    EXPECT_EQ(pvSearch(*w, pos, -Infinite, Infinite, 8, MaxPly, pv), evaluate(pos));
+    EXPECT_EQ(pvSearch(*w, at(pos, MaxPly), -Infinite, Infinite, 8, MaxPly, pv),
+              evaluate(pos, builtInTables()));
     EXPECT_EQ(pv[0], 0u);
 }
 
@@ -238,8 +253,8 @@ namespace {
 
 // Runs think on pos under the limits, hearing input through poll, and returns what it printed.
 std::string thinkWith(Worker& w, SearchControl& control, TransTable& table, Position& pos,
-                      const SearchLimits& limits, void (*poll)()) {
-    prepareControl(control, limits, &table, poll);
+                      const SearchLimits& limits, void (*poll)(void*)) {
+    prepareControl(control, limits, &table, &builtInTables(), {poll, nullptr});
     ::testing::internal::CaptureStdout();
     think(w, control, pos);
     return ::testing::internal::GetCapturedStdout();
@@ -259,7 +274,7 @@ std::string lastLine(const std::string& text) {
 TEST_F(SearchTest, AStopAtTheFirstPollStillAnswersALegalMove) {
     Position root = fenPosition(StartFen);
     w->pollCounter = PollIntervalNodes - 1;  // the root's poll is an input poll
-    const std::string out = thinkWith(*w, control, table, root, depthLimits(10), [] {
+    const std::string out = thinkWith(*w, control, table, root, depthLimits(10), [](void*) {
         Current->control.stopRequested.store(true);
         Current->control.stop.store(true);
     });
@@ -281,7 +296,7 @@ TEST_F(SearchTest, APonderSearchHearsPonderhitAtTheNextClockPoll) {
     limits.kind = LimitKind::MoveTime;  // a movetime of 0: the hard limit is the start itself
     limits.moveTime = 0;
     limits.ponder = true;
-    const std::string out = thinkWith(*w, control, table, root, limits, [] {
+    const std::string out = thinkWith(*w, control, table, root, limits, [](void*) {
         if (++calls == 3) Current->control.ponder.store(false);  // "ponderhit" at the third clock poll
     });
     EXPECT_EQ(calls, 3);

@@ -1,4 +1,4 @@
-// Every test process starts as the engine does: the start-up tables filled, the search reset.
+// Every test process starts as the engine does: the process-wide tables filled.
 #include <gtest/gtest.h>
 
 #include "search/startup.h"
@@ -7,7 +7,7 @@ namespace {
 
 class EngineTables : public ::testing::Environment {
 public:
-    void SetUp() override { initEngine(); }
+    void SetUp() override { initTables(); }
 };
 
 const auto* const Registered = ::testing::AddGlobalTestEnvironment(new EngineTables);

@@ -1,5 +1,5 @@
-// A scratch directory for personality files, and the default parameters put back around each
-// test: the fixture of every test that writes and loads such files.
+// A scratch directory for personality files and an engine of the test's own to load them into:
+// the fixture of every test that writes and loads such files.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "eval/params.h"
+#include "support/tables.h"
 #include "uci/personality.h"
 
 class PersonalityFiles : public ::testing::Test {
@@ -17,14 +18,8 @@ protected:
         char pattern[] = "/tmp/ostrel_personality_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
-        resetEvalParams();
-        initEvalTables();
     }
-    void TearDown() override {
-        std::system(("rm -rf '" + dir + "'").c_str());
-        resetEvalParams();
-        initEvalTables();
-    }
+    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
 
     std::string writeFile(const std::string& name, const std::string& text) {
         const std::string path = dir + "/" + name;
@@ -38,11 +33,15 @@ protected:
     }
 
     // Loads the file at path into the engine's parameters and returns what the loader printed.
-    static std::string load(const std::string& path) {
+    std::string load(const std::string& path) {
         ::testing::internal::CaptureStdout();
-        loadPersonality(path.c_str());
+        loadPersonality(*engine, path.c_str());
         return ::testing::internal::GetCapturedStdout();
     }
 
+    // The parameters the engine evaluates with.
+    const ScorePair* params() { return engine->eval.params; }
+
     std::string dir;
+    TestEngine engine;
 };

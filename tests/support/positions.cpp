@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/psq.h"
+#include "board/phase.h"
 #include "board/zobrist.h"
 
 Position fenPosition(const char* fen) {
@@ -48,7 +48,7 @@ Position mirrored(const Position& pos) {
     m.prev = nullptr;
     m.key = computeKey(m);
     m.pawnkey = computePawnKey(m);
-    computePsqPhase(m);
+    m.phase = phaseOf(m);
     return m;
 }
 

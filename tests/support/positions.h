@@ -12,7 +12,7 @@
 #include "board/position.h"
 #include "movegen/legal.h"
 
-// A position read from FEN (psq and phase included); fails the current test when refused.
+// A position read from FEN (the phase included); fails the current test when refused.
 Position fenPosition(const char* fen);
 
 // "e2" to a square; "e2e4" (with an optional kind) to a move word.
@@ -30,7 +30,7 @@ inline std::string movesText(const std::vector<Move>& moves) {
 
 // The colour mirror: the board turned upside down (square ^ 56), the colours and the castling
 // rights swapped, the other side to move (the ply counter one higher, so that a non-zero counter
-// stays non-zero), the last move mirrored, no parent; keys, psq and phase recomputed.
+// stays non-zero), the last move mirrored, no parent; keys and phase recomputed.
 inline int mirrorSquare(int sq) { return sq ^ 56; }
 Move mirrorMove(Move move);
 std::vector<Move> mirrorMoves(const std::vector<Move>& moves);

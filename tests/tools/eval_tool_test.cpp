@@ -15,6 +15,7 @@
 #include "support/engine_process.h"
 #include "support/personality_files.h"
 #include "support/positions.h"
+#include "support/tables.h"
 #include "support/tool_run.h"
 
 namespace {
@@ -47,7 +48,9 @@ std::vector<std::string> wordsOf(const std::string& text) {
 }
 
 // The score evaluate gives for fen with the parameters now loaded.
-int engineScore(const std::string& fen) { return evaluate(fenPosition(fen.c_str())); }
+int engineScore(const std::string& fen, const EvalTables& t = builtInTables()) {
+    return evaluate(fenPosition(fen.c_str()), t);
+}
 
 const char* const Groups[] = {
     "Material and squares", "Pawn structure",       "Passed pawns", "King safety", "Mobility",
@@ -144,7 +147,7 @@ TEST_F(EvalTool, PersonalityFileChangesTheScoreAsTheEngineLoadsIt) {
     const TraceRun loved = runTool({fen, "-p", pawnLover});
     ASSERT_EQ(loved.status, 0) << loved.err;
     load(pawnLover);
-    const std::string changed = "Evaluation: " + std::to_string(engineScore(fen));
+    const std::string changed = "Evaluation: " + std::to_string(engineScore(fen, engine->eval));
     EXPECT_NE(changed, builtIn);
     EXPECT_EQ(loved.out.back(), changed);
     EXPECT_EQ(loved.out[1], "Parameters      " + pawnLover + " (45 parameters changed out of 45)");

@@ -80,11 +80,10 @@ TEST_F(PersonalityTool, DefaultsAreTheBuiltInSet) {
     for (int i = 0; i < defaultsLine(0) - 1; i++) EXPECT_EQ(lines[i][0], '#') << lines[i];
 
     const std::string path = writeFile("defaults.txt", defaults.out);
-    for (int i = 0; i < EvalParamCount; i++) EvalParams[i] = makePair(1, 1);
+    for (int i = 0; i < EvalParamCount; i++) engine->eval.params[i] = makePair(1, 1);
     EXPECT_EQ(load(path), "info string 45 parameters changed out of 45 total\n");
     for (int i = 0; i < EvalParamCount; i++)
-        EXPECT_EQ(EvalParams[i], makePair(EvalParamTable[i].mg, EvalParamTable[i].eg))
-            << EvalParamTable[i].name;
+        EXPECT_EQ(params()[i], makePair(EvalParamTable[i].mg, EvalParamTable[i].eg)) << EvalParamTable[i].name;
 
     const ToolRun check = runTool("check " + path);
     EXPECT_EQ(check.status, 0) << check.out;
@@ -140,8 +139,8 @@ TEST_F(PersonalityTool, CurrentIsWhatLoadingGives) {
         ASSERT_EQ(listed.size(), size_t(EvalParamCount));
         for (int i = 0; i < EvalParamCount; i++) {
             const std::string want = std::string(EvalParamTable[i].name) + " "
-                                   + std::to_string(pairMg(EvalParams[i])) + " "
-                                   + std::to_string(pairEg(EvalParams[i]));
+                                   + std::to_string(pairMg(params()[i])) + " "
+                                   + std::to_string(pairEg(params()[i]));
             EXPECT_EQ(listed[i], want);
         }
     }

@@ -15,6 +15,7 @@
 #include "search/control.h"
 #include "search/limits.h"
 #include "search/node.h"
+#include "search/root.h"
 #include "search/search.h"
 #include "search/tt.h"
 #include "search/worker.h"
@@ -51,7 +52,7 @@ TEST(Training, PackedPositionsComeBackAsTheReaderMakesThem) {
         EXPECT_EQ(q.rights & CastleSquares, p.rights & CastleSquares);
         EXPECT_EQ(q.key, p.key);
         EXPECT_EQ(q.pawnkey, p.pawnkey);
-        EXPECT_EQ(q.psq, p.psq);
+        EXPECT_EQ(q.phase, p.phase);
         EXPECT_EQ(packed.result, Drawn);
         const PackedPosition again = packPosition(q, Drawn);
         EXPECT_EQ(std::memcmp(&again, &packed, sizeof packed), 0);
@@ -62,19 +63,20 @@ TEST(Training, PackedPositionsComeBackAsTheReaderMakesThem) {
     EXPECT_GT(withRights, 100);
 }
 
-// A record packed under one parameter set and unpacked under another carries the square values of
-// the second: the tuner scores its stored leaves under every set it tries.
-TEST(Training, UnpackedPositionsTakeTheSquareValuesOfTheMoment) {
+// A packed record holds the position alone, not its evaluation: unpacked, it evaluates under any
+// set of parameters as the position itself does. The tuner scores its stored leaves under every
+// set it tries.
+TEST(Training, UnpackedPositionsEvaluateUnderAnyParameters) {
     const char* const fens[] = {"rnb1kbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq -",
                                 "8/5pk1/6p1/3N3p/7P/6P1/5PK1/8 w - -"};
+    const OnlyParams material({P_pval, P_nval, P_bval, P_rval, P_qval});
     for (const char* fen : fens) {
-        const Position withDefaults = fenPosition(fen);
-        const PackedPosition packed = packPosition(withDefaults, WhiteWon);
-        OnlyParams material({P_pval, P_nval, P_bval, P_rval, P_qval});
+        const Position original = fenPosition(fen);
         Position q;
-        unpackPosition(packed, q);
-        EXPECT_EQ(q.psq, fenPosition(fen).psq) << fen;
-        EXPECT_NE(q.psq, withDefaults.psq) << fen;
+        unpackPosition(packPosition(original, WhiteWon), q);
+        EXPECT_EQ(evaluate(q, material), evaluate(original, material)) << fen;
+        EXPECT_EQ(evaluate(q, builtInTables()), evaluate(original, builtInTables())) << fen;
+        EXPECT_NE(evaluate(q, material), evaluate(q, builtInTables())) << fen;
     }
 }
 
@@ -156,8 +158,9 @@ TEST(Training, TheQuietLeafEndsThePrincipalLine) {
     TransTable none{};
     SearchControl control{};
     const auto quiescence = [&](Worker& w, const Position& root, int alpha, int beta, TransTable& table) {
-        prepareControl(control, depthLimits(1), &table, nullptr);
+        prepareControl(control, depthLimits(1), &table, &builtInTables());
         startWorker(w, control);
+        setRoot(w, root);
         Move pv[MaxPv];
         return qsearch(w, root, alpha, beta, 0, 0, pv);
     };
@@ -167,11 +170,11 @@ TEST(Training, TheQuietLeafEndsThePrincipalLine) {
     int deeper = 0;
     for (const Position& root : corpus) {
         Position leaf;
-        if (!quietLeaf(*worker, root, leaf)) continue;
+        if (!quietLeaf(*worker, builtInTables(), root, leaf)) continue;
         ASSERT_EQ(positionFault(leaf), nullptr);
         const int plies = leaf.ctm - root.ctm;
         const int value = quiescence(*worker, root, -Infinite, Infinite, none);
-        const int leafValue = evaluate(leaf) + 2 + 2 * plies;
+        const int leafValue = evaluate(leaf, builtInTables()) + 2 + 2 * plies;
         EXPECT_EQ(value, plies % 2 ? -leafValue : leafValue);
         deeper += plies > 0;
     }
@@ -180,7 +183,7 @@ TEST(Training, TheQuietLeafEndsThePrincipalLine) {
     // Back-rank mate in one, found by the checks of the first level.
     const Position mated = fenPosition("6k1/5ppp/8/8/8/8/5PPP/R5K1 w - -");
     Position leaf;
-    EXPECT_FALSE(quietLeaf(*worker, mated, leaf));
+    EXPECT_FALSE(quietLeaf(*worker, builtInTables(), mated, leaf));
 
     // A worker whose searches primed a table with the same positions finds the leaves of a fresh
     // worker: the leaf is searched without any table.
@@ -194,8 +197,8 @@ TEST(Training, TheQuietLeafEndsThePrincipalLine) {
     }
     for (size_t i = 0; i < corpus.size(); i += 5) {
         Position afterTable, fresh;
-        const bool found = quietLeaf(*primed, corpus[i], afterTable);
-        EXPECT_EQ(quietLeaf(*worker, corpus[i], fresh), found);
+        const bool found = quietLeaf(*primed, builtInTables(), corpus[i], afterTable);
+        EXPECT_EQ(quietLeaf(*worker, builtInTables(), corpus[i], fresh), found);
         if (found) {
             EXPECT_EQ(afterTable.key, fresh.key);
         }

@@ -66,12 +66,12 @@ constexpr int CheapKnight[2] = {2000, 2400};
 // White's view of the evaluation of fen's quiet leaf under the built-in set with knights worth
 // knight; false when the leaf is a mate.
 bool leafScore(Worker& worker, const char* fen, const int* knight, int& score) {
-    EvalParams[P_nval] = makePair(knight[0], knight[1]);
-    initEvalTables();
+    EvalTables tables = builtInTables();
+    tables.params[P_nval] = makePair(knight[0], knight[1]);
+    buildEvalTables(tables);
     Position root, leaf;
-    // Read again, for its square values from the deciding set.
-    if (readFen(root, fen) != 0 || !quietLeaf(worker, root, leaf)) return false;
-    score = sideToMove(leaf) == White ? evaluate(leaf) : -evaluate(leaf);
+    if (readFen(root, fen) != 0 || !quietLeaf(worker, tables, root, leaf)) return false;
+    score = sideToMove(leaf) == White ? evaluate(leaf, tables) : -evaluate(leaf, tables);
     return true;
 }
 
@@ -84,8 +84,6 @@ bool leafScore(Worker& worker, const char* fen, const int* knight, int& score) {
 // result, the leaf's evaluation with knights worth scoreKnight, times scoreTimes.
 std::string knightData(double misleadShare = 0, const int* resultKnight = nullptr,
                        const int* scoreKnight = nullptr, int scoreTimes = 1) {
-    resetEvalParams();
-    initEvalTables();
     Worker* const worker = createWorker();
     std::vector<Position> games[40];
     std::mt19937 rng(2024u);
@@ -109,8 +107,6 @@ std::string knightData(double misleadShare = 0, const int* resultKnight = nullpt
         }
     }
     destroyWorker(worker);
-    resetEvalParams();
-    initEvalTables();
     return data;
 }
 

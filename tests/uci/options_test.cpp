@@ -18,15 +18,16 @@
 #include "search/tt.h"
 #include "support/engine_process.h"
 #include "support/sanitizers.h"
+#include "support/tables.h"
 #include "uci/commands.h"
 #include "uci/options.h"
 #include "uci/uci.h"
 
 namespace {
 
-// Splits the line the way the command loop does and hands it to commandSetOption; returns what
-// was printed.
-std::string setOption(const std::string& line) {
+// Splits the line the way the command loop does and hands it to commandSetOption of engine e;
+// returns what was printed.
+std::string setOptionOf(Engine& e, const std::string& line) {
     std::string copy = line;
     std::vector<char*> words;
     char* p = copy.data();
@@ -37,7 +38,7 @@ std::string setOption(const std::string& line) {
         while (*p && *p != ' ' && *p != '\t' && *p != '\n' && *p != '\r') p++;
     }
     ::testing::internal::CaptureStdout();
-    commandSetOption(int(words.size()), words.data(), line.c_str());
+    commandSetOption(e, int(words.size()), words.data(), line.c_str());
     return ::testing::internal::GetCapturedStdout();
 }
 
@@ -57,21 +58,14 @@ std::string readText(const std::string& path) {
     return s.str();
 }
 
-// The options and tables as the engine starts; each test leaves them so.
+// An engine as it starts, for each test.
 class SetOptionTest : public ::testing::Test {
 protected:
-    void SetUp() override { restore(); }
     void TearDown() override {
-        restore();
         if (!dir.empty()) std::system(("rm -rf '" + dir + "'").c_str());
     }
-    static void restore() {
-        release(Engine.table);
-        Hash = 32;
-        Ponder = 1;
-        resetEvalParams();
-        initEvalTables();
-    }
+    std::string setOption(const std::string& line) { return setOptionOf(*engine, line); }
+    TestEngine engine;
     std::string dir;
 };
 
@@ -97,19 +91,19 @@ TEST_F(SetOptionTest, HashSizes) {
         {"setoption junk words name Hash value 1", "info string Hash table size is now 1 meg\n", 1, 16384},
     };
     for (const Case& c : cases) {
-        const HashBucket* before = Engine.table.buckets;
+        const HashBucket* before = engine->pool.table.buckets;
         EXPECT_EQ(setOption(c.line), c.reply) << c.line;
         if (std::strstr(c.reply, "kept")) {
-            EXPECT_EQ(Engine.table.buckets, before) << c.line;
+            EXPECT_EQ(engine->pool.table.buckets, before) << c.line;
         }
-        EXPECT_EQ(Hash, c.hash) << c.line;
-        EXPECT_EQ(Engine.table.buckets != nullptr, c.buckets != 0) << c.line;
-        if (Engine.table.buckets) {
-            EXPECT_EQ(Engine.table.bucketCount, c.buckets) << c.line;
-            EXPECT_EQ(Engine.table.age, 0u);
+        EXPECT_EQ(engine->options.hash, c.hash) << c.line;
+        EXPECT_EQ(engine->pool.table.buckets != nullptr, c.buckets != 0) << c.line;
+        if (engine->pool.table.buckets) {
+            EXPECT_EQ(engine->pool.table.bucketCount, c.buckets) << c.line;
+            EXPECT_EQ(engine->pool.table.age, 0u);
             // A fresh table is empty: nothing is found in any bucket.
-            for (uint32_t i = 0; i < Engine.table.bucketCount; i += 997)
-                for (const HashEntry& e : Engine.table.buckets[i].slot)
+            for (uint32_t i = 0; i < engine->pool.table.bucketCount; i += 997)
+                for (const HashEntry& e : engine->pool.table.buckets[i].slot)
                     ASSERT_EQ(e.check | e.data, 0u) << c.line;
         }
     }
@@ -131,7 +125,7 @@ TEST_F(SetOptionTest, Ponder) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(setOption(c.line), c.reply) << c.line;
-        EXPECT_EQ(Ponder, c.ponder) << c.line;
+        EXPECT_EQ(engine->options.ponder, c.ponder) << c.line;
     }
 }
 
@@ -153,8 +147,8 @@ TEST_F(SetOptionTest, UnknownNames) {
         {"setoption name Hash " + longName, "info string hash " + std::string(41, 'q') + " not recognized\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(setOption(c.line), c.reply) << c.line;
-    EXPECT_EQ(Hash, 32);
-    EXPECT_EQ(Ponder, 1);
+    EXPECT_EQ(engine->options.hash, 32);
+    EXPECT_EQ(engine->options.ponder, 1);
     // A Hash value far longer than its room still reads as a number, capped at 4096 megabytes.
     EXPECT_EQ(hashBucketCount(4096), hashBucketCount(100000));
 }
@@ -187,10 +181,11 @@ TEST_F(SetOptionTest, PersonalityFile) {
          "info string personalityFile " + dir + " cannot be read.\n" + named(dir), false},
     };
     for (const Case& c : cases) {
-        resetEvalParams();
+        defaultEvalTables(engine->eval);
         EXPECT_EQ(setOption(c.line), c.reply) << c.line;
-        EXPECT_EQ(EvalParams[P_pval], makePair(c.loaded ? 900 : 800, c.loaded ? 1100 : 1050)) << c.line;
-        EXPECT_EQ(EvalParams[P_nval], c.loaded ? 0u : makePair(3500, 3900)) << c.line;
+        const ScorePair* params = engine->eval.params;
+        EXPECT_EQ(params[P_pval], makePair(c.loaded ? 900 : 800, c.loaded ? 1100 : 1050)) << c.line;
+        EXPECT_EQ(params[P_nval], c.loaded ? 0u : makePair(3500, 3900)) << c.line;
     }
 }
 

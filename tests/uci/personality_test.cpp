@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "board/psq.h"
 #include "board/score_pair.h"
 #include "eval/eval_support.h"
 #include "eval/params.h"
@@ -23,9 +22,9 @@ namespace {
 
 class PersonalityTest : public PersonalityFiles {
 protected:
-    static bool atDefaults() {
+    bool atDefaults() {
         for (int i = 0; i < EvalParamCount; i++)
-            if (EvalParams[i] != makePair(EvalParamTable[i].mg, EvalParamTable[i].eg)) return false;
+            if (params()[i] != makePair(EvalParamTable[i].mg, EvalParamTable[i].eg)) return false;
         return true;
     }
 };
@@ -76,8 +75,8 @@ TEST_F(PersonalityTest, FileContents) {
             ScorePair want = 0;
             for (const Set& s : c.set)
                 if (s.index == i) want = makePair(s.mg, s.eg);
-            EXPECT_EQ(pairMg(EvalParams[i]), pairMg(want)) << c.what << ": " << EvalParamTable[i].name;
-            EXPECT_EQ(pairEg(EvalParams[i]), pairEg(want)) << c.what << ": " << EvalParamTable[i].name;
+            EXPECT_EQ(pairMg(params()[i]), pairMg(want)) << c.what << ": " << EvalParamTable[i].name;
+            EXPECT_EQ(pairEg(params()[i]), pairEg(want)) << c.what << ": " << EvalParamTable[i].name;
         }
     }
 }
@@ -89,7 +88,7 @@ TEST_F(PersonalityTest, AllNames) {
         text += std::string(EvalParamTable[i].name) + " " + std::to_string(i + 1) + " " + std::to_string(-i - 1)
               + "\n";
     EXPECT_EQ(load(writeFile("all.txt", text)), changedLine(45));
-    for (int i = 0; i < EvalParamCount; i++) EXPECT_EQ(EvalParams[i], makePair(i + 1, -i - 1)) << i;
+    for (int i = 0; i < EvalParamCount; i++) EXPECT_EQ(params()[i], makePair(i + 1, -i - 1)) << i;
 }
 
 TEST_F(PersonalityTest, NothingToLoadChangesNothing) {
@@ -113,10 +112,9 @@ TEST_F(PersonalityTest, NothingToLoadChangesNothing) {
         {dir, "info string personalityFile " + dir + " cannot be read.\n"},
     };
     for (const Case& c : cases) {
-        const uint32_t generation = EvalTablesGeneration;
         EXPECT_EQ(load(c.path), c.out) << c.path;
         EXPECT_TRUE(atDefaults()) << c.path;
-        EXPECT_EQ(EvalTablesGeneration, generation) << c.path << ": tables rebuilt without a file";
+        EXPECT_STREQ(engine->personality, "built-in") << c.path;
     }
     EXPECT_TRUE(fileExists(dir.c_str()));
     EXPECT_FALSE(fileExists(missing.c_str()));
@@ -127,30 +125,30 @@ TEST_F(PersonalityTest, NothingToLoadChangesNothing) {
 // evaluation caches at their next refresh, and (through the option) the engine's table.
 TEST_F(PersonalityTest, LoadRebuildsTablesAndEmptiesCaches) {
     const std::string path = writeFile("p.txt", "pval 900 1100\n");
-    resizeTable(Engine, 1);
-    store(Engine.table, 0xABCDEF0123456789ULL, 6, 33, BoundExact, 0x456);
+    Engine& e = *engine;
+    resizeTable(e.pool, 1);
+    store(e.pool.table, 0xABCDEF0123456789ULL, 6, 33, BoundExact, 0x456);
     EvalCaches& caches = testCaches();
-    refreshEvalCaches(caches);
+    refreshEvalCaches(caches, e.eval);
     caches.pawns.entries[131071].key = 9;
     caches.scores.entries[4095].key = 10;
 
     ::testing::internal::CaptureStdout();
     char line[600];
     std::snprintf(line, sizeof line, "setoption name personalityFile value %s", path.c_str());
-    uciHandleLine(line);
+    uciHandleLine(e, line);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
               changedLine(1) + "info string personality file = |" + path + "|\n");
-    TableEntry e;
-    EXPECT_FALSE(probe(Engine.table, 0xABCDEF0123456789ULL, e));
-    refreshEvalCaches(caches);
+    TableEntry entry;
+    EXPECT_FALSE(probe(e.pool.table, 0xABCDEF0123456789ULL, entry));
+    refreshEvalCaches(caches, e.eval);
     EXPECT_EQ(caches.pawns.entries[131071].key, 0u);
     EXPECT_EQ(caches.scores.entries[4095].key, 0u);
-    EXPECT_EQ(pieceValue[Pawn], 110);
-    EXPECT_EQ(pieceValue[Queen], 0);
-    EXPECT_EQ(psqTable[White][Knight][E4], 0u);                 // no square values, no material
-    EXPECT_EQ(psqTable[White][Pawn][E4], makePair(900, 1100));  // ptabm is 0 now
-    EXPECT_EQ(tempoTable[24], 0);
-    release(Engine.table);
+    EXPECT_EQ(e.eval.pieceValue[Pawn], 110);
+    EXPECT_EQ(e.eval.pieceValue[Queen], 0);
+    EXPECT_EQ(e.eval.psq[White][Knight][E4], 0u);                 // no square values, no material
+    EXPECT_EQ(e.eval.psq[White][Pawn][E4], makePair(900, 1100));  // ptabm is 0 now
+    EXPECT_EQ(e.eval.tempoTable[24], 0);
 }
 
 // The files shipped in personalities/: the defaults file is the built-in set, and the example
@@ -163,9 +161,9 @@ TEST_F(PersonalityTest, ShippedFiles) {
     load(shipped + "pawn-lover.txt");
     for (int i = 0; i < EvalParamCount; i++) {
         const std::string name = EvalParamTable[i].name;
-        if (name == "pval") EXPECT_EQ(EvalParams[i], makePair(900, 1150));
-        else if (name == "passed") EXPECT_EQ(EvalParams[i], makePair(20, 30));
-        else if (name == "ppinc") EXPECT_EQ(EvalParams[i], makePair(130, 200));
-        else EXPECT_EQ(EvalParams[i], makePair(EvalParamTable[i].mg, EvalParamTable[i].eg)) << name;
+        if (name == "pval") EXPECT_EQ(params()[i], makePair(900, 1150));
+        else if (name == "passed") EXPECT_EQ(params()[i], makePair(20, 30));
+        else if (name == "ppinc") EXPECT_EQ(params()[i], makePair(130, 200));
+        else EXPECT_EQ(params()[i], makePair(EvalParamTable[i].mg, EvalParamTable[i].eg)) << name;
     }
 }

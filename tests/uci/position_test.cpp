@@ -7,22 +7,29 @@
 
 #include "board/fen.h"
 #include "frame/log.h"
+#include "support/tables.h"
 #include "uci/commands.h"
 #include "uci/uci.h"
 
 namespace {
 
-// Splits a command line into words and hands it to the position command; gives back what the
-// command printed.
-std::string runPosition(const std::string& line) {
-    std::vector<char> buffer(line.begin(), line.end());
-    buffer.push_back(0);
-    std::vector<char*> words;
-    for (char* w = std::strtok(buffer.data(), " "); w; w = std::strtok(nullptr, " ")) words.push_back(w);
-    ::testing::internal::CaptureStdout();
-    commandPosition(int(words.size()), words.data());
-    return ::testing::internal::GetCapturedStdout();
-}
+// An engine of the test's own, whose game the position command sets.
+class PositionCommand : public ::testing::Test {
+protected:
+    // Splits a command line into words and hands it to the position command; gives back what the
+    // command printed.
+    std::string runPosition(const std::string& line) {
+        std::vector<char> buffer(line.begin(), line.end());
+        buffer.push_back(0);
+        std::vector<char*> words;
+        for (char* w = std::strtok(buffer.data(), " "); w; w = std::strtok(nullptr, " ")) words.push_back(w);
+        ::testing::internal::CaptureStdout();
+        commandPosition(*engine, int(words.size()), words.data());
+        return ::testing::internal::GetCapturedStdout();
+    }
+    const Game& game() { return engine->game; }
+    TestEngine engine;
+};
 
 std::string fenLine(const char* placementAndSide) {
     return std::string("info string fen = ") + placementAndSide + " - -\n";
@@ -30,7 +37,7 @@ std::string fenLine(const char* placementAndSide) {
 
 }  // namespace
 
-TEST(PositionCommand, SetsTheGame) {
+TEST_F(PositionCommand, SetsTheGame) {
     struct Case {
         const char* line;
         const char* fen;
@@ -55,16 +62,17 @@ TEST(PositionCommand, SetsTheGame) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(runPosition(c.line), fenLine(c.fen)) << c.line;
-        EXPECT_EQ(PositionStatus, GameStatus::Set) << c.line;
-        EXPECT_EQ(GamePly, c.ply) << c.line;
-        EXPECT_EQ(GameHistory[0].prev, nullptr) << c.line;
-        for (int i = 1; i <= GamePly; i++) EXPECT_EQ(GameHistory[i].prev, &GameHistory[i - 1]) << c.line;
+        EXPECT_EQ(game().status, GameStatus::Set) << c.line;
+        EXPECT_EQ(game().ply, c.ply) << c.line;
+        EXPECT_EQ(game().history[0].prev, nullptr) << c.line;
+        for (int i = 1; i <= game().ply; i++)
+            EXPECT_EQ(game().history[i].prev, &game().history[i - 1]) << c.line;
     }
 }
 
 // Positions reached by moves carry the same keys and en-passant square as the same position
 // read from FEN.
-TEST(PositionCommand, MovesAgreeWithFen) {
+TEST_F(PositionCommand, MovesAgreeWithFen) {
     struct Case {
         const char* line;
         const char* fen;
@@ -78,7 +86,7 @@ TEST(PositionCommand, MovesAgreeWithFen) {
         runPosition(c.line);
         Position expected{};
         ASSERT_EQ(readFen(expected, c.fen), 0) << c.fen;
-        const Position& made = GameHistory[GamePly];
+        const Position& made = game().history[game().ply];
         EXPECT_EQ(made.key, expected.key) << c.line;
         EXPECT_EQ(made.pawnkey, expected.pawnkey) << c.line;
         EXPECT_EQ(made.ep, expected.ep) << c.line;
@@ -89,7 +97,7 @@ TEST(PositionCommand, MovesAgreeWithFen) {
 
 // Any part of the command that cannot be carried out refuses the whole of it: one line says why,
 // and the game is gone (go has no position to search until the next valid command).
-TEST(PositionCommand, RefusedCommandsAreRefusedWhole) {
+TEST_F(PositionCommand, RefusedCommandsAreRefusedWhole) {
     struct Case {
         const char* line;
         const char* reply;
@@ -131,18 +139,18 @@ TEST(PositionCommand, RefusedCommandsAreRefusedWhole) {
     };
     for (const Case& c : cases) {
         runPosition("position startpos moves e2e4 e7e5");
-        ASSERT_EQ(PositionStatus, GameStatus::Set);
+        ASSERT_EQ(game().status, GameStatus::Set);
         ::testing::internal::CaptureStderr();  // the diagnostics of the side to move and of "position"
         EXPECT_EQ(runPosition(c.line), c.reply) << c.line;
         ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(PositionStatus, GameStatus::Refused) << c.line;
-        EXPECT_EQ(GamePly, 0) << c.line;
+        EXPECT_EQ(game().status, GameStatus::Refused) << c.line;
+        EXPECT_EQ(game().ply, 0) << c.line;
     }
 }
 
 // The half-move clock and the move number of the game's records run on from the FEN's values
 // (clock 0 and move 1 when it has none), whatever the reply shows.
-TEST(PositionCommand, CountersRunOnFromTheFen) {
+TEST_F(PositionCommand, CountersRunOnFromTheFen) {
     const struct Case {
         const char* line;
         int halfmoves, movenumber;
@@ -156,25 +164,25 @@ TEST(PositionCommand, CountersRunOnFromTheFen) {
     };
     for (const Case& c : cases) {
         runPosition(c.line);
-        ASSERT_EQ(PositionStatus, GameStatus::Set) << c.line;
-        EXPECT_EQ(GameHistory[GamePly].halfmoves, c.halfmoves) << c.line;
-        EXPECT_EQ(GameHistory[GamePly].movenumber, c.movenumber) << c.line;
+        ASSERT_EQ(game().status, GameStatus::Set) << c.line;
+        EXPECT_EQ(game().history[game().ply].halfmoves, c.halfmoves) << c.line;
+        EXPECT_EQ(game().history[game().ply].movenumber, c.movenumber) << c.line;
     }
 }
 
-TEST(PositionCommand, TheHistoryHoldsTheLongestGame) {
+TEST_F(PositionCommand, TheHistoryHoldsTheLongestGame) {
     std::string line = "position startpos moves";
     const char* const round[4] = {" g1f3", " g8f6", " f3g1", " f6g8"};
     for (int ply = 0; ply < LongestGame; ply++) line += round[ply % 4];
     EXPECT_EQ(runPosition(line), fenLine("rnbqkb1r/pppppppp/5n2/8/8/5N2/PPPPPPPP/RNBQKB1R w"));
-    EXPECT_EQ(GamePly, LongestGame);
-    EXPECT_EQ(GameHistory[GamePly].prev, &GameHistory[GamePly - 1]);
+    EXPECT_EQ(game().ply, LongestGame);
+    EXPECT_EQ(game().history[game().ply].prev, &game().history[game().ply - 1]);
     EXPECT_EQ(runPosition(line + round[LongestGame % 4]),
               "info string position refused: more than 11898 moves\n");
-    EXPECT_EQ(PositionStatus, GameStatus::Refused);
+    EXPECT_EQ(game().status, GameStatus::Refused);
 }
 
-TEST(PositionCommand, LogsWhyItRefused) {
+TEST_F(PositionCommand, LogsWhyItRefused) {
     FILE* saved = LogFile;
     LogFile = std::tmpfile();
     ASSERT_NE(LogFile, nullptr);

@@ -27,10 +27,12 @@ long long msSince(Clock::time_point start) {
 // test program, started as main starts the engine.
 int oneThreadEngine() {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
-    SearchBesideInput = false;
-    if (!createPool(Engine, 16)) return 1;
+    Engine* engine = createEngine();
+    if (!engine || !resizeTable(engine->pool, 16)) return 1;
+    engine->options.hash = 16;
+    engine->searchBesideInput = false;
     for (;;) {
-        uciPoll();
+        uciPoll(*engine);
         if (!inputPending()) waitForInput();
     }
 }

@@ -4,12 +4,13 @@
 
 #include "board/check.h"
 #include "board/fen.h"
-#include "board/psq.h"
+#include "board/phase.h"
 #include "board/zobrist.h"
 #include "frame/text.h"
 #include "movegen/makemove.h"
 #include "search/control.h"
 #include "search/node.h"
+#include "search/root.h"
 #include "search/search.h"
 #include "search/tt.h"
 #include "search/worker.h"
@@ -61,7 +62,7 @@ void unpackPosition(const PackedPosition& packed, Position& pos) {
     pos.incheck = kingAttacked(pos, packed.side);
     pos.key = computeKey(pos);
     pos.pawnkey = computePawnKey(pos);
-    computePsqPhase(pos);
+    pos.phase = phaseOf(pos);
 }
 
 namespace {
@@ -139,13 +140,14 @@ DataLine readDataLine(const char* text, Position& pos, int& result, int& score) 
     return DataLine::Position;
 }
 
-bool quietLeaf(Worker& worker, const Position& root, Position& leaf) {
+bool quietLeaf(Worker& worker, const EvalTables& tables, const Position& root, Position& leaf) {
     // A table entry could cut the line short (a zero-window node takes its bound), and a table
     // would hold scores of other parameters: search without one, with no clock and no input.
     SearchControl control{};
     TransTable none{};
-    prepareControl(control, depthLimits(1), &none, nullptr);
+    prepareControl(control, depthLimits(1), &none, &tables);
     startWorker(worker, control);
+    setRoot(worker, root);
     Move pv[MaxPv];
     const int score = qsearch(worker, root, -Infinite, Infinite, 0, 0, pv);
     worker.control = nullptr;  // the control was this call's own

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "board/position.h"
+#include "eval/params.h"
 
 struct Worker;
 
@@ -37,9 +38,7 @@ constexpr uint8_t NoEnPassant = 64;
 PackedPosition packPosition(const Position& pos, int result, int score = NoScore);
 
 // The position again: boards, side to move (ctm 0 or 1), check flag, castling rights, en-passant
-// square and both keys as the FEN reader sets them, psq and phase from the tables as they stand
-// now (so a position unpacked after the parameters changed carries their square values); no
-// last move and no parent.
+// square, both keys and the phase as the FEN reader sets them; no last move and no parent.
 void unpackPosition(const PackedPosition& packed, Position& pos);
 
 // What a line of a data file holds.
@@ -58,10 +57,10 @@ enum class DataLine {
 DataLine readDataLine(const char* text, Position& pos, int& result, int& score);
 
 // The position at the end of the principal line of a quiescence search of root (which has its
-// true check flag), searched by worker with the tables as they stand and without a
-// transposition table: the quiet position the search scores root by. False when the search finds
-// a mate, which no evaluation would tell. The worker's node count starts afresh.
-bool quietLeaf(Worker& worker, const Position& root, Position& leaf);
+// true check flag), searched by worker under the evaluation's tables and without a transposition
+// table: the quiet position the search scores root by. False when the search finds a mate, which
+// no evaluation would tell. The worker's node count starts afresh.
+bool quietLeaf(Worker& worker, const EvalTables& tables, const Position& root, Position& leaf);
 
 // True for the given share of all keys, the ones held out of the fit; the key's bits are mixed
 // first, so that keys that differ little (group numbers) split as well as Zobrist keys do. The

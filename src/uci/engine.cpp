@@ -1,0 +1,44 @@
+#include "uci/engine.h"
+
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "search/strength.h"
+#include "search/tt.h"
+
+Engine* createEngine() {
+    Engine* e = new (std::nothrow) Engine();
+    if (!e) return nullptr;
+    e->options = {.hash = HashDefaultMegabytes,
+                  .ponder = 1,
+                  .threads = 1,
+                  .multiPv = 1,
+                  .limitStrength = 0,
+                  .elo = FullStrengthElo,
+                  .moveOverhead = 0};
+    e->game.status = GameStatus::NotSet;
+    defaultEvalTables(e->eval);
+    std::strcpy(e->personality, "built-in");
+    e->searchBesideInput = HasThreads;
+    // The table is left uncleared: the first search empties it. In the browser it is taken at the
+    // first search (search/tt.h says why).
+    if (!createPool(e->pool, HashAtFirstSearch ? 0 : e->options.hash)) {
+        delete e;
+        return nullptr;
+    }
+    return e;
+}
+
+void destroyEngine(Engine* engine) {
+    if (!engine) return;
+    waitForSearch(engine->pool);
+    destroyPool(engine->pool);
+    delete engine;
+}
+
+void endEngine(Engine& e, int status) {
+    if (e.inputOnlyJump) std::longjmp(*e.inputOnlyJump, 1);
+    std::exit(status);
+}
