@@ -12,23 +12,13 @@ int genPushPromotions(const Position& pos, int colour, Move* list) {
 
 int genCastling(const Position& pos, int colour, Move* list) {
     if (colour != White && colour != Black) internalError("castling asked for a colour that is none");
-    int base = colour == White ? A1 : A8;  // a1 or a8; the king's home is base + 4
-    Bitboard occ = occupancy(pos);
-    Bitboard king = pos.pieces[colour][King], rooks = pos.pieces[colour][Rook];
-    // The mask implies king and rook at home; checking them as well keeps a bad mask harmless.
-    bool shortPath = !(pos.rights & (bit(base + 4) | bit(base + 7))) && !(occ & (bit(base + 5) | bit(base + 6)))
-                  && (king & bit(base + 4)) && (rooks & bit(base + 7));
-    bool longPath = !(pos.rights & (bit(base) | bit(base + 4)))
-                 && !(occ & (bit(base + 1) | bit(base + 2) | bit(base + 3))) && (king & bit(base + 4))
-                 && (rooks & bit(base));
-    if (!shortPath && !longPath) return 0;  // spare the attack map in most positions
-
-    Bitboard attacked = attacksOf(pos, colour ^ 1);
+    CastlingOption options[2];
+    const int count = castlingOptions(pos, colour, options);
+    if (count == 0) return 0;  // spare the attack map in most positions
+    const Bitboard attacked = attacksOf(pos, colour ^ 1);
     int n = 0;
-    if (shortPath && !(attacked & (bit(base + 4) | bit(base + 5) | bit(base + 6))))
-        list[n++] = colour == White ? WhiteShortCastle : BlackShortCastle;
-    if (longPath && !(attacked & (bit(base + 2) | bit(base + 3) | bit(base + 4))))
-        list[n++] = colour == White ? WhiteLongCastle : BlackLongCastle;
+    for (int i = 0; i < count; i++)
+        if (!(attacked & options[i].kingPath)) list[n++] = options[i].move;
     return n;
 }
 
@@ -128,16 +118,11 @@ int genKingQuiets(const Position& pos, int colour, Move* list) {
 }
 
 int genAllMoves(const Position& pos, Move* list) {
-    int us = sideToMove(pos);
-    int n = genPushPromotions(pos, us, list);
-    n += genCastling(pos, us, list + n);
-    n += genPawnCaptures(pos, us, list + n);
-    n += genPawnPushes(pos, us, list + n);
-    n += genKnightMoves(pos, us, list + n);
-    n += genBishopMoves(pos, us, list + n);
-    n += genRookMoves(pos, us, list + n);
-    n += genQueenMoves(pos, us, list + n);
-    n += genKingMoves(pos, us, list + n);
-    n += genDoublePushes(pos, us, list + n);
-    return n;
+    return genInOrder<genPushPromotions, genCastling, genPawnCaptures, genPawnPushes, genKnightMoves,
+                      genBishopMoves, genRookMoves, genQueenMoves, genKingMoves, genDoublePushes>(pos, list);
+}
+
+int genQuiets(const Position& pos, Move* list) {
+    return genInOrder<genCastling, genPawnPushes, genKnightQuiets, genBishopQuiets, genRookQuiets,
+                      genQueenQuiets, genKingQuiets, genDoublePushes>(pos, list);
 }

@@ -15,8 +15,35 @@
 
 // Pawns on their seventh rank stepping to an empty last-rank square: =Q, =N, =R, =B per pawn.
 int genPushPromotions(const Position& pos, int colour, Move* list);
-// Short castling, then long: the mask keeps the rights, the path is empty, and neither the king's
-// square nor the two squares it crosses or reaches are attacked. colour must be White or Black.
+// A castling move that the rights and the board allow, but for attacks: the move and the squares
+// its king stands on, crosses and reaches, which no enemy man may attack.
+struct CastlingOption {
+    Move move;
+    Bitboard kingPath;
+};
+
+// colour's castling moves, short then long, whose rights the mask keeps, with king and rook at home
+// and the squares between them empty, into options (room for 2); returns how many. colour must be
+// White or Black.
+inline int castlingOptions(const Position& pos, int colour, CastlingOption* options) {
+    const int base = colour == White ? A1 : A8;  // a1 or a8; the king's home is base + 4
+    const Bitboard occ = occupancy(pos);
+    const Bitboard king = pos.pieces[colour][King], rooks = pos.pieces[colour][Rook];
+    // The mask implies king and rook at home; checking them as well keeps a bad mask harmless.
+    if (!(king & bit(base + 4))) return 0;
+    int n = 0;
+    if (!(pos.rights & (bit(base + 4) | bit(base + 7))) && !(occ & (bit(base + 5) | bit(base + 6)))
+        && (rooks & bit(base + 7)))
+        options[n++] = {colour == White ? WhiteShortCastle : BlackShortCastle,
+                        bit(base + 4) | bit(base + 5) | bit(base + 6)};
+    if (!(pos.rights & (bit(base) | bit(base + 4))) && !(occ & (bit(base + 1) | bit(base + 2) | bit(base + 3)))
+        && (rooks & bit(base)))
+        options[n++] = {colour == White ? WhiteLongCastle : BlackLongCastle,
+                        bit(base + 2) | bit(base + 3) | bit(base + 4)};
+    return n;
+}
+
+// Short castling, then long: castlingOptions whose king paths no enemy man attacks.
 int genCastling(const Position& pos, int colour, Move* list);
 // Pawn captures (towards the a-file first, then towards the h-file) onto enemy pieces or the
 // en-passant square; a capture onto the last rank gives the four promotions.
@@ -40,9 +67,22 @@ int genRookQuiets(const Position& pos, int colour, Move* list);
 int genQueenQuiets(const Position& pos, int colour, Move* list);
 int genKingQuiets(const Position& pos, int colour, Move* list);
 
+// The moves of the generators Gens for the side to move, one generator's after another's.
+template <auto... Gens>
+inline int genInOrder(const Position& pos, Move* list) {
+    const int us = sideToMove(pos);
+    int n = 0;
+    ((n += Gens(pos, us, list + n)), ...);
+    return n;
+}
+
 // Every pseudo-legal move of the side to move, under-promotions included: push promotions,
 // castling, pawn captures, pawn steps, knights, bishops, rooks, queens, king, double steps.
 int genAllMoves(const Position& pos, Move* list);
+
+// The quiet moves of the side to move, in the order the picker's quiet stage takes them:
+// castling, pawn steps, knights, bishops, rooks, queens, king onto empty squares, double steps.
+int genQuiets(const Position& pos, Move* list);
 
 // Building blocks shared with the tactical generators.
 

@@ -41,24 +41,14 @@ bool enPassantIsLegal(const Position& pos, int from, int to, int ksq) {
         && !(rookAttacks(ksq, occ) & (enemy[Rook] | enemy[Queen])) && !(KingAttacks[ksq] & enemy[King]);
 }
 
-// Castling out of no check: rights kept, king and rook at home, the path empty, and neither
-// square the king crosses or reaches in danger. Out of check the danger map agrees with the
-// attack map on those squares: an attack that only the king's absence lets through would pass
-// the king's own square, and so be a check.
-int castlingCount(const Position& pos, int us, Bitboard occ, Bitboard danger) {
-    const int base = us == White ? A1 : A8;
-    if (!(pos.pieces[us][King] & bit(base + 4))) return 0;
-    const Bitboard rooks = pos.pieces[us][Rook];
-    const Bitboard shortSquares = bit(base + 5) | bit(base + 6);
-    const Bitboard longPath = bit(base + 1) | bit(base + 2) | bit(base + 3);
-    const Bitboard longSquares = bit(base + 2) | bit(base + 3);
+// Castling out of no check: the options the rights and the board allow whose king path is out of
+// danger. Out of check the danger map agrees with the attack map on those squares: an attack that
+// only the king's absence lets through would pass the king's own square, and so be a check.
+int castlingCount(const Position& pos, int us, Bitboard danger) {
+    CastlingOption options[2];
+    const int count = castlingOptions(pos, us, options);
     int n = 0;
-    if (!(pos.rights & (bit(base + 4) | bit(base + 7))) && (rooks & bit(base + 7)) && !(occ & shortSquares)
-        && !(danger & shortSquares))
-        n++;
-    if (!(pos.rights & (bit(base) | bit(base + 4))) && (rooks & bit(base)) && !(occ & longPath)
-        && !(danger & longSquares))
-        n++;
+    for (int i = 0; i < count; i++) n += !(danger & options[i].kingPath);
     return n;
 }
 
@@ -140,7 +130,7 @@ int countLegalMoves(const Position& pos) {
         for (Bitboard b = pawnAttacks(them, pos.ep) & own[Pawn]; b;)
             count += enPassantIsLegal(pos, popLowest(b), to, ksq) ? 1 : 0;
     }
-    if (!checkers) count += castlingCount(pos, us, occ, danger);
+    if (!checkers) count += castlingCount(pos, us, danger);
     return count;
 }
 

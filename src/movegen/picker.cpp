@@ -114,17 +114,13 @@ void scoreQuiets(MovePicker& p, int from) {
     }
 }
 
-int genQuiets(const Position& pos, Move* list) {
-    const int us = pos.ctm & 1;
-    int n = genCastling(pos, us, list);
-    n += genPawnPushes(pos, us, list + n);
-    n += genKnightQuiets(pos, us, list + n);
-    n += genBishopQuiets(pos, us, list + n);
-    n += genRookQuiets(pos, us, list + n);
-    n += genQueenQuiets(pos, us, list + n);
-    n += genKingQuiets(pos, us, list + n);
-    n += genDoublePushes(pos, us, list + n);
-    return n;
+// A stage of tactical moves, count of them generated into the list: scored (as evasions or as
+// captures and checks) and sorted, none set aside as bad yet.
+void fillTactical(MovePicker& p, int count, bool evasions) {
+    p.count = count;
+    p.badCount = 0;
+    scoreTactical(p, evasions);
+    sortByScore(p.moves, 0, p.count);
 }
 
 // Serves a single stored move (hash move or killer): 0 when the stage is empty.
@@ -199,18 +195,8 @@ Move pickerNext(MovePicker& p) {
             scoreQuiets(p, 0);
             sortByScore(p.moves, 0, p.count);
             break;
-        case StageEvasions:
-            p.count = genEvasions(pos, p.moves);
-            p.badCount = 0;
-            scoreTactical(p, true);
-            sortByScore(p.moves, 0, p.count);
-            break;
-        case StageCapturesChecks:
-            p.count = genCapturesChecks(pos, p.moves);
-            p.badCount = 0;
-            scoreTactical(p, false);
-            sortByScore(p.moves, 0, p.count);
-            break;
+        case StageEvasions: fillTactical(p, genEvasions(pos, p.moves), true); break;
+        case StageCapturesChecks: fillTactical(p, genCapturesChecks(pos, p.moves), false); break;
         case StageBad:
             for (int i = 0; i < p.badCount; i++) p.moves[i] = p.bad[i];
             p.count = p.badCount;

@@ -120,6 +120,19 @@ TEST(Analysis, DefaultsAndClearHashLeaveTheSearchAsItWas) {
     EXPECT_EQ(fingerprint(runSearch(engine, {position(Middlegame), "go depth 7"})), plain);
 }
 
+// Without a table the move history is still what one search leaves the next, as with a table:
+// the same search twice is two different searches, and Clear Hash gives the first one back. (The
+// history was once emptied before every search when there was no table to empty with it.)
+TEST(Analysis, WithoutATableTheHistoryLastsFromSearchToSearch) {
+    EngineProcess engine;
+    const std::vector<std::string> search = {"setoption name Hash value 0", position(Middlegame), "go depth 7"};
+    const std::string first = fingerprint(runSearch(engine, search));
+    ASSERT_FALSE(first.empty());
+    EXPECT_NE(fingerprint(runSearch(engine, search)), first);
+    ASSERT_TRUE(engine.sendLine("setoption name Clear Hash"));
+    EXPECT_EQ(fingerprint(runSearch(engine, search)), first);
+}
+
 // MultiPV N: every completed depth reports N lines numbered 1 to N, with different first moves,
 // best first; bestmove is line 1's move. Fewer legal moves than N: as many lines as moves.
 TEST(Analysis, MultiPvReportsTheBestLinesAtEveryDepth) {

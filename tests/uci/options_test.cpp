@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -70,6 +71,53 @@ protected:
 };
 
 }  // namespace
+
+// Every row of the option table through setoption, its name in another case: a spin option held
+// to its range at both ends and unchanged by a word that is no number, a check option true only
+// for "true", a button and a string answered. Values are what the engine keeps, whatever the reply.
+TEST_F(SetOptionTest, EveryRowSetsItsValueWithinItsRange) {
+    ASSERT_GT(UciOptionCount, 0);
+    for (int i = 0; i < UciOptionCount; i++) {
+        const UciOption& o = UciOptions[i];
+        std::string name = o.name;
+        for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+        const std::string set = "setoption name " + name + " value ";
+        SCOPED_TRACE(o.name);
+        const std::string reply =
+            setOption(o.kind == OptionKind::Button ? "setoption name " + name : set + "1");
+        EXPECT_EQ(reply.find("not recognized"), std::string::npos) << reply;
+        EXPECT_EQ(reply.rfind("info string ", 0), 0u) << reply;
+        if (o.kind == OptionKind::Spin) {
+            ASSERT_NE(o.value, nullptr);
+            int& value = engine->options.*o.value;
+            // Hash and Threads take memory: their ranges are tried near the low end only.
+            const bool costly = std::string(o.name) == "Hash" || std::string(o.name) == "Threads";
+            setOption(set + std::to_string(o.min - 1));
+            EXPECT_EQ(value, o.min);
+            if (!costly) {
+                setOption(set + std::to_string(o.max + 1));
+                EXPECT_EQ(value, o.max);
+                setOption(set + "99999999999999999999");
+                EXPECT_EQ(value, o.max);
+            }
+            const int inside = o.min + (o.max > o.min ? 1 : 0);
+            setOption(set + std::to_string(inside));
+            EXPECT_EQ(value, inside);
+            setOption(set + "many");
+            EXPECT_EQ(value, inside);
+            EXPECT_GE(o.defaultValue, o.min);
+            EXPECT_LE(o.defaultValue, o.max);
+        }
+        if (o.kind == OptionKind::Check) {
+            ASSERT_NE(o.value, nullptr);
+            const int& value = engine->options.*o.value;
+            setOption(set + "TRUE");
+            EXPECT_EQ(value, 1);
+            setOption(set + "yes");
+            EXPECT_EQ(value, 0);
+        }
+    }
+}
 
 TEST_F(SetOptionTest, HashSizes) {
     struct Case {
