@@ -119,6 +119,7 @@ BookLineKind readBookLine(const char* text, BookLine& line, std::string& why) {
     readFen(line.start, StartFen);
     Position positions[2] = {line.start, {}};
     int at = 0;
+    char reason[80];
     size_t i = 0;
     while (i < body.size()) {
         while (i < body.size() && isBlank(body[i])) i++;
@@ -135,11 +136,13 @@ BookLineKind readBookLine(const char* text, BookLine& line, std::string& why) {
         if (word.empty()) continue;
         Move move;
         if (!readBookMove(positions[at], word.c_str(), move)) {
-            why = "\"" + word + "\" is no legal move here";
+            std::snprintf(reason, sizeof reason, "\"%.40s\" is no legal move here", word.c_str());
+            why = reason;
             return BookLineKind::Bad;
         }
         if (line.count == MaxBookMoves) {
-            why = "more than " + std::to_string(MaxBookMoves) + " moves";
+            std::snprintf(reason, sizeof reason, "more than %d moves", MaxBookMoves);
+            why = reason;
             return BookLineKind::Bad;
         }
         line.moves[line.count++] = move;
