@@ -14,6 +14,7 @@
 // whatever the number of threads (and at one thread the same file). The file takes whole games
 // only, through a temporary file beside it that is renamed at the end: a run stopped by SIGINT or
 // SIGTERM drops the games it was playing and keeps the others, and a run that fails leaves nothing.
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -149,7 +150,7 @@ int usage() {
         "  --draw-score CP     within CP of 0 (default 10)\n"
         "  --draw-plies N      for N plies in a row (default 10; 0: never)\n"
         "  --dedup MB          the table of written positions that drops repeats (default: room for\n"
-        "                      the target)\n"
+        "                      the target, at most 1024)\n"
         "  --personality FILE  evaluation parameters for the searches\n",
         DefaultNodes, MaxRandomPlies, MaxGamePlies);
     return 2;
@@ -253,15 +254,17 @@ KeySeen rememberKey(KeyTable& t, uint64_t key) {
     return KeySeen::Unchecked;
 }
 
-// Slots for the table: megabytes when given, else a quarter more than the target's positions (a
-// game's worth a hundred), else 2^25; a power of two either way.
+// Slots for the table, a power of two: as many as --dedup's megabytes hold, else a quarter more
+// than the target's positions (a game's worth a hundred), at most MaxAutoKeySlots. Its pages are
+// taken only as keys land on them.
+constexpr uint64_t MaxAutoKeySlots = uint64_t(1) << 27;  // 1 GB, for 100 million positions
+
 uint64_t keySlots(const Options& o) {
-    uint64_t wanted = o.dedup     ? uint64_t(o.dedup) << 17
-                    : o.positions ? o.positions + o.positions / 4
-                    : o.games     ? o.games * 125
-                                  : uint64_t(1) << 25;
+    const uint64_t most = o.dedup ? uint64_t(o.dedup) << 17 : MaxAutoKeySlots;
+    const uint64_t target = o.positions ? o.positions : o.games ? std::min(o.games, most) * 100 : most / 4;
+    const uint64_t wanted = o.dedup ? most : target + target / 4;
     uint64_t slots = 1 << 16;
-    while (slots < wanted && slots < (uint64_t(1) << 34)) slots <<= 1;
+    while (slots * 2 <= most && slots < wanted) slots <<= 1;
     return slots;
 }
 
