@@ -110,7 +110,7 @@ protected:
 
 // The record's bytes, field by field: a man's code in the right half of the right byte, the
 // score, result, side and game little-endian at their offsets. The castling rights and the
-// en-passant square, which the record does not keep, are no part of its key.
+// en-passant square, which the record does not keep, do not enter its key.
 TEST(DatagenRecords, BytesAsTheFormatLaysThemOut) {
     const Position pos = fenPosition("r3k2r/8/8/8/4Pp2/8/8/R3K2R b KQkq e3 0 1");
     const TrainingRecord record = makeRecord(pos, -5, WhiteWon, 0x01020304);
