@@ -10,7 +10,11 @@
 #include <cstdio>
 #include <string>
 
+#include <algorithm>
+#include <vector>
+
 #include "board/score_pair.h"
+#include "eval/bounds.h"
 #include "eval/params.h"
 #include "frame/text.h"
 #include "uci/param_names.h"
@@ -114,11 +118,46 @@ void checkLine(const PersonalityLine& line, void* context) {
     checkValue(line, line.eg, "eg", report);
 }
 
+// Values that each fit their lane can still add up past it in one evaluation, or past what the
+// phase blend takes: says so for each lane where the set's bound passes a limit, with the
+// parameters that bring the most to it, and returns how many lanes did.
+int checkSums(const ScorePair* set) {
+    EvalTables* tables = new EvalTables();
+    for (int i = 0; i < EvalParamCount; i++) tables->params[i] = set[i];
+    buildEvalTables(*tables);
+    const LaneBounds bound = evalSumBound(*tables);
+    delete tables;
+    int wrapping = 0;
+    for (bool endgame : {false, true}) {
+        const int64_t total = endgame ? bound.eg : bound.mg;
+        if (total <= BlendSumLimit) continue;
+        wrapping++;
+        std::vector<std::pair<int64_t, int>> shares;
+        for (int i = 0; i < EvalParamCount; i++) {
+            const LaneBounds alone = paramSumBound(set, i);
+            shares.push_back({endgame ? alone.eg : alone.mg, i});
+        }
+        std::sort(shares.begin(), shares.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        std::string largest;
+        for (size_t k = 0; k < shares.size() && k < 5 && shares[k].first > 0; k++)
+            largest += std::string(k ? ", " : "") + EvalParamTable[shares[k].second].name + " "
+                     + std::to_string(shares[k].first);
+        std::printf(
+            "sum wraps: the %s terms of one evaluation can add up to %lld, beyond the %lld the %s "
+            "holds; the largest shares: %s\n",
+            endgame ? "endgame" : "middlegame", (long long)total,
+            (long long)(total > LaneSumLimit ? LaneSumLimit : BlendSumLimit),
+            total > LaneSumLimit ? "lane" : "phase blend", largest.c_str());
+    }
+    return wrapping;
+}
+
 int check(const char* path) {
     Report report;
     ScorePair set[EvalParamCount];
     int changed = 0;
     if (!readSet(path, set, &changed, checkLine, &report)) return 2;
+    const int sumWraps = checkSums(set);
 
     int named = 0;
     for (int i = 0; i < EvalParamCount; i++) {
@@ -137,7 +176,7 @@ int check(const char* path) {
     } faults[] = {{report.skipped, "skipped", false}, {report.tooLong, "too long", false},
                   {report.unknown, "unknown", false}, {report.badNumbers, "bad number", true},
                   {report.wraps, "wrap", true},       {report.repeated, "repeated", false},
-                  {missing, "missing", false}};
+                  {missing, "missing", false},        {sumWraps, "sum wrap", true}};
     int total = 0;
     std::string detail;
     for (const auto& fault : faults) {

@@ -98,12 +98,13 @@ FenError checkPlacement(const Position& pos) {
         const Bitboard* p = pos.pieces[colour];
         if (popcount(p[King]) != 1) return FenError::KingCount;
         if (popcount(p[0]) > 16) return FenError::TooManyMen;
+        // A pawn where no pawn can stand is the reason to give, whatever the count says.
+        if (p[Pawn] & (Rank1Bits | Rank8Bits)) return FenError::PawnOnBackRank;
         // Every piece beyond the initial set stands for a promoted pawn. This also bounds the
         // number of moves a side can have below the room of a move list.
         auto extra = [](Bitboard b, int initial) { return popcount(b) > initial ? popcount(b) - initial : 0; };
         int promoted = extra(p[Knight], 2) + extra(p[Bishop], 2) + extra(p[Rook], 2) + extra(p[Queen], 1);
         if (popcount(p[Pawn]) + promoted > 8) return FenError::TooManyPromoted;
-        if (p[Pawn] & (Rank1Bits | Rank8Bits)) return FenError::PawnOnBackRank;
     }
     return FenError::None;
 }

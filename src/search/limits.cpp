@@ -13,7 +13,8 @@ SearchLimits depthLimits(int iterations) {
 
 int maxIterations(const SearchLimits& limits) {
     if (limits.kind == LimitKind::Depth) return limits.depth;
-    return waitsForStop(limits) ? WaitingSearchIterations : OtherSearchIterations;
+    const int ceiling = waitsForStop(limits) ? WaitingSearchIterations : OtherSearchIterations;
+    return limits.depth > 0 && limits.depth < ceiling ? limits.depth : ceiling;
 }
 
 bool waitsForStop(const SearchLimits& limits) {

@@ -21,12 +21,13 @@ struct WeakerPlay {
     double HoldShare;  // a move is not sent before this share of the target time has passed
 };
 
-// What ends a search by itself. A ponder search is any of these that the clock does not end
-// before "ponderhit".
+// What ends a search by itself: the first that applies of these kinds, and a depth, a node budget
+// and a mate distance given on the same line, whichever comes first (limits combine, as UCI
+// has them). A ponder search is any of these that the clock does not end before "ponderhit".
 enum class LimitKind : int {
     Clock,     // the side's remaining time (and increment, moves to go) sets a target
     MoveTime,  // a fixed time for the move
-    Depth,     // a number of iterations, whatever the time
+    Depth,     // a number of iterations alone: no clock
     Nodes,     // a node budget alone: no clock
     Mate,      // a mate distance alone: searches until such a mate is found, or until "stop"
     Infinite,  // until "stop"; bestmove is held until then
@@ -44,8 +45,8 @@ struct SearchLimits {
     double moveTime;  // MoveTime: seconds
     double overhead;  // seconds kept back from the clock and the movetime (Move Overhead)
 
-    // Depth: the iterations to search. A negative depth given with a clock asks for the share of
-    // the time a moves-to-go control would give.
+    // Any kind: the most iterations to search (0: none given). A negative depth given with a
+    // clock asks for the share of the time a moves-to-go control would give.
     int depth;
 
     uint64_t nodes;  // any kind: a poll stops the search at this many nodes (NoNodeLimit: none)
@@ -65,7 +66,8 @@ struct SearchLimits {
 // A search limited by iterations alone: no clock, no budget, one line, every root move.
 SearchLimits depthLimits(int iterations);
 
-// The most iterations a search of these limits runs: the depth given, or a fixed ceiling.
+// The most iterations a search of these limits runs: the depth given (of a search that waits for
+// "stop" or has a clock, no more than its fixed ceiling), or that ceiling.
 int maxIterations(const SearchLimits& limits);
 
 // Whether a search of these limits holds its bestmove until "stop" (or, pondering, "ponderhit").

@@ -197,7 +197,9 @@ int iterate(Worker& w, SearchControl& c, Position& pos, char* line) {
             break;
         }
         if (!c.ponder.load() && timeUp) break;
-        if (std::abs(score) > MateBound) break;
+        // A mate ends the plain search; an analyst's search (several lines, or until "stop") goes
+        // on, so that the other lines are searched to the depth asked too.
+        if (std::abs(score) > MateBound && reported == 1 && c.limits.kind != LimitKind::Infinite) break;
         if (iteration >= iterations) break;
     }
     return score;

@@ -33,14 +33,17 @@ SearchLimits searchLimits(const GoParameters& go, int sideToMove) {
     limits.nodes = go.nodes > 0 ? go.nodes : NoNodeLimit;
     limits.mate = go.mate > 0 ? go.mate : 0;
     limits.multiPv = 1;
+    // The time sets the kind when there is any: a depth, a node budget or a mate distance given
+    // with it cuts the search shorter when it comes first. Without a clock a depth is the limit;
+    // a node or mate limit alone is the only one: nodes end the search by themselves, a mate
+    // search without them runs until "stop" when it finds none.
     const double ownTime = sideToMove == White ? go.wtime : go.btime;
+    const bool clock = ownTime > 0 || go.movestogo != 0;
     if (go.infinite) limits.kind = LimitKind::Infinite;
-    else if (go.depth > 0) limits.kind = LimitKind::Depth;
     else if (go.movetime != 0) limits.kind = LimitKind::MoveTime;
-    // A node or mate limit without a clock is the only limit: nodes end the search by themselves,
-    // a mate search without them runs until "stop" when it finds none.
-    else if ((go.nodes > 0 || go.mate > 0) && ownTime == 0 && go.movestogo == 0 && go.depth == 0)
-        limits.kind = go.nodes > 0 ? LimitKind::Nodes : LimitKind::Mate;
+    else if (clock) limits.kind = LimitKind::Clock;
+    else if (go.depth > 0) limits.kind = LimitKind::Depth;
+    else if (go.nodes > 0 || go.mate > 0) limits.kind = go.nodes > 0 ? LimitKind::Nodes : LimitKind::Mate;
     else limits.kind = LimitKind::Clock;
     return limits;
 }

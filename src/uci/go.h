@@ -22,8 +22,8 @@ struct GoParameters {
 // "searchmoves" takes the words after it up to the next keyword; "perft" the word after it.
 GoParameters parseGo(int count, char** words);
 
-// The limits a "go" asks for, for the side to move: the first that applies of infinite, a depth,
-// a movetime, a node or mate limit without a clock, and the clock; a node or mate limit given
-// with another kind cuts that search shorter. The search moves are left for the caller, who knows
-// the position; one line, full strength.
+// The limits a "go" asks for, for the side to move: the kind is the first that applies of
+// infinite, a movetime, the clock, a depth, a node or mate limit alone, and the clock; a depth, a
+// node or a mate limit given with another kind cuts that search shorter. The search moves are
+// left for the caller, who knows the position; one line, full strength.
 SearchLimits searchLimits(const GoParameters& go, int sideToMove);

@@ -136,7 +136,12 @@ void setPersonality(Engine& e, const UciOption&, const char*, const char* line) 
     size_t length = std::strlen(start);
     if (length > PathRoom - 1) length = PathRoom - 1;
     std::memcpy(path, start, length);
-    while (length > 0 && (path[length - 1] == '\n' || path[length - 1] == '\r')) length--;
+    // Blanks after the path are no part of it (a GUI's text field keeps what was typed); line ends
+    // neither. Inner blanks are.
+    while (length > 0
+           && (path[length - 1] == '\n' || path[length - 1] == '\r' || path[length - 1] == ' '
+               || path[length - 1] == '\t'))
+        length--;
     path[length] = '\0';
 
     // The table's scores were searched with the old parameters.

@@ -121,6 +121,7 @@ void dispatch(Engine& e, int count, char** words, const char* copy) {
     const char* name = commandWord(key);
     if (!name || std::strcmp(name, words[0]) != 0) {
         sendError("%s%-10s =  0x%09x,\n", "UCI_", words[0], key);
+        sendError("Unknown command: %.40s. Type help for the commands.\n", words[0]);
         return;
     }
     if (searchRunning(e) && !allowedWhileSearching(key)) {

@@ -349,6 +349,8 @@ TEST(FenRead, RefusedPositions) {
         {"P3k3/8/8/8/8/8/8/4K3 w - -", FenError::PawnOnBackRank},
         {"4k2p/8/8/8/8/8/8/4K3 w - -", FenError::PawnOnBackRank},
         {"4k3/8/8/8/8/8/8/4K2p b - -", FenError::PawnOnBackRank},
+        // Nine pawns, one on h1: the pawn that cannot stand there is the reason, not the count.
+        {"4k3/8/8/8/8/8/PPPPPPPP/4K2P w - -", FenError::PawnOnBackRank},
         {"4k2R/8/8/8/8/8/8/4K3 w - -", FenError::OpponentInCheck},
         {"4k3/8/8/8/8/8/8/4R1K1 w - -", FenError::OpponentInCheck},
         {"4k3/3P4/8/8/8/8/8/4K3 w - -", FenError::OpponentInCheck},

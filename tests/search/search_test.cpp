@@ -294,6 +294,7 @@ TEST_F(SearchTest, APonderSearchHearsPonderhitAtTheNextClockPoll) {
     w->pollCounter = 0;
     SearchLimits limits = depthLimits(1);
     limits.kind = LimitKind::MoveTime;  // a movetime of 0: the hard limit is the start itself
+    limits.depth = 0;
     limits.moveTime = 0;
     limits.ponder = true;
     const std::string out = thinkWith(*w, control, table, root, limits, [](void*) {

@@ -211,7 +211,17 @@ TEST_F(PersonalityTool, CheckNamesEachFault) {
          defaultsWith(P_qval, "qval 2147483648 -1073741825"),
          {line(P_qval, "wraps: qval mg 2147483648 is stored as 0, a lane holds -1073741824 to 1073741823"),
           line(P_qval,
-               "wraps: qval eg -1073741825 is stored as 1073741823, a lane holds -1073741824 to 1073741823")},
+               "wraps: qval eg -1073741825 is stored as 1073741823, a lane holds -1073741824 to 1073741823"),
+          "sum wraps: the endgame terms of one evaluation can add up to 19327800882, beyond the 1073741823 the "
+          "lane holds; the largest shares: qval 19327352814, rval 124000, bval 80000, nval 78000, ppinc 55040"},
+         3},
+        // Each value fits its lane, but a position adds them up past what the phase blend takes
+        // (such a set once checked clean, and evaluated to 106977971 through a wrapped blend).
+        {"values whose sum wraps",
+         defaultsWith(P_pval, "pval 6000000 6000000"),
+         {"sum wraps: the middlegame terms of one evaluation can add up to 96555308, beyond the 89478485 the "
+          "phase blend holds; the largest shares: pval 96000000, qval 176400, rval 100000, bval 72000, nval 70000",
+          "summary: 44 of 44 parameters named, 2 faults (2 sum wraps), loading reports 45 changed"},
          2},
         {"repeated name",
          defaultsWith(P_hmb, "hmb 90 20\npval 1 2"),

@@ -170,6 +170,33 @@ TEST(Analysis, MultiPvReportsTheBestLinesAtEveryDepth) {
     }
 }
 
+// A mate found ends the plain search, but not an analyst's: with several lines every line is
+// searched to the depth asked (they once all stopped at depth 1, the second and third lines left
+// as depth-1 guesses), and "go infinite" goes on deepening until "stop".
+TEST(Analysis, AMateEndsOnlyThePlainSearch) {
+    const char* const mateInOne = "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1";
+    EngineProcess plain;
+    const SearchOutput one = runSearch(plain, {position(mateInOne), "go depth 8"});
+    ASSERT_FALSE(one.infos.empty());
+    EXPECT_EQ(one.infos.back().depth, 1);
+    EXPECT_EQ(one.infos.back().score, "mate 1");
+
+    EngineProcess lines;
+    const SearchOutput three =
+        runSearch(lines, {"setoption name MultiPV value 3", position(mateInOne), "go depth 8"});
+    ASSERT_GE(three.infos.size(), 3u);
+    for (size_t k = three.infos.size() - 3; k < three.infos.size(); k++) EXPECT_EQ(three.infos[k].depth, 8);
+    EXPECT_EQ(three.infos[three.infos.size() - 3].score, "mate 1");
+    EXPECT_EQ(three.bestmove, "d1d8");
+
+    EngineProcess analyst;
+    ASSERT_TRUE(analyst.sendLine(position(mateInOne)));
+    ASSERT_TRUE(analyst.sendLine("go infinite"));
+    ASSERT_TRUE(analyst.waitForLine("info depth 5 "));
+    const SearchOutput stopped = runSearch(analyst, {"stop"});
+    EXPECT_EQ(stopped.bestmove, "d1d8");
+}
+
 // searchmoves: the root considers the legal moves listed; words that are no legal move are passed
 // over, and when none is left the search is the plain one.
 TEST(Analysis, SearchMovesRestrictTheRoot) {

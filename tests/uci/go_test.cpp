@@ -171,6 +171,66 @@ TEST(GoCommand, InfiniteHoldsItsBestmoveWhateverElseTheLineSays) {
     }
 }
 
+// Limits given on one line combine, and whichever comes first ends the search: every pair of a
+// depth, a node budget, a mate distance, a movetime and the clock, each way round (a depth once
+// made the engine forget the clock and the movetime beside it, and a GUI sending both lost on
+// time). "within" is the most a reply may take, where the other limit would take many seconds;
+// "deepest" the deepest iteration the search may report (0: any).
+TEST(GoCommand, LimitsOnOneLineCombine) {
+    const char* const open = "fen r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R2QKB1R w KQ - 0 8";
+    const char* const mate = "fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1";
+    const struct {
+        const char* position;
+        const char* go;
+        int within;   // ms
+        int deepest;  // iterations
+    } cases[] = {
+        // The time first.
+        {open, "go depth 30 movetime 300", 1500, 0},
+        {open, "go depth 2147483647 movetime 200", 1500, 0},
+        {open, "go depth 30 wtime 300 btime 300 movestogo 1", 1500, 0},
+        {open, "go depth 30 wtime 2000 btime 2000", 1500, 0},
+        {open, "go nodes 1000000000 movetime 300", 1500, 0},
+        {open, "go nodes 1000000000 wtime 2000 btime 2000", 1500, 0},
+        {open, "go mate 5 movetime 300", 1500, 0},
+        {open, "go mate 5 wtime 2000 btime 2000", 1500, 0},
+        // The depth first.
+        {open, "go depth 3 movetime 60000", 1500, 3},
+        {open, "go depth 3 wtime 600000 btime 600000", 1500, 3},
+        {open, "go depth 3 nodes 1000000000", 1500, 3},
+        {open, "go depth 3 mate 5", 1500, 3},
+        // The node budget first.
+        {open, "go nodes 2000 movetime 60000", 1500, 0},
+        {open, "go nodes 2000 wtime 600000 btime 600000", 1500, 0},
+        {open, "go nodes 2000 depth 60", 1500, 0},
+        {open, "go nodes 2000 mate 5", 1500, 0},
+        // The mate first.
+        {mate, "go mate 1 movetime 60000", 1500, 0},
+        {mate, "go mate 1 wtime 600000 btime 600000", 1500, 0},
+        {mate, "go mate 1 depth 60", 1500, 0},
+        {mate, "go mate 1 nodes 1000000000", 1500, 0},
+        // A movetime and a clock: the movetime.
+        {open, "go movetime 300 wtime 600000 btime 600000", 1500, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.go);
+        EngineProcess engine;
+        engine.sendLine("isready");
+        ASSERT_TRUE(engine.waitForLine("readyok"));
+        const auto start = Clock::now();
+        const std::vector<std::string> lines = search(engine, c.position, c.go, 10000);
+        EXPECT_LE(msSince(start), ThreadSanitized || AddressSanitized ? 3 * c.within : c.within);
+        EXPECT_EQ(lines.back().rfind("bestmove ", 0), 0u) << lines.back();
+        int deepest = 0;
+        for (const std::string& line : lines)
+            if (line.rfind("info depth ", 0) == 0 && line.find(" pv ") != std::string::npos)
+                deepest = std::max(deepest, std::atoi(line.c_str() + 11));
+        if (c.deepest) {
+            EXPECT_EQ(deepest, c.deepest);
+        }
+    }
+}
+
 // A depth, however large, is a number of iterations and never a wait for "stop": on a mate in one
 // the first iteration ends the search and bestmove follows at once (depth 100 once held it, as if
 // it had been "go infinite").
@@ -325,7 +385,11 @@ TEST(GoCommand, TimeAllocation) {
         {"go wtime 60000 movestogo -5", White, 12.0, 99, 29.995},
         {"go movetime 2500 wtime 100", White, 2.5, 99, 2.49},
         {"go depth 8", White, 31622400.0, 8, 31622400.0},
-        {"go infinite depth 5", White, 31622400.0, 100, 31622400.0},
+        {"go infinite depth 5", White, 31622400.0, 5, 31622400.0},
+        {"go depth 30 wtime 100 btime 100 movestogo 1", White, 0.1 / 6, 30, 0.001},
+        {"go depth 30 movetime 500", White, 0.5, 30, 0.49},
+        {"go depth 2147483647 movetime 200", White, 0.2, 99, 0.19},
+        {"go depth 3 nodes 500", White, 31622400.0, 3, 31622400.0},
         {"go nodes 1000 wtime 60000", White, 1.5, 99, 6.0},
         {"go wtime 60000 btime 30000 binc 0", Black, 0.75, 99, 3.0},
         {"go wtime -500 btime -500", White, 0.005, 99, 0.02},

@@ -220,6 +220,7 @@ TEST_F(SetOptionTest, PersonalityFile) {
         // The path keeps its case and inner blanks; line ends are dropped.
         {"setoption name personalityFile value " + path + "\r\n", loaded + named(path), true},
         {"setoption name PersonalityFile value    " + path, loaded + named(path), true},
+        {"setoption name personalityFile value " + path + "   \t ", loaded + named(path), true},
         {"setoption name personalityFile value <empty>", named("<empty>"), false},
         {"setoption name personalityFile value", named(""), false},
         {"setoption name personalityFile", "info string personality file parse error\n", false},

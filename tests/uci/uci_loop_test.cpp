@@ -103,17 +103,21 @@ TEST(UciLoop, LinesThatDoNothingVisible) {
         std::vector<std::string> lines;
         const char* diagnostics;
     } cases[] = {
-        {{"foo"}, "UCI_foo        =  0x00b887389,\n"},
-        {{"UCI"}, "UCI_UCI        =  0x00b882566,\n"},  // command words are case-sensitive
-        {{"  \tfoo bar baz"}, "UCI_foo        =  0x00b887389,\n"},
-        {{"x", "foo"}, "UCI_x          =  0x00002b61d,\nUCI_foo        =  0x00b887389,\n"},
+        {{"foo"}, "UCI_foo        =  0x00b887389,\nUnknown command: foo. Type help for the commands.\n"},
+        {{"UCI"},
+         "UCI_UCI        =  0x00b882566,\nUnknown command: UCI. Type help for the commands.\n"},  // command words are case-sensitive
+        {{"  \tfoo bar baz"},
+         "UCI_foo        =  0x00b887389,\nUnknown command: foo. Type help for the commands.\n"},
+        {{"x", "foo"},
+         "UCI_x          =  0x00002b61d,\nUnknown command: x. Type help for the commands.\nUCI_foo        =  0x00b887389,\nUnknown command: foo. Type help for the commands.\n"},
         {{""}, ""},
         {{"     "}, ""},
         {{" \t \r"}, ""},
         {{"ucinewgame"}, ""},
         // Words that hash like "quit" and "go" are still only words.
-        {{"qujS"}, "UCI_qujS       =  0x07c9d0608,\n"},
-        {{"i- ponder wtime 50"}, "UCI_i-         =  0x0005977fb,\n"},
+        {{"qujS"}, "UCI_qujS       =  0x07c9d0608,\nUnknown command: qujS. Type help for the commands.\n"},
+        {{"i- ponder wtime 50"},
+         "UCI_i-         =  0x0005977fb,\nUnknown command: i-. Type help for the commands.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines[0]);
@@ -132,8 +136,10 @@ TEST(UciLoop, LongLinesAreRefusedWhole) {
         const char* diagnostics;
     } cases[] = {
         // Exactly MaxInputLine characters, then the line end: one line.
-        {"x" + blanks, {}, "UCI_x          =  0x00002b61d,\n"},
-        {"x" + blanks + "\r", {}, "UCI_x          =  0x00002b61d,\n"},
+        {"x" + blanks, {}, "UCI_x          =  0x00002b61d,\nUnknown command: x. Type help for the commands.\n"},
+        {"x" + blanks + "\r",
+         {},
+         "UCI_x          =  0x00002b61d,\nUnknown command: x. Type help for the commands.\n"},
         // One character more: nothing of it is read.
         {"x" + blanks + "y", {refused}, ""},
         {std::string(MaxInputLine - 3, ' ') + "isready", {refused}, ""},
