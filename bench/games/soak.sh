@@ -5,7 +5,7 @@
 # games Ostrel lost by an illegal move, a crash, a hang or a time forfeit. Ends non-zero when there
 # was any such loss.
 #
-# Usage: bench/soak.sh [-p PHASE,...] [-c N] [-x FACTOR] [-o DIR] [-r ENGINE] [-s ENGINE]
+# Usage: bench/games/soak.sh [-p PHASE,...] [-c N] [-x FACTOR] [-o DIR] [-r ENGINE] [-s ENGINE]
 #   -p  the phases to play (default all; names in the table below); -l lists them
 #   -c  games at the same time (default 6; a ponder game keeps two engines busy). The 1+0.01 and
 #       movetime 100 phases want one at a time: the referee's lag grows with its games, and a
@@ -17,7 +17,7 @@
 # Debian's stockfish, glaurung and toga2 must be installed.
 set -euo pipefail
 
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 # name | build | games per opponent | match.mjs limit and options
 phases=(

@@ -4,11 +4,11 @@
 # referee. Prints match.mjs's per-game lines and summary, keeps the PGN, and ends non-zero when
 # Ostrel lost any game by an illegal move, a crash, a hang or a time forfeit.
 #
-# Usage: bench/match.sh [options] [ENGINE]      (ENGINE defaults to build/ostrel, built if needed)
-# Run bench/match.sh --help for the options.
+# Usage: bench/games/match.sh [options] [ENGINE]      (ENGINE defaults to build/ostrel, built if needed)
+# Run bench/games/match.sh --help for the options.
 set -euo pipefail
 
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 games=100
 tc=5+0.05
@@ -23,7 +23,7 @@ tolerance=
 
 usage() {
     cat <<EOF
-Usage: bench/match.sh [options] [ENGINE]
+Usage: bench/games/match.sh [options] [ENGINE]
 
   ENGINE              the engine to test; default build/ostrel (configured as Release and
                       brought up to date with cmake first)

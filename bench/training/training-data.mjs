@@ -1,4 +1,4 @@
-// The two halves of bench/make-training-data.sh that need chess.js (match.mjs's dependency); the
+// The two halves of bench/training/make-training-data.sh that need chess.js (match.mjs's dependency); the
 // script copies this file beside match.mjs, where chess.js is installed, and runs it there.
 //
 //   node training-data.mjs openings BOOK COUNT PLIES DEAL

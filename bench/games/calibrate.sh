@@ -5,7 +5,7 @@
 # difference per level, with its 95% error bar, and ends non-zero when Ostrel lost any game by an
 # illegal move, a crash, a hang or the clock.
 #
-# Usage: bench/calibrate.sh [-l LEVEL,...] [-g GAMES] [-t BASE+INC] [-c N] [-b FILE] [-o DIR] [ENGINE]
+# Usage: bench/games/calibrate.sh [-l LEVEL,...] [-g GAMES] [-t BASE+INC] [-c N] [-b FILE] [-o DIR] [ENGINE]
 #   -l  the levels (default 1400,1700,2000)
 #   -g  games per level (default 100; colours alternate, each opening played twice)
 #   -t  the clock (default 10+0.1)
@@ -15,7 +15,7 @@
 #   ENGINE  default build/ostrel, brought up to date with make first
 set -euo pipefail
 
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 levels=1400,1700,2000
 games=100
 tc=10+0.1

@@ -2,11 +2,11 @@
 # Training data for tools/tune: games of the engine, against itself or against Debian's engines,
 # refereed by match.mjs, written as one position a line, the FEN and then the game's result from
 # white's view (1-0, 0-1, 1/2-1/2), as tune --data reads it; with -l or -n each position is then
-# scored by Debian's stockfish (bench/label-positions.mjs), and its score from white's view
+# scored by Debian's stockfish (bench/training/label-positions.mjs), and its score from white's view
 # follows the result. A comment line ("# game N: ...") stands before the positions of each game,
 # so that tune holds out whole games.
 #
-# Usage: bench/make-training-data.sh [-g GAMES] [-c N] [-t TC] [-o FILE] [-e ENGINE] [-s PLIES]
+# Usage: bench/training/make-training-data.sh [-g GAMES] [-c N] [-t TC] [-o FILE] [-e ENGINE] [-s PLIES]
 #                                    [-r PLIES] [-d DEAL] [-k DIR] [-m OPPONENTS]
 #                                    [-D M,N,CP] [-R N,CP] [-l DEPTH | -n NODES] [-j N]
 #   -g  games to play against each opponent (default 1000)
@@ -37,7 +37,7 @@
 # (default ../shared/tools beside the project).
 set -euo pipefail
 
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 games=1000
 concurrency=1
@@ -107,7 +107,7 @@ tools=$(mktemp -d)/match
 trap 'rm -rf "$(dirname "$tools")"' EXIT
 cp -r "${OSTREL_MATCH_TOOLS:-$root/../shared/tools}" "$tools"
 chmod -R u+w "$tools"
-cp "$root/bench/training-data.mjs" "$tools/"
+cp "$root/bench/training/training-data.mjs" "$tools/"
 (cd "$tools" && npm install --silent --no-audit --no-fund >/dev/null)
 
 work=${keep:-$(dirname "$tools")}
@@ -124,6 +124,6 @@ if [ "${#label[@]}" -eq 0 ]; then
     node "$tools/training-data.mjs" positions "$work/games.pgn" "$skip" >"$out"
 else
     node "$tools/training-data.mjs" positions "$work/games.pgn" "$skip" >"$work/positions.txt"
-    node "$root/bench/label-positions.mjs" "${label[@]}" ${jobs:+--jobs "$jobs"} "$work/positions.txt" "$out"
+    node "$root/bench/training/label-positions.mjs" "${label[@]}" ${jobs:+--jobs "$jobs"} "$work/positions.txt" "$out"
 fi
 echo "wrote $out"
