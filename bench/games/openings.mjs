@@ -23,7 +23,7 @@ const start = chess960 ? dealChess960(+deal) : loadOpenings(book, false);
 const roll = dice(+deal);
 const out = [];
 for (let i = 0; out.length < +count; i++) {
-  const { fen, moves, spec } = start[i % start.length];
+  const { fen, moves, text } = start[i % start.length];
   const game = new Game(fen || START_FEN, { chess960 });
   for (const m of moves) game.play(game.find(m));
   const line = [...moves];
@@ -39,7 +39,7 @@ for (let i = 0; out.length < +count; i++) {
     if (!played) break;
     line.push(played.uci);
   }
-  const head = chess960 ? `${spec} moves ` : fen ? `${fen} moves ` : '';
+  const head = chess960 ? `${text} moves ` : fen ? `${fen} moves ` : '';
   out.push(head + line.join(' ') + ` ; opening ${out.length + 1}`);
 }
 process.stdout.write(out.join('\n') + '\n');
