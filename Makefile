@@ -100,15 +100,15 @@ format-check:
 
 # Refereed games against itself and a weak stockfish; MATCH_ARGS e.g. "-g 20 -t 2+0.05".
 match: build
-	bench/match.sh $(MATCH_ARGS) $(BUILD)/ostrel
+	bench/games/match.sh $(MATCH_ARGS) $(BUILD)/ostrel
 
 # Speed figures of the Release build: perft (and against stockfish), the micro-benchmarks, the
 # bench signature and search speed against glaurung with resident memory. About two minutes.
 bench: build
-	bench/perft.sh $(BUILD)
+	bench/speed/perft.sh $(BUILD)
 	@for b in $(BUILD)/*_bench; do [ -x "$$b" ] || continue; echo "== $$b"; "$$b" || exit 1; done
 	@echo "== $(BUILD)/bench"; $(BUILD)/bench
-	bench/nps.sh $(BUILD)/ostrel
+	bench/speed/nps.sh $(BUILD)/ostrel
 
 # The Release build optimised from a profile of its own bench run (g++): the programs in
 # $(PGO_BUILD) search exactly as those in $(BUILD), node for node (checked at the end), and only
@@ -136,7 +136,7 @@ help:
 	@echo "make test-clang  the Release build with clang, and its tests"
 	@echo "make tsan   the thread sanitizer build (clang) and every test in it, a data race a failure"
 	@echo "make format  lay out every source file with clang-format;  make format-check  fail where one differs"
-	@echo "make match  refereed games against itself and a weak stockfish (bench/match.sh)"
+	@echo "make match  refereed games against itself and a weak stockfish (bench/games/match.sh)"
 	@echo "make pgo    the Release build optimised from a profile of its bench run, in build-pgo/"
 	@echo "make bench speed figures: perft, micro-benchmarks, bench signature, nps against glaurung"
 	@echo "make windows-test  32-bit Windows build (mingw-w64) and its tests under Wine"

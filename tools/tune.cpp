@@ -464,7 +464,7 @@ double judgeErrorAtScale(double k, void* context) {
 }
 
 // Reads the data file into the two subsets; false when it cannot be read at all. Comment lines
-// that stand between positions divide them into groups (bench/make-training-data.sh writes one
+// that stand between positions divide them into groups (bench/training/make-training-data.sh writes one
 // before each game), and a group is held out or fitted whole: positions of one game share its
 // result, and a fit judged on games it has seen would look better than it is. Without such lines
 // each position is held out or not by its key.

@@ -5,7 +5,7 @@
 namespace {
 
 // The node budget at a few ratings, measured against stockfish's UCI_Elo levels at ten seconds a
-// game (bench/calibrate.sh); between them the budget follows a straight line in its logarithm.
+// game (bench/games/calibrate.sh); between them the budget follows a straight line in its logarithm.
 // The top is about what a full-strength move gets at that clock.
 struct Anchor {
     int elo;

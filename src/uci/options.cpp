@@ -177,8 +177,8 @@ void defaultText(const UciOption& o, char* text, size_t room) {
 // In the order "uci" lists them.
 const UciOption UciOptions[] = {
     {"Ponder", OptionKind::Check, 1, 0, 0, nullptr, nullptr, &OptionValues::ponder, setPonder,
-     "reported only (\"info string ponder set ON\" or \"OFF\"): the engine ponders whenever the GUI sends "
-     "\"go ponder\""},
+     "reported only (info string ponder set ON or OFF): the engine ponders whenever the GUI sends go "
+     "ponder"},
     {"Hash", OptionKind::Spin, HashDefaultMegabytes, 0, HashMaxMegabytes, nullptr, nullptr, &OptionValues::hash,
      setHash,
      "megabytes of transposition table, 0 for none; setting it frees the table and allocates a cleared "
@@ -186,20 +186,21 @@ const UciOption UciOptions[] = {
     {"Threads", OptionKind::Spin, 1, 1, HasThreads ? MaxThreads : 1, nullptr, nullptr, &OptionValues::threads,
      setThreads,
      "search threads (Lazy SMP): the main thread reports and keeps the clock, the others search the same "
-     "position through the shared table; at 1 the plain search"},
+     "position through the shared table; a weaker player searches in one"},
     {"personalityFile", OptionKind::String, 0, 0, 0, "<empty>", nullptr, nullptr, setPersonality,
-     "a file of evaluation parameters to load (its path, case and inner blanks kept); the evaluation's "
+     "a file of evaluation parameters to load (the path's case and inner blanks kept); the evaluation's "
      "tables are rebuilt from it"},
     {"MultiPV", OptionKind::Spin, 1, 1, MaxLines, nullptr, nullptr, &OptionValues::multiPv, setSpin,
-     "root lines searched and reported, best first; bestmove is line 1's move"},
+     "root lines searched and reported at every depth, best first; bestmove is line 1's move"},
     {"UCI_LimitStrength", OptionKind::Check, 0, 0, 0, nullptr, nullptr, &OptionValues::limitStrength, setCheck,
      "plays at the strength UCI_Elo names"},
     {"UCI_Elo", OptionKind::Spin, FullStrengthElo, WeakestElo, FullStrengthElo, nullptr, nullptr,
      &OptionValues::elo, setSpin,
-     "the strength with UCI_LimitStrength on, calibrated against stockfish's levels; the highest is full "
-     "strength"},
+     "the strength with UCI_LimitStrength on: a node budget a move and, below 1900, a pick among the best "
+     "lines, calibrated against stockfish's levels; the highest is full strength"},
     {"Clear Hash", OptionKind::Button, 0, 0, 0, nullptr, nullptr, nullptr, clearHash,
-     "empties the transposition table, the pawn table, the evaluation cache and the move history"},
+     "empties the transposition table, the pawn table, the evaluation cache and the move history, as at "
+     "start-up"},
     {"Move Overhead", OptionKind::Spin, 0, 0, MaxMoveOverhead, nullptr, nullptr, &OptionValues::moveOverhead,
      setSpin,
      "milliseconds kept back from the clock (and from a movetime) for a GUI or a server that loses time "
@@ -217,13 +218,18 @@ void writeOptionLines(void (*write)(const char* format, ...)) {
             write("option name %s type spin default %s min %d max %d\n", o.name, text, o.min, o.max);
             break;
         case OptionKind::Combo: {
+            // "var" before each of the choices.
             char vars[512] = "";
-            char choices[512];
-            std::snprintf(choices, sizeof choices, "%s", o.choices);
-            char* words[32];
-            const int n = splitWords(choices, words, 32);
-            for (int i = 0; i < n; i++)
-                appendWord(vars, int(sizeof vars), "var"), appendWord(vars, int(sizeof vars), words[i]);
+            int used = 0;
+            for (const char* c = o.choices; *c && used < int(sizeof vars) - 8;) {
+                while (*c == ' ') c++;
+                const char* end = c;
+                while (*end && *end != ' ') end++;
+                if (end > c)
+                    used +=
+                        std::snprintf(vars + used, sizeof vars - size_t(used), " var %.*s", int(end - c), c);
+                c = end;
+            }
             write("option name %s type combo default %s%s\n", o.name, text, vars);
             break;
         }
@@ -256,7 +262,7 @@ void writeOptionMarkdown(void (*writeLine)(const char* line)) {
         case OptionKind::Spin: std::snprintf(range, sizeof range, "%d to %d", o.min, o.max); break;
         case OptionKind::Check: std::snprintf(range, sizeof range, "true, false"); break;
         case OptionKind::Combo: std::snprintf(range, sizeof range, "%s", o.choices); break;
-        case OptionKind::String: std::snprintf(range, sizeof range, "any text"); break;
+        case OptionKind::String: std::snprintf(range, sizeof range, "text"); break;
         case OptionKind::Button: break;
         }
         std::snprintf(line, sizeof line, "| `%s` | %s | %s%s%s | %s | %s |", o.name, kindName(o.kind),

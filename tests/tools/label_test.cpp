@@ -1,4 +1,4 @@
-// bench/label-positions.mjs, run as a user runs it on a handful of positions whose scores are
+// bench/training/label-positions.mjs, run as a user runs it on a handful of positions whose scores are
 // known in sign and size: each gets stockfish's score from white's view, a mate the clip, a score
 // already there is replaced, other lines are copied, and tune reads the result. Skipped where
 // node or Debian's stockfish is not installed (.ci/run installs both).
@@ -15,7 +15,7 @@
 
 namespace {
 
-const std::string Script = std::string(OSTREL_SOURCE_DIR) + "/bench/label-positions.mjs";
+const std::string Script = std::string(OSTREL_SOURCE_DIR) + "/bench/training/label-positions.mjs";
 const char* const Stockfish = "/usr/games/stockfish";
 
 class LabelScript : public PersonalityFiles {

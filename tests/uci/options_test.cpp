@@ -119,6 +119,22 @@ TEST_F(SetOptionTest, EveryRowSetsItsValueWithinItsRange) {
     }
 }
 
+// The README's options table is the option table's, as writeOptionMarkdown writes it.
+TEST(Readme, OptionsTableIsTheEngines) {
+    std::string expected;
+    static std::string* out;
+    out = &expected;
+    writeOptionMarkdown([](const char* line) { *out += std::string(line) + "\n"; });
+    const std::string readme = readText(std::string(OSTREL_SOURCE_DIR) + "/README.md");
+    const std::string begin = "<!-- options:begin -->\n", end = "<!-- options:end -->";
+    const size_t from = readme.find(begin), to = readme.find(end);
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    EXPECT_EQ(readme.substr(from + begin.size(), to - from - begin.size()), expected)
+        << "paste this table between the markers of README.md:\n"
+        << expected;
+}
+
 TEST_F(SetOptionTest, HashSizes) {
     struct Case {
         const char* line;

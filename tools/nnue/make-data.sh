@@ -14,8 +14,7 @@
 #   -t  threads, each playing its own games (default: every core this script may run on)
 #   -n  nodes a move (default 5000)
 #   -D  iterations a move instead of nodes
-#   -b  the opening book, match.mjs's format (default: openings.txt of the match tools,
-#       $OSTREL_MATCH_TOOLS or ../shared/tools beside the project, when it is there); "none" for
+#   -b  the opening book, the referee's format (default: bench/games/openings.txt); "none" for
 #       random plies from the start position alone
 #   -r  random plies after the book's (default 8)
 #   -d  the deal of the openings (default 1): give each generation a deal of its own, and never
@@ -27,7 +26,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 usage() {
-    sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
 }
 
@@ -57,10 +56,7 @@ done
 shift $((OPTIND - 1))
 [ -n "$out" ] || usage
 
-if [ -z "$book" ]; then
-    book=${OSTREL_MATCH_TOOLS:-$root/../shared/tools}/openings.txt
-    [ -f "$book" ] || book=none
-fi
+[ -n "$book" ] || book=$root/bench/games/openings.txt
 openings=()
 if [ "$book" != none ]; then
     openings=(--book "$book")

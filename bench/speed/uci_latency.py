@@ -7,7 +7,7 @@ the idle engine polls once a millisecond. Each trial sets a position, starts "go
 lets it run a random 50 to 300 ms, then sends three "isready" and a "stop", each a random 0 to
 100 ms after the reply before, and times the replies.
 
-Usage: bench/uci_latency.py [--trials N] [ENGINE]      (ENGINE defaults to build/ostrel)
+Usage: bench/speed/uci_latency.py [--trials N] [ENGINE]      (ENGINE defaults to build/ostrel)
 """
 
 import argparse

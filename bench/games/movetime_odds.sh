@@ -3,9 +3,9 @@
 # on as "go movetime N/FACTOR", everything else unchanged. Played against the same engine under
 # match.mjs --movetime, it measures what a perfect speed-up of FACTOR is worth, the yardstick for
 # the threads' gain. Needs perl (in every Debian).
-# Usage: bench/movetime_odds.sh FACTOR ENGINE [ARGS...]
-# e.g.   node ../shared/tools/match.mjs -e build/ostrel -n x4 -e "bench/movetime_odds.sh 4 build/ostrel" -n x1 \
-#            --movetime 900 --games 200 --openings OPENINGS
+# Usage: bench/games/movetime_odds.sh FACTOR ENGINE [ARGS...]
+# e.g.   node bench/games/match.mjs -e build/ostrel -n x4 -e "bench/games/movetime_odds.sh 4 build/ostrel" \
+#            -n x1 --movetime 900 --games 200 --openings OPENINGS
 set -euo pipefail
 [ $# -ge 2 ] || { echo "usage: $0 FACTOR ENGINE [ARGS...]" >&2; exit 2; }
 factor=$1

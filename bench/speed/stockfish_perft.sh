@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Runs Debian's stockfish on "go perft DEPTH" and prints its node total and the seconds from the
-# command to the answer: the reference that bench/perft.sh times our perft against. Its start-up
-# (the network it loads) is over before the clock starts: "isready" is answered first. Stockfish
-# ends at the end of its input, so its input is held open until the count has come back, and
-# then it is told to quit.
-# Usage: bench/stockfish_perft.sh DEPTH [FEN]   (default: the start position)
+# command to the answer: the reference that bench/speed/perft.sh times our perft against. Its
+# start-up (the network it loads) is over before the clock starts: "isready" is answered first.
+# Stockfish ends at the end of its input, so its input is held open until the count has come
+# back, and then it is told to quit.
+# Usage: bench/speed/stockfish_perft.sh DEPTH [FEN]   (default: the start position)
 set -euo pipefail
 depth=${1:?usage: $0 DEPTH [FEN]}
 fen=${2:-}

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Processor time an idle engine uses: starts it with its input held open but silent, waits 5
 # seconds, prints its CPU seconds (user + system), then closes its input so it ends by itself.
-# Usage: bench/idle_cpu.sh [ENGINE]   (default build/ostrel)
+# Usage: bench/speed/idle_cpu.sh [ENGINE]   (default build/ostrel)
 set -euo pipefail
 engine=${1:-build/ostrel}
 [ -x "$engine" ] || { echo "no engine at $engine (run make build)" >&2; exit 1; }

@@ -4,9 +4,10 @@
 # side by side with Debian's stockfish ("go perft 6"), each timed from the command to the answer
 # (start-ups left out), the two run in turn A B A B ..., and the median of the pairwise ratios
 # (target: ours at most 1.5 times stockfish's).
-# Usage: bench/perft.sh [BUILD_DIR]   (default build; RUNS=N sets the side-by-side runs, default 5)
+# Usage: bench/speed/perft.sh [BUILD_DIR]   (default build; RUNS=N sets the side-by-side runs,
+# default 5)
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 build=${1:-build}
 runs=${RUNS:-5}
 perft=$build/perft
@@ -49,7 +50,7 @@ fi
 ours_seconds() {
     "$perft" 6 startpos | awk '/^Nodes searched:/ { n = $3 } /^Nodes\/second:/ { s = $2 } END { printf "%.3f\n", n / s }'
 }
-theirs_seconds() { STOCKFISH=$stockfish bench/stockfish_perft.sh 6 | sed -n 's/^Seconds: //p'; }
+theirs_seconds() { STOCKFISH=$stockfish bench/speed/stockfish_perft.sh 6 | sed -n 's/^Seconds: //p'; }
 theirs_seconds >/dev/null  # warm-up, and a check that it answers
 ours_seconds >/dev/null
 a=() b=() r=()

@@ -1,4 +1,4 @@
-// node bench/fifty_draws.mjs GAMES.pgn [NAME]: of the games match.mjs wrote, those drawn by the
+// node bench/games/fifty_draws.mjs GAMES.pgn [NAME]: of the games match.mjs wrote, those drawn by the
 // fifty-move rule with NAME playing (by default any name starting "ostrel"), and among them the
 // ones in which NAME's last reported score was +1.00 or better (a mate for it counts too): games
 // the engine thought won while the clock ran out. Each of those is listed, then the two counts.

@@ -3,7 +3,7 @@
 // in centipawns from white's view after its result; comment and blank lines are copied as they
 // are. Needs node alone (no chess.js).
 //
-//   node bench/label-positions.mjs [--depth N | --nodes N] [--jobs N] [--engine PATH] [--hash MB]
+//   node bench/training/label-positions.mjs [--depth N | --nodes N] [--jobs N] [--engine PATH] [--hash MB]
 //                                  [--clip CP] IN OUT
 //   --depth N    each position searched to depth N (default 10)
 //   --nodes N    each position searched N nodes instead

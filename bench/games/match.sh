@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Complete games under real clocks: Ostrel against itself and against Debian's stockfish at a weak
-# skill level (optionally glaurung and toga2 too), every move checked by match.mjs's chess.js
-# referee. Prints match.mjs's per-game lines and summary, keeps the PGN, and ends non-zero when
+# skill level (optionally glaurung and toga2 too), every move checked by the project's referee,
+# bench/games/match.mjs. Prints match.mjs's per-game lines and summary, keeps the PGN, and ends non-zero when
 # Ostrel lost any game by an illegal move, a crash, a hang or a time forfeit.
 #
-# Usage: bench/match.sh [options] [ENGINE]      (ENGINE defaults to build/ostrel, built if needed)
-# Run bench/match.sh --help for the options.
+# Usage: bench/games/match.sh [options] [ENGINE]      (ENGINE defaults to build/ostrel, built if needed)
+# Run bench/games/match.sh --help for the options.
 set -euo pipefail
 
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 games=100
 tc=5+0.05
@@ -23,7 +23,7 @@ tolerance=
 
 usage() {
     cat <<EOF
-Usage: bench/match.sh [options] [ENGINE]
+Usage: bench/games/match.sh [options] [ENGINE]
 
   ENGINE              the engine to test; default build/ostrel (configured as Release and
                       brought up to date with cmake first)
@@ -40,8 +40,7 @@ Usage: bench/match.sh [options] [ENGINE]
   -k, --keep-logs     keep the UCI traffic log even when every game ended cleanly
   -h, --help
 
-Environment: OSTREL_MATCH_TOOLS = the match.mjs folder to copy (default ../shared/tools
-beside the project).
+The referee's npm packages are installed in bench/games on first use (npm ci).
 EOF
 }
 
@@ -83,22 +82,10 @@ out=${out:-$enginedir/match-results}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 
-# ---- the runner: a private copy of match.mjs with chess.js installed beside it
-if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
-    echo "match.sh: needs node and npm (apt-get install -y nodejs npm)" >&2
-    exit 1
-fi
-tools_src=${OSTREL_MATCH_TOOLS:-$root/../shared/tools}
-[ -f "$tools_src/match.mjs" ] || { echo "match.sh: no match.mjs in $tools_src" >&2; exit 1; }
-tools="$enginedir/match-tools"
-if ! cmp -s "$tools_src/match.mjs" "$tools/match.mjs" || ! cmp -s "$tools_src/package.json" "$tools/package.json" ||
-    [ ! -d "$tools/node_modules/chess.js" ]; then
-    rm -rf "$tools"
-    mkdir -p "$tools"
-    cp -r "$tools_src"/. "$tools"/
-    chmod -R u+w "$tools"
-    (cd "$tools" && npm install --no-audit --no-fund --loglevel=error)
-fi
+# ---- the referee
+# shellcheck source=referee.sh
+. "$root/bench/games/referee.sh"
+refereeReady
 
 # ---- opponents
 need_debian_engine() {  # $1 = package, $2 = program path
@@ -147,7 +134,7 @@ extra=()
 [ -z "$tolerance" ] || extra+=(--tolerance "$tolerance")
 
 status=0
-node "$tools/match.mjs" "${args[@]}" --gauntlet --each Hash=16 --each Threads=1 --tc "$tc" \
+node "$referee" "${args[@]}" --gauntlet --each Hash=16 --each Threads=1 --tc "$tc" \
     --games "$games" --concurrency "$concurrency" --pgn "$pgn" --json "$json" --log "$ucilog" \
     ${extra[@]+"${extra[@]}"} || status=$?
 if [ "$status" -ne 0 ] || [ ! -f "$json" ]; then

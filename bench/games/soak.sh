@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The soak: refereed games at every kind of limit a GUI uses, against itself, a weak stockfish,
 # glaurung and toga2, some with pondering on, some with the sanitizer build. Every move is checked
-# by match.mjs's chess.js referee; the table at the end gives, per phase, the games played and the
+# by the project's referee (bench/games/match.mjs); the table at the end gives, per phase, the games played and the
 # games Ostrel lost by an illegal move, a crash, a hang or a time forfeit. Ends non-zero when there
 # was any such loss.
 #
-# Usage: bench/soak.sh [-p PHASE,...] [-c N] [-x FACTOR] [-o DIR] [-r ENGINE] [-s ENGINE]
+# Usage: bench/games/soak.sh [-p PHASE,...] [-c N] [-x FACTOR] [-o DIR] [-r ENGINE] [-s ENGINE]
 #   -p  the phases to play (default all; names in the table below); -l lists them
 #   -c  games at the same time (default 6; a ponder game keeps two engines busy). The 1+0.01 and
 #       movetime 100 phases want one at a time: the referee's lag grows with its games, and a
@@ -17,7 +17,7 @@
 # Debian's stockfish, glaurung and toga2 must be installed.
 set -euo pipefail
 
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 # name | build | games per opponent | match.mjs limit and options
 phases=(
@@ -58,10 +58,9 @@ for engine in /usr/games/stockfish /usr/games/glaurung /usr/games/toga2; do
     [ -x "$engine" ] || { echo "soak.sh: $engine is missing (apt-get install -y $(basename "$engine"))" >&2; exit 2; }
 done
 
-tools=$(mktemp -d)/match
-trap 'rm -rf "$(dirname "$tools")"' EXIT
-cp -r "${OSTREL_MATCH_TOOLS:-$root/../shared/tools}" "$tools"
-(cd "$tools" && npm install --silent --no-audit --no-fund >/dev/null)
+# shellcheck source=referee.sh
+. "$root/bench/games/referee.sh"
+refereeReady
 
 mkdir -p "$out"
 for p in "${phases[@]}"; do
@@ -77,7 +76,7 @@ for p in "${phases[@]}"; do
     games=$(awk -v g="$games" -v f="$factor" 'BEGIN { n = int(g * f + 0.5); if (n < 2) n = 2; print n + n % 2 }')
     echo "== $name: $games games against each opponent, $limit ($build build)"
     # shellcheck disable=SC2086  # the limit is several words on purpose
-    node "$tools/match.mjs" --gauntlet --quiet \
+    node "$referee" --gauntlet --quiet \
         -e "$engine" -n Ostrel \
         -e "$engine" -n Ostrel-B \
         -e /usr/games/stockfish -n Stockfish -o "Skill Level=3" \

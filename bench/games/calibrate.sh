@@ -5,17 +5,17 @@
 # difference per level, with its 95% error bar, and ends non-zero when Ostrel lost any game by an
 # illegal move, a crash, a hang or the clock.
 #
-# Usage: bench/calibrate.sh [-l LEVEL,...] [-g GAMES] [-t BASE+INC] [-c N] [-b FILE] [-o DIR] [ENGINE]
+# Usage: bench/games/calibrate.sh [-l LEVEL,...] [-g GAMES] [-t BASE+INC] [-c N] [-b FILE] [-o DIR] [ENGINE]
 #   -l  the levels (default 1400,1700,2000)
 #   -g  games per level (default 100; colours alternate, each opening played twice)
 #   -t  the clock (default 10+0.1)
 #   -c  games at the same time, per level (default 2; the levels run side by side)
-#   -b  the openings, one per line in match.mjs's form (default: match.mjs's own book)
+#   -b  the openings, one per line in match.mjs's form (default: bench/games/openings.txt)
 #   -o  where the PGN and JSON files go (default build/calibrate)
 #   ENGINE  default build/ostrel, brought up to date with make first
 set -euo pipefail
 
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 levels=1400,1700,2000
 games=100
 tc=10+0.1
@@ -41,15 +41,14 @@ if [ -z "$engine" ]; then
 fi
 [ -x /usr/games/stockfish ] || { echo "calibrate.sh: /usr/games/stockfish is missing (apt-get install -y stockfish)" >&2; exit 2; }
 
-tools=$(mktemp -d)/match
-trap 'rm -rf "$(dirname "$tools")"' EXIT
-cp -r "${OSTREL_MATCH_TOOLS:-$root/../shared/tools}" "$tools"
-(cd "$tools" && npm install --silent --no-audit --no-fund >/dev/null)
+# shellcheck source=referee.sh
+. "$root/bench/games/referee.sh"
+refereeReady
 
 mkdir -p "$out"
 IFS=',' read -r -a list <<<"$levels"
 for elo in "${list[@]}"; do
-    node "$tools/match.mjs" --quiet \
+    node "$referee" --quiet \
         -e "$engine" -n "Ostrel$elo" -o UCI_LimitStrength=true -o "UCI_Elo=$elo" \
         -e /usr/games/stockfish -n "Stockfish$elo" -o UCI_LimitStrength=true -o "UCI_Elo=$elo" \
         --each Hash=16 --each Threads=1 --tc "$tc" --games "$games" --concurrency "$concurrency" \

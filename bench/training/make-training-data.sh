@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Training data for tools/tune: games of the engine, against itself or against Debian's engines,
-# refereed by match.mjs, written as one position a line, the FEN and then the game's result from
+# refereed by bench/games/match.mjs, written as one position a line, the FEN and then the game's result from
 # white's view (1-0, 0-1, 1/2-1/2), as tune --data reads it; with -l or -n each position is then
-# scored by Debian's stockfish (bench/label-positions.mjs), and its score from white's view
+# scored by Debian's stockfish (bench/training/label-positions.mjs), and its score from white's view
 # follows the result. A comment line ("# game N: ...") stands before the positions of each game,
 # so that tune holds out whole games.
 #
-# Usage: bench/make-training-data.sh [-g GAMES] [-c N] [-t TC] [-o FILE] [-e ENGINE] [-s PLIES]
+# Usage: bench/training/make-training-data.sh [-g GAMES] [-c N] [-t TC] [-o FILE] [-e ENGINE] [-s PLIES]
 #                                    [-r PLIES] [-d DEAL] [-k DIR] [-m OPPONENTS]
 #                                    [-D M,N,CP] [-R N,CP] [-l DEPTH | -n NODES] [-j N]
 #   -g  games to play against each opponent (default 1000)
@@ -15,8 +15,9 @@
 #   -o  the data file, written anew (default build/training-data.txt)
 #   -e  the engine (default build/ostrel, brought up to date with make first)
 #   -s  plies at the start of each game left out (default 8; the opening's own moves always are)
-#   -r  random plies played after each opening of match.mjs's book, so that the games do not
-#       repeat each other (default 4); the book has 25 openings, each played with both colours
+#   -r  random plies played after each opening of the referee's book (bench/games/openings.txt),
+#       so that the games do not repeat each other (default 4); the book has 25 openings, each
+#       played with both colours
 #   -d  the deal of those random plies (default 1): the same deal gives the same openings
 #   -k  keep the openings file and the PGN of the games in DIR
 #   -m  opponents, comma-separated: self (the default: the engine against itself) and any of
@@ -33,11 +34,10 @@
 # move played was a capture or a promotion, positions met before in these games (the same first
 # four FEN fields), and games that did not end over the board or by adjudication (a time forfeit,
 # a crash, an illegal move). Clock overshoots up to half a second are let pass, since the clock
-# is not what these games test. Environment: OSTREL_MATCH_TOOLS = the match.mjs folder to copy
-# (default ../shared/tools beside the project).
+# is not what these games test. The referee's npm packages are installed on first use.
 set -euo pipefail
 
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 games=1000
 concurrency=1
@@ -69,7 +69,7 @@ while getopts "g:c:t:o:e:s:r:d:k:m:D:R:l:n:j:h" flag; do
         l) label=(--depth "$OPTARG") ;;
         n) label=(--nodes "$OPTARG") ;;
         j) jobs=$OPTARG ;;
-        *) sed -n '2,36p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+        *) sed -n '2,37p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
     esac
 done
 for n in "$games" "$concurrency" "$skip" "$random_plies" "$deal" ${jobs:+"$jobs"}; do
@@ -103,27 +103,27 @@ for name in "${names[@]}"; do
     esac
 done
 
-tools=$(mktemp -d)/match
-trap 'rm -rf "$(dirname "$tools")"' EXIT
-cp -r "${OSTREL_MATCH_TOOLS:-$root/../shared/tools}" "$tools"
-chmod -R u+w "$tools"
-cp "$root/bench/training-data.mjs" "$tools/"
-(cd "$tools" && npm install --silent --no-audit --no-fund >/dev/null)
+# shellcheck source=../games/referee.sh
+. "$root/bench/games/referee.sh"
+refereeReady
+data="$root/bench/training/training-data.mjs"
 
-work=${keep:-$(dirname "$tools")}
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+work=${keep:-$tmp}
 mkdir -p "$work" "$(dirname "$out")"
 # Each opening is played twice, with the colours reversed.
-node "$tools/training-data.mjs" openings "$tools/openings.txt" $(((games + 1) / 2)) "$random_plies" "$deal" \
+node "$games_dir/openings.mjs" "$games_dir/openings.txt" $(((games + 1) / 2)) "$random_plies" "$deal" \
     >"$work/openings.txt"
 
-node "$tools/match.mjs" --quiet --gauntlet "${players[@]}" --each Hash=16 --each Threads=1 \
+node "$referee" --quiet --gauntlet "${players[@]}" --each Hash=16 --each Threads=1 \
     --tc "$tc" --tolerance 500 --games "$games" --concurrency "$concurrency" "${adjudication[@]}" \
     --openings "$work/openings.txt" --pgn "$work/games.pgn" | sed -n '/==== Summary/,$p'
 
 if [ "${#label[@]}" -eq 0 ]; then
-    node "$tools/training-data.mjs" positions "$work/games.pgn" "$skip" >"$out"
+    node "$data" positions "$work/games.pgn" "$skip" >"$out"
 else
-    node "$tools/training-data.mjs" positions "$work/games.pgn" "$skip" >"$work/positions.txt"
-    node "$root/bench/label-positions.mjs" "${label[@]}" ${jobs:+--jobs "$jobs"} "$work/positions.txt" "$out"
+    node "$data" positions "$work/games.pgn" "$skip" >"$work/positions.txt"
+    node "$root/bench/training/label-positions.mjs" "${label[@]}" ${jobs:+--jobs "$jobs"} "$work/positions.txt" "$out"
 fi
 echo "wrote $out"
