@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -149,45 +150,109 @@ namespace {
 // where a system would give a new thread less.
 constexpr size_t ThreadStackBytes = size_t(8) << 20;
 
-struct ThreadStart {
+// A thread kept for the process's life: it waits for a body, runs it, says so and waits for the
+// next, so that starting a thread for a search costs a wake-up, not the making of a thread (a
+// search of 256 threads once spent a good part of its time starting them).
+enum RunnerState { Free, Claimed, Running, Finished };
+
+struct Runner {
+    pthread_mutex_t lock;
+    pthread_cond_t changed;
+    RunnerState state;
     void (*body)(void*);
     void* context;
+    Runner* next;
 };
 
-void* threadMain(void* start) {
-    const ThreadStart s = *static_cast<ThreadStart*>(start);
-    delete static_cast<ThreadStart*>(start);
-    s.body(s.context);
+Runner* Runners;  // every runner started, newest first; none is ever freed
+pthread_mutex_t RunnersLock = PTHREAD_MUTEX_INITIALIZER;
+
+void setState(Runner& runner, RunnerState state) {
+    pthread_mutex_lock(&runner.lock);
+    runner.state = state;
+    pthread_cond_broadcast(&runner.changed);
+    pthread_mutex_unlock(&runner.lock);
+}
+
+void* runnerMain(void* argument) {
+    Runner& runner = *static_cast<Runner*>(argument);
+    for (;;) {
+        pthread_mutex_lock(&runner.lock);
+        while (runner.state != Running) pthread_cond_wait(&runner.changed, &runner.lock);
+        pthread_mutex_unlock(&runner.lock);
+        runner.body(runner.context);
+        setState(runner, Finished);
+    }
     return nullptr;
+}
+
+// A free runner, claimed; null when none is free.
+Runner* claimFreeRunner() {
+    pthread_mutex_lock(&RunnersLock);
+    Runner* found = nullptr;
+    for (Runner* runner = Runners; runner && !found; runner = runner->next) {
+        pthread_mutex_lock(&runner->lock);
+        if (runner->state == Free) {
+            runner->state = Claimed;
+            found = runner;
+        }
+        pthread_mutex_unlock(&runner->lock);
+    }
+    pthread_mutex_unlock(&RunnersLock);
+    return found;
+}
+
+// A new runner that starts at once with body, or null when no thread can be had.
+Runner* startRunner(void (*body)(void*), void* context) {
+    Runner* runner = new (std::nothrow)
+        Runner{PTHREAD_MUTEX_INITIALIZER, PTHREAD_COND_INITIALIZER, Running, body, context, nullptr};
+    if (!runner) return nullptr;
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0) {
+        delete runner;
+        return nullptr;
+    }
+    pthread_attr_setstacksize(&attributes, ThreadStackBytes);
+    pthread_t id;
+    const bool started = pthread_create(&id, &attributes, runnerMain, runner) == 0;
+    pthread_attr_destroy(&attributes);
+    if (!started) {
+        delete runner;
+        return nullptr;
+    }
+    pthread_detach(id);
+    pthread_mutex_lock(&RunnersLock);
+    runner->next = Runners;
+    Runners = runner;
+    pthread_mutex_unlock(&RunnersLock);
+    return runner;
 }
 
 }  // namespace
 
 bool startThread(ThreadHandle& thread, void (*body)(void* context), void* context) {
     thread = {};
-    pthread_attr_t attributes;
-    if (pthread_attr_init(&attributes) != 0) return false;
-    pthread_attr_setstacksize(&attributes, ThreadStackBytes);
-    ThreadStart* start = new ThreadStart{body, context};
-    pthread_t id;
-    const bool started = pthread_create(&id, &attributes, threadMain, start) == 0;
-    pthread_attr_destroy(&attributes);
-    if (!started) {
-        delete start;
-        return false;
+    Runner* runner = claimFreeRunner();
+    if (runner) {
+        runner->body = body;
+        runner->context = context;
+        setState(*runner, Running);
+    } else {
+        runner = startRunner(body, context);
+        if (!runner) return false;
     }
-    static_assert(sizeof(pthread_t) <= sizeof(void*));
-    thread.system = nullptr;
-    std::memcpy(&thread.system, &id, sizeof id);
+    thread.system = runner;
     thread.running = true;
     return true;
 }
 
 void joinThread(ThreadHandle& thread) {
     if (!thread.running) return;
-    pthread_t id;
-    std::memcpy(&id, &thread.system, sizeof id);
-    pthread_join(id, nullptr);
+    Runner& runner = *static_cast<Runner*>(thread.system);
+    pthread_mutex_lock(&runner.lock);
+    while (runner.state != Finished) pthread_cond_wait(&runner.changed, &runner.lock);
+    runner.state = Free;
+    pthread_mutex_unlock(&runner.lock);
     thread = {};
 }
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "platform/input_buffer.h"
 #include "platform/platform.h"
@@ -221,38 +222,106 @@ namespace {
 // leaves room to spare.
 constexpr SIZE_T ThreadStackBytes = SIZE_T(8) << 20;
 
-struct ThreadStart {
+// A thread kept for the process's life: it waits for a body, runs it, says so and waits for the
+// next, so that starting a thread for a search costs a wake-up, not the making of a thread.
+enum RunnerState { Free, Claimed, Running, Finished };
+
+struct Runner {
+    SRWLOCK lock;
+    CONDITION_VARIABLE changed;
+    RunnerState state;
     void (*body)(void*);
     void* context;
+    Runner* next;
 };
 
-DWORD WINAPI threadMain(LPVOID start) {
-    const ThreadStart s = *static_cast<ThreadStart*>(start);
-    delete static_cast<ThreadStart*>(start);
-    s.body(s.context);
+Runner* Runners;  // every runner started, newest first; none is ever freed
+SRWLOCK RunnersLock = SRWLOCK_INIT;
+
+void setState(Runner& runner, RunnerState state) {
+    AcquireSRWLockExclusive(&runner.lock);
+    runner.state = state;
+    ReleaseSRWLockExclusive(&runner.lock);
+    WakeAllConditionVariable(&runner.changed);
+}
+
+// Waits (holding the runner's lock) until the runner is in state.
+void waitForState(Runner& runner, RunnerState state) {
+    while (runner.state != state) SleepConditionVariableSRW(&runner.changed, &runner.lock, INFINITE, 0);
+}
+
+DWORD WINAPI runnerMain(LPVOID argument) {
+    Runner& runner = *static_cast<Runner*>(argument);
+    for (;;) {
+        AcquireSRWLockExclusive(&runner.lock);
+        waitForState(runner, Running);
+        ReleaseSRWLockExclusive(&runner.lock);
+        runner.body(runner.context);
+        setState(runner, Finished);
+    }
     return 0;
+}
+
+// A free runner, claimed; null when none is free.
+Runner* claimFreeRunner() {
+    AcquireSRWLockExclusive(&RunnersLock);
+    Runner* found = nullptr;
+    for (Runner* runner = Runners; runner && !found; runner = runner->next) {
+        AcquireSRWLockExclusive(&runner->lock);
+        if (runner->state == Free) {
+            runner->state = Claimed;
+            found = runner;
+        }
+        ReleaseSRWLockExclusive(&runner->lock);
+    }
+    ReleaseSRWLockExclusive(&RunnersLock);
+    return found;
+}
+
+// A new runner that starts at once with body, or null when no thread can be had.
+Runner* startRunner(void (*body)(void*), void* context) {
+    Runner* runner =
+        new (std::nothrow) Runner{SRWLOCK_INIT, CONDITION_VARIABLE_INIT, Running, body, context, nullptr};
+    if (!runner) return nullptr;
+    HANDLE handle =
+        CreateThread(nullptr, ThreadStackBytes, runnerMain, runner, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (!handle) {
+        delete runner;
+        return nullptr;
+    }
+    CloseHandle(handle);
+    AcquireSRWLockExclusive(&RunnersLock);
+    runner->next = Runners;
+    Runners = runner;
+    ReleaseSRWLockExclusive(&RunnersLock);
+    return runner;
 }
 
 }  // namespace
 
 bool startThread(ThreadHandle& thread, void (*body)(void* context), void* context) {
     thread = {};
-    ThreadStart* start = new ThreadStart{body, context};
-    HANDLE handle =
-        CreateThread(nullptr, ThreadStackBytes, threadMain, start, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-    if (!handle) {
-        delete start;
-        return false;
+    Runner* runner = claimFreeRunner();
+    if (runner) {
+        runner->body = body;
+        runner->context = context;
+        setState(*runner, Running);
+    } else {
+        runner = startRunner(body, context);
+        if (!runner) return false;
     }
-    thread.system = handle;
+    thread.system = runner;
     thread.running = true;
     return true;
 }
 
 void joinThread(ThreadHandle& thread) {
     if (!thread.running) return;
-    WaitForSingleObject(static_cast<HANDLE>(thread.system), INFINITE);
-    CloseHandle(static_cast<HANDLE>(thread.system));
+    Runner& runner = *static_cast<Runner*>(thread.system);
+    AcquireSRWLockExclusive(&runner.lock);
+    waitForState(runner, Finished);
+    runner.state = Free;
+    ReleaseSRWLockExclusive(&runner.lock);
     thread = {};
 }
 

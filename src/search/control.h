@@ -10,6 +10,7 @@
 #include "search/timeman.h"
 #include "search/tt.h"
 
+struct Position;
 struct Worker;
 
 struct SearchControl {
@@ -40,9 +41,10 @@ struct SearchControl {
     std::atomic<bool> quitting;  // the search heard "quit": no bestmove is sent
 
     // The search's workers, the main one first; the others are helpers, each searching the same
-    // root in a thread of its own through the shared table.
+    // root (root, set when they start) in a thread of its own through the shared table.
     Worker* const* workers;
     int workerCount;
+    const Position* root;
 
     // Where the search runs in the thread that reads input, the command loop: called (with
     // pollContext) at every input poll of the main worker and while a search holds its bestmove.

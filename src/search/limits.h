@@ -61,6 +61,10 @@ struct SearchLimits {
     // "info currmove" lines (-quiet).
     int clockMode;
     bool quiet;
+
+    // The clock reading (in clockMode) when the GUI's "go" arrived, from which the search's time
+    // counts; 0 for a search that counts from its own start.
+    double arrival;
 };
 
 // A search limited by iterations alone: no clock, no budget, one line, every root move.

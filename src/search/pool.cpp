@@ -1,5 +1,7 @@
 #include "search/pool.h"
 
+#include <type_traits>
+
 #include "search/think.h"
 
 bool createPool(SearchPool& pool, int hashMegabytes) {
@@ -24,7 +26,21 @@ bool resizeTable(SearchPool& pool, int megabytes) {
     return true;
 }
 
-bool setThreadCount(SearchPool& pool, int count) {
+namespace {
+
+struct Preparing {
+    Worker* worker;
+    const EvalTables* eval;
+};
+
+void prepareInThread(void* context) {
+    const Preparing& p = *static_cast<Preparing*>(context);
+    prepareWorker(*p.worker, *p.eval);
+}
+
+}  // namespace
+
+bool setThreadCount(SearchPool& pool, int count, const EvalTables& eval) {
     if (count < 1) count = 1;
     if (count > MaxThreads) count = MaxThreads;
     if (!HasThreads) count = 1;
@@ -35,6 +51,15 @@ bool setThreadCount(SearchPool& pool, int count) {
             return false;
         }
     }
+    // The new workers' pages, taken side by side (a worker that gets no thread is readied here).
+    static_assert(std::is_trivially_copyable_v<Preparing>);
+    Preparing preparing[MaxThreads];
+    for (int i = pool.threadCount; i < count; i++) {
+        preparing[i] = {pool.workers[i], &eval};
+        if (!startThread(pool.workers[i]->thread, prepareInThread, &preparing[i]))
+            prepareWorker(*pool.workers[i], eval);
+    }
+    for (int i = pool.threadCount; i < count; i++) joinThread(pool.workers[i]->thread);
     for (int i = count; i < pool.threadCount; i++) destroyWorker(pool.workers[i]);
     pool.threadCount = count;
     return true;

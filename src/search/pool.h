@@ -38,9 +38,10 @@ void destroyPool(SearchPool& pool);
 bool resizeTable(SearchPool& pool, int megabytes);
 
 // Gives the pool count workers (1 to MaxThreads, and 1 where the build has no threads), keeping
-// the ones it has. False, with the workers as they were, when the memory cannot be had. Never
-// while a search runs.
-bool setThreadCount(SearchPool& pool, int count);
+// the ones it has; the new ones' memory is taken and emptied now (prepareWorker, for the
+// evaluation's tables eval), each in a thread of its own. False, with the workers as they were,
+// when the memory cannot be had. Never while a search runs.
+bool setThreadCount(SearchPool& pool, int count, const EvalTables& eval);
 
 // Empties what every search remembers of earlier ones, as at start-up: the table, and each
 // worker's evaluation caches and history. Never while a search runs.

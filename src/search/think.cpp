@@ -61,10 +61,18 @@ int searchedLines(const SearchLimits& limits) {
 // Lazy SMP: the helpers search the same root through the shared table, each from its own copy of
 // it, without a word to the GUI, until the main worker stops them. What makes their trees part
 // from the main worker's is the table itself, and that a helper's principal-variation nodes take
-// its cut-offs (search.cpp).
+// its cut-offs (search.cpp). Each helper readies itself in its own thread, so that the main
+// worker starts its search at once, whatever the number of helpers.
 void helperSearch(void* context) {
     Worker& w = *static_cast<Worker*>(context);
-    const SearchControl& c = *w.control;
+    SearchControl& c = *w.joining;
+    if (w.clearAtNextSearch) {
+        clearHistory(w.history);
+        w.clearAtNextSearch = false;
+    }
+    startWorker(w, c, w.joiningIndex);
+    w.root = *c.root;
+    setRoot(w, w.root);
     const int lines = searchedLines(c.limits);
     // Past the main worker's last iteration too, so that no helper idles while the main worker
     // finishes its own: the main worker stops them.
@@ -76,18 +84,15 @@ void helperSearch(void* context) {
     w.publishedNodes.store(w.nodes);
 }
 
-// Starts every helper of the search on its own copy of the root (a helper that cannot get a thread
-// leaves the search to the others).
+// Starts every helper of the search on root (a helper that cannot get a thread leaves the search
+// to the others).
 void startHelpers(SearchControl& c, const Position& root) {
+    c.root = &root;
     for (int i = 1; i < c.workerCount; i++) {
         Worker& helper = *c.workers[i];
-        if (helper.clearAtNextSearch) {
-            clearHistory(helper.history);
-            helper.clearAtNextSearch = false;
-        }
-        startWorker(helper, c, i);
-        helper.root = root;
-        setRoot(helper, root);
+        helper.joining = &c;
+        helper.joiningIndex = i;
+        helper.publishedNodes.store(0);
         startThread(helper.thread, helperSearch, &helper);
     }
 }

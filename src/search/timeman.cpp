@@ -50,7 +50,7 @@ TimeAllocation allocateTime(const SearchLimits& limits, int side) {
 void startClock(TimeManager& time, const SearchLimits& limits, int side) {
     const TimeAllocation a = allocateTime(limits, side);
     time.clockMode = limits.clockMode;
-    const double now = clockNow(time);
+    const double now = limits.arrival > 0 ? limits.arrival : clockNow(time);
     time.start = now;
     time.target = a.target;
     time.hardLimit = now + a.hardLimit;

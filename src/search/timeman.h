@@ -26,7 +26,8 @@ struct TimeAllocation {
 // the log.
 TimeAllocation allocateTime(const SearchLimits& limits, int side);
 
-// Starts the clock of a search now: the allocation and the checkpoints from it.
+// Starts the clock of a search: the allocation and the checkpoints from the limits' arrival of
+// "go" (or from now, when they give none).
 void startClock(TimeManager& time, const SearchLimits& limits, int side);
 
 // The clock as the search reads it.

@@ -45,6 +45,14 @@ void clearWorkerMemory(Worker& worker) {
     clearHistory(worker.history);
 }
 
+void prepareWorker(Worker& w, const EvalTables& eval) {
+    clearEvalCaches(w.caches, eval);
+    clearHistory(w.history);
+    clearSearchSection(w);
+    w.pollMask = PollIntervalNodes - 1;
+    w.clearAtNextSearch = false;
+}
+
 void startWorker(Worker& w, SearchControl& control, int index) {
     clearSearchSection(w);
     w.control = &control;

@@ -53,6 +53,9 @@ struct WorkerMemory {
     uint64_t random;         // the weaker player's dice, never 0 once seeded
     bool clearAtNextSearch;  // the history (and the table, when there is one) is emptied first
     ThreadHandle thread;     // the thread a helper searches in
+    // A helper's share of a search, handed to its thread: the search and its place in it.
+    SearchControl* joining;
+    int joiningIndex;
 };
 
 // ---- A search's own: startWorker empties the whole section (every field 0) before it sets the
@@ -106,6 +109,11 @@ void resetWorker(Worker& worker);
 // Everything a worker remembers of earlier searches emptied: the evaluation caches and the
 // history ("Clear Hash").
 void clearWorkerMemory(Worker& worker);
+
+// A new worker's memory taken from the system and emptied now, its caches for the evaluation's
+// tables eval, so that its first search finds every page there and nothing left to empty (a first
+// search of 256 threads once spent seconds taking the pages of its helpers' tables).
+void prepareWorker(Worker& worker, const EvalTables& eval);
 
 // Readies the worker for a search under control as its index-th worker: a fresh search section,
 // the evaluation caches emptied if they were made with other tables, the poll interval set from

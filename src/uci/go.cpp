@@ -144,6 +144,8 @@ GoParameters parseGo(int count, char** words) {
 }
 
 void commandGo(Engine& e, int count, char** words) {
+    // The GUI's clock runs from here: whatever the engine does before its search starts counts.
+    const double arrival = readClock(e.clockMode);
     GoParameters go = parseGo(count, words);
     // "go perft N" counts instead of searching (a terminal command, beyond what GUIs send).
     if (go.perft) {
@@ -170,6 +172,7 @@ void commandGo(Engine& e, int count, char** words) {
     SearchLimits limits = searchLimits(go, sideToMove(root));
     limits.clockMode = e.clockMode;
     limits.quiet = e.quiet;
+    limits.arrival = arrival;
 
     // What the GUI adds to the plain search: the root moves to consider, the lines to report and
     // a weaker player's plan (whose node budget, when smaller, replaces the GUI's).

@@ -101,7 +101,7 @@ void setThreads(Engine& e, const UciOption& o, const char* value, const char*) {
         sendLine("info string Threads value \"%s\" is not a number; it stays %d\n", value, e.options.threads);
         return;
     }
-    if (!setThreadCount(e.pool, count)) {
+    if (!setThreadCount(e.pool, count, e.eval)) {
         sendLine("info string %d threads could not be had; Threads stays %d\n", count, e.options.threads);
         writeLog("%d threads could not be had\n", count);
         return;

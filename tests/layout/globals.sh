@@ -35,6 +35,8 @@ allowed=(
     "input_buffer (anonymous namespace)::Skipping"
     # The pipe ends the process holds to its worker processes, which each new worker must close.
     "workers_posix (anonymous namespace)::OpenEnds"
+    # The process's threads, kept once started so that a search starts its threads by waking them.
+    "platform_posix (anonymous namespace)::Runners" "platform_posix (anonymous namespace)::RunnersLock"
 )
 
 # Each object's symbols in writable data (.bss, .data; not the relocated read-only data), as
