@@ -122,6 +122,28 @@ TEST(Threads, OptionRangeAndReplies) {
 
 // Every kind of go at four threads answers as at one: a legal bestmove, held until stop where it
 // must be, the mate found and reported, the node limit over the sum of the threads.
+// Many threads start at once: the first search after setting them answers in its movetime as a
+// later one does (at 256 threads it once took 19 s for 300 ms: the helpers' memory was taken as
+// they first touched it, and a thread made for each). The sanitizers' own memory and time would
+// say nothing here.
+TEST(Threads, TheFirstSearchOfManyThreadsAnswersInItsTime) {
+    if (AddressSanitized || ThreadSanitized) GTEST_SKIP() << "under a sanitizer";
+    EngineProcess engine;
+    setThreads(engine, 128);
+    ASSERT_TRUE(engine.sendLine("isready"));
+    ASSERT_TRUE(engine.waitForLine("readyok", nullptr, 60000));
+    ASSERT_TRUE(engine.sendLine(std::string("position fen ") + Fens[0]));
+    for (int search = 0; search < 2; search++) {
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(engine.sendLine("go movetime 300"));
+        std::string best;
+        ASSERT_TRUE(engine.waitForLine("bestmove", &best, 60000));
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(seconds, 2.0) << "search " << search;
+        expectLegal(best, Fens[0]);
+    }
+}
+
 TEST(Threads, EveryKindOfGoAtFourThreads) {
     EngineProcess engine;
     setThreads(engine, 4);
