@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <limits>
 
-bool loadData(const std::vector<std::string>& files, int holdoutPercent, TrainingData& data, std::string& why) {
+bool loadData(const std::vector<std::string>& files, double holdoutPercent, TrainingData& data,
+              std::string& why) {
     data = TrainingData{};
     for (const std::string& name : files) {
         FILE* f = std::fopen(name.c_str(), "rb");

@@ -16,8 +16,9 @@ struct TrainingData {
 
 // True for a game held out of the training: those whose number modulo 100 is below percent, in
 // every file alike (the game numbers start at 0 in each file).
-inline bool heldOutGame(uint32_t game, int percent) { return int(game % 100) < percent; }
+inline bool heldOutGame(uint32_t game, double percent) { return double(game % 100) < percent; }
 
 // Reads every file into data; false, with why set, when a file cannot be read, is not a whole
 // number of records, or holds a record that cannot be trained on (the first is named).
-bool loadData(const std::vector<std::string>& files, int holdoutPercent, TrainingData& data, std::string& why);
+bool loadData(const std::vector<std::string>& files, double holdoutPercent, TrainingData& data,
+              std::string& why);

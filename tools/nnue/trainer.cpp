@@ -5,9 +5,10 @@
 //   nnue-train --data FILE... --out FILE.nnue [--epochs N] [--threads N] [--batch N] [--lr X]
 //              [--lr-end X] [--lambda L] [--score-scale S] [--power P] [--hidden H]
 //              [--buckets 1|8] [--activation screlu|crelu] [--holdout PCT] [--log FILE.csv]
-//              [--plot FILE.png] [--checkpoint FILE] [--resume] [--deal N] [--simd WHICH]
-//              [--quant-aware on|off]
+//              [--plot FILE.png] [--checkpoint FILE] [--resume [FILE]] [--deal N] [--simd WHICH]
+//              [--quant-aware on|off] [--stop-after N]
 //   nnue-train --eval FILE.nnue --fens FILE [--checkpoint FILE] [--simd WHICH]
+//   nnue-train --eval FILE --net FILE.nnue [--checkpoint FILE]    (as tools/nnue/train.py has it)
 //
 // Every record of every file is read into memory. The games whose number modulo 100 is below
 // --holdout are held out whole and only evaluated. Each epoch goes through the other positions
@@ -17,7 +18,8 @@
 // network file, the checkpoint (FILE.ckpt beside FILE.nnue, or --checkpoint) and a line of the
 // --log CSV file are written; at the end the --plot picture of the log is drawn by
 // tools/nnue/plot_loss.py. --resume goes on from the checkpoint with the same settings, up to
-// --epochs in all, as the uninterrupted fit would have.
+// --epochs in all, as the uninterrupted fit would have; --stop-after N ends a run after its Nth
+// epoch, so that a long fit can be run in parts.
 #include <chrono>
 #include <cinttypes>
 #include <cmath>
@@ -45,6 +47,7 @@ int usage() {
         stderr,
         "usage: nnue-train --data FILE... --out FILE.nnue [options]\n"
         "       nnue-train --eval FILE.nnue --fens FILE [--checkpoint FILE] [--simd WHICH]\n"
+        "       nnue-train --eval FILE --net FILE.nnue [--checkpoint FILE]\n"
         "  --data FILE...        training positions (.bin, 32 bytes each), one or more files\n"
         "  --out FILE.nnue       the network, quantised, written after every epoch\n"
         "  --epochs N            passes over the training positions (default 10)\n"
@@ -62,20 +65,23 @@ int usage() {
         "  --log FILE.csv        epoch,train_loss,heldout_loss,positions_per_second,seconds per epoch\n"
         "  --plot FILE.png       the log's two losses drawn at the end (needs --log)\n"
         "  --checkpoint FILE     where the fit is saved to resume from (default FILE.ckpt beside --out)\n"
-        "  --resume              go on from the checkpoint\n"
+        "  --resume [FILE]       go on from the checkpoint (or from FILE, which is then the checkpoint)\n"
+        "  --stop-after N        end after epoch N of the --epochs (whose schedule it keeps), to resume later\n"
         "  --deal N              the start of the random numbers: weights and orders (default 1)\n"
         "  --simd WHICH          auto, avx512, avx2 or plain: the same results from each (default auto)\n"
         "  --quant-aware on|off  the forward passes use the weights as the network file rounds them, the\n"
         "                        gradient passing to the float weights (default on); off: the float weights\n"
-        "  --eval FILE.nnue      print, for each FEN of --fens, the float network's centipawns (from\n"
-        "                        the checkpoint, - without one) and the file's integer evaluation\n");
+        "  --eval FILE.nnue      for each FEN of --fens a line FLOAT INT FEN: the fitted model's centipawns\n"
+        "                        from the checkpoint (- without one) and the file's integer evaluation, both\n"
+        "                        from the side to move's view\n");
     return 2;
 }
 
 struct Options {
     std::vector<std::string> data;
-    std::string out, log, plot, checkpoint, simd = "auto", eval, fens;
-    int epochs = 10, threads = 0, batch = 16384, holdout = 2;
+    std::string out, log, plot, checkpoint, simd = "auto", eval, fens, net;
+    int epochs = 10, stopAfter = 0, threads = 0, batch = 16384;
+    double holdout = 2;
     double lr = 0.001, lrEnd = -1;
     LossSettings loss;
     Shape shape;
@@ -105,6 +111,7 @@ int readOptions(int argc, char** argv, Options& o) {
         const std::string flag = argv[i];
         if (flag == "--resume") {
             o.resume = true;
+            if (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2)) o.checkpoint = argv[++i];
             continue;
         }
         if (flag == "--data") {
@@ -121,11 +128,13 @@ int readOptions(int argc, char** argv, Options& o) {
         else if (flag == "--checkpoint") o.checkpoint = value;
         else if (flag == "--eval") o.eval = value;
         else if (flag == "--fens") o.fens = value;
+        else if (flag == "--net") o.net = value;
         else if (flag == "--simd") o.simd = value;
         else if (flag == "--epochs") ok = readInt(value, 1, 100000, o.epochs);
+        else if (flag == "--stop-after") ok = readInt(value, 1, 100000, o.stopAfter);
         else if (flag == "--threads") ok = readInt(value, 1, 1024, o.threads);
         else if (flag == "--batch") ok = readInt(value, 1, 1 << 24, o.batch);
-        else if (flag == "--holdout") ok = readInt(value, 0, 99, o.holdout);
+        else if (flag == "--holdout") ok = readReal(value, 0, 99.999, o.holdout);
         else if (flag == "--hidden")
             ok = readInt(value, 256, 4096, o.shape.hidden) && o.shape.hidden % Lanes == 0;
         else if (flag == "--buckets") ok = readInt(value, 1, 8, o.shape.buckets) && o.shape.buckets % 7 == 1;
@@ -148,6 +157,12 @@ int readOptions(int argc, char** argv, Options& o) {
             o.shape.activation = which == "crelu" ? CReLU : SCReLU;
         } else return usage();
         if (!ok) return usage();
+    }
+    // The other trainer's way of asking: --eval FENS --net FILE.nnue.
+    if (!o.net.empty()) {
+        if (o.eval.empty() || !o.fens.empty()) return usage();
+        o.fens = o.eval;
+        o.eval = o.net;
     }
     if (o.eval.empty() ? o.data.empty() || o.out.empty() : o.fens.empty()) return usage();
     if (!o.plot.empty() && o.log.empty()) return usage();
@@ -261,9 +276,9 @@ int train(const Options& o, const Kernels& kernels) {
         Checkpoint c;
         if (!readCheckpoint(o.checkpoint, c, why)) return fail(why);
         if (c.shape.hidden != o.shape.hidden || c.shape.buckets != o.shape.buckets
-            || c.shape.activation != o.shape.activation)
-            return fail(o.checkpoint
-                        + ": a network of another shape than --hidden, --buckets, --activation say");
+            || c.shape.activation != o.shape.activation || c.quantisedForward != o.loss.quantisedForward)
+            return fail(o.checkpoint + ": a fit of another network than --hidden, --buckets, --activation and"
+                        + " --quant-aware say");
         trainer.params = std::move(c.params);
         trainer.moment1 = std::move(c.moment1);
         trainer.moment2 = std::move(c.moment2);
@@ -296,7 +311,8 @@ int train(const Options& o, const Kernels& kernels) {
     std::vector<uint32_t> order;
     double runPositions = 0, runSeconds = 0;  // this run's training, for the time left
     auto lastReport = std::chrono::steady_clock::now();
-    for (int epoch = firstEpoch; epoch < o.epochs; epoch++) {
+    const int lastEpoch = o.stopAfter ? std::min(o.stopAfter, o.epochs) : o.epochs;
+    for (int epoch = firstEpoch; epoch < lastEpoch; epoch++) {
         const auto start = std::chrono::steady_clock::now();
         trainer.shuffle(o.deal, epoch, order);
         double lossSum = 0;

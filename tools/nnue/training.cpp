@@ -72,6 +72,8 @@ void slice(size_t n, int parts, int index, size_t unit, size_t& begin, size_t& e
     end = std::min(n, units * size_t(index + 1) / size_t(parts) * unit);
 }
 
+constexpr size_t Ahead = 16;
+
 constexpr double Beta1 = 0.9, Beta2 = 0.999, Epsilon = 1e-8;
 
 }  // namespace
@@ -145,6 +147,8 @@ double Trainer::step(const uint32_t* batch, size_t count, double lr) {
         double sum = 0;
         Features f;
         for (size_t i = begin; i < end; i++) {
+            // The batch's records lie anywhere in memory: each is asked for well before it is read.
+            if (i + Ahead < end) __builtin_prefetch(&data.records[batch[i + Ahead]]);
             const Record& r = data.records[batch[i]];
             extractFeatures(r, shape.buckets, f);
             const float out = networkOutput(shape, model.data(), f, kernels, acc);
