@@ -222,8 +222,8 @@ TEST_F(NnueTrain, LowersTheHeldOutLossAndWritesTheEngineFormat) {
     }
 }
 
-// A file whose one byte is wrong, or that is cut short, is refused with the reason; the tool's
-// integer evaluation needs none of the checkpoint.
+// A file whose one byte is wrong, or that is cut short, is refused with the reason, and so is a
+// list of positions with a line that is no FEN; the tool's integer evaluation needs no checkpoint.
 TEST_F(NnueTrain, RefusesADamagedNetworkWhole) {
     const std::string data = fixture("fix.bin", 2000, 6), fens = fixture("fens.txt", 5, 7, true);
     const std::string net = dir + "/net.nnue";
@@ -259,6 +259,14 @@ TEST_F(NnueTrain, RefusesADamagedNetworkWhole) {
     const ToolRun cut = train("--eval " + lone + " --fens " + fens);
     EXPECT_EQ(cut.status, 1);
     EXPECT_NE(cut.out.find("bytes, not"), std::string::npos) << cut.out;
+
+    // A line that is no FEN: nothing evaluated, the line named.
+    writeBytes(lone, good);
+    writeBytes(dir + "/bad.txt", "# two kings\n8/8/8/8/8/8/8/K6k w - - 0 1\n8/8/8/8/8/8/8/K6k x\n");
+    const ToolRun badFen = train("--eval " + lone + " --fens " + dir + "/bad.txt");
+    EXPECT_EQ(badFen.status, 1);
+    EXPECT_NE(badFen.out.find("line 3 is not a FEN"), std::string::npos) << badFen.out;
+    EXPECT_TRUE(readEvaluations(badFen.out).empty()) << badFen.out;
 }
 
 // On 1,000 positions the tool's integer evaluation is docs/nnue.md's, within 2 centipawns

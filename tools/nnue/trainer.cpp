@@ -228,8 +228,10 @@ int evaluatePositions(const Options& o, const Kernels& kernels) {
     }
     std::string text;
     if (!readWhole(o.fens, text)) return fail(o.fens + ": cannot be read");
-    FloatArray acc(size_t(2) * net.shape.hidden);
-    int line = 0, overflows = 0;
+    // Every line is read before any is printed: a file with a line that is no FEN gives nothing.
+    std::vector<std::string> fens;
+    std::vector<Record> records;
+    int line = 0;
     for (size_t at = 0; at < text.size();) {
         size_t end = text.find('\n', at);
         if (end == std::string::npos) end = text.size();
@@ -240,16 +242,22 @@ int evaluatePositions(const Options& o, const Kernels& kernels) {
         if (fen.empty() || fen[0] == '#') continue;
         Record r;
         if (!recordFromFen(fen, r)) return fail(o.fens + ": line " + std::to_string(line) + " is not a FEN");
+        fens.push_back(fen);
+        records.push_back(r);
+    }
+    FloatArray acc(size_t(2) * net.shape.hidden);
+    int overflows = 0;
+    for (size_t i = 0; i < records.size(); i++) {
         Features f;
-        extractFeatures(r, net.shape.buckets, f);
+        extractFeatures(records[i], net.shape.buckets, f);
         bool overflow = false;
         const int integer = integerEvaluation(net, f, overflow);
         overflows += overflow;
         if (withFloat)
             std::printf("%.3f %d %s\n",
                         double(networkOutput(c.shape, c.params.data(), f, kernels, acc.data())) * Scale,
-                        integer, fen.c_str());
-        else std::printf("- %d %s\n", integer, fen.c_str());
+                        integer, fens[i].c_str());
+        else std::printf("- %d %s\n", integer, fens[i].c_str());
     }
     if (overflows) std::fprintf(stderr, "nnue-train: %d positions overflowed a 32-bit sum\n", overflows);
     return 0;
