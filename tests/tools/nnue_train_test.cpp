@@ -341,18 +341,18 @@ TEST_F(NnueTrain, SimdPathsGiveThePlainResults) {
 // goes on; a checkpoint of another shape is refused.
 TEST_F(NnueTrain, ResumesAsTheUninterruptedFit) {
     const std::string data = fixture("fix.bin", 3000, 11);
-    const std::string whole = dir + "/whole.nnue", parts = dir + "/parts.nnue", log = dir + "/parts.csv";
+    const std::string whole = dir + "/whole.nnue", halves = dir + "/halves.nnue", log = dir + "/halves.csv";
     ASSERT_EQ(train("--data " + data + " --out " + whole + " --epochs 4" + ShortFit).status, 0);
     ASSERT_EQ(
-        train("--data " + data + " --out " + parts + " --log " + log + " --epochs 4 --stop-after 2" + ShortFit)
+        train("--data " + data + " --out " + halves + " --log " + log + " --epochs 4 --stop-after 2" + ShortFit)
             .status,
         0);
-    EXPECT_FALSE(readFile(parts) == readFile(whole));
+    EXPECT_FALSE(readFile(halves) == readFile(whole));
     const ToolRun resumed =
-        train("--data " + data + " --out " + parts + " --log " + log + " --epochs 4 --resume" + ShortFit);
+        train("--data " + data + " --out " + halves + " --log " + log + " --epochs 4 --resume" + ShortFit);
     ASSERT_EQ(resumed.status, 0) << resumed.out;
-    EXPECT_TRUE(readFile(parts) == readFile(whole));
-    EXPECT_TRUE(fittedWeights(dir + "/parts.ckpt") == fittedWeights(dir + "/whole.ckpt"));
+    EXPECT_TRUE(readFile(halves) == readFile(whole));
+    EXPECT_TRUE(fittedWeights(dir + "/halves.ckpt") == fittedWeights(dir + "/whole.ckpt"));
     std::string header;
     const std::vector<LogRow> rows = readLog(log, header);
     ASSERT_EQ(rows.size(), 4u) << readFile(log);
@@ -360,7 +360,7 @@ TEST_F(NnueTrain, ResumesAsTheUninterruptedFit) {
     EXPECT_EQ(linesOf(readFile(log)).size(), 5u);
 
     const ToolRun other =
-        train("--data " + data + " --out " + parts + " --epochs 5 --resume --hidden 512" + ShortFit);
+        train("--data " + data + " --out " + halves + " --epochs 5 --resume --hidden 512" + ShortFit);
     EXPECT_EQ(other.status, 1);
     EXPECT_NE(other.out.find("another network"), std::string::npos) << other.out;
 }

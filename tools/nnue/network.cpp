@@ -105,20 +105,20 @@ void take(const std::string& in, size_t& at, std::vector<T>& values, size_t coun
 
 void roundToGrid(const Shape& shape, const float* params, float* rounded, size_t begin, size_t end) {
     const Layout layout = layoutOf(shape);
-    const size_t parts[] = {layout.table, layout.outWeights, layout.outBias,
-                            layout.outBias + size_t(shape.buckets)};
+    const size_t bounds[] = {layout.table, layout.outWeights, layout.outBias,
+                             layout.outBias + size_t(shape.buckets)};
     const double factors[] = {QA, QB, double(QA) * QB};
-    for (int part = 0; part < 3; part++) {
-        const size_t low = std::max(begin, parts[part]), high = std::min(end, parts[part + 1]);
-        const double factor = factors[part];
-        if (part == 2)
+    for (int kind = 0; kind < 3; kind++) {
+        const size_t low = std::max(begin, bounds[kind]), high = std::min(end, bounds[kind + 1]);
+        const double factor = factors[kind];
+        if (kind == 2)
             for (size_t i = low; i < high; i++)
                 rounded[i] = float(quantum<int32_t>(params[i], factor) / factor);
         else
             for (size_t i = low; i < high; i++)
                 rounded[i] = float(quantum<int16_t>(params[i], factor) / factor);
     }
-    for (size_t i = std::max(begin, parts[3]); i < end; i++) rounded[i] = 0.0f;
+    for (size_t i = std::max(begin, bounds[3]); i < end; i++) rounded[i] = 0.0f;
 }
 
 Quantised quantise(const Shape& shape, const float* params) {

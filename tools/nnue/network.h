@@ -60,7 +60,7 @@ struct Shape {
     Activation activation = SCReLU;
 };
 
-// Where each part of the float parameters sits in one flat array of floats (every part starts
+// Where each block of the float parameters sits in one flat array of floats (every block starts
 // on a multiple of Lanes).
 struct Layout {
     size_t table;       // (Inputs + 1) x hidden: a row for each feature, then the bias row
@@ -70,7 +70,7 @@ struct Layout {
 };
 Layout layoutOf(const Shape& shape);
 
-// The float weights as the network file holds them: each rounded to its part's grid (1/QA in the
+// The float weights as the network file holds them: each rounded to its block's grid (1/QA in the
 // transformer, 1/QB for the output weights, 1/(QA x QB) for the output bias), as quantise rounds
 // them, for the elements [begin, end) of the flat parameters.
 void roundToGrid(const Shape& shape, const float* params, float* rounded, size_t begin, size_t end);

@@ -19,7 +19,7 @@
 // --log CSV file are written; at the end the --plot picture of the log is drawn by
 // tools/nnue/plot_loss.py. --resume goes on from the checkpoint with the same settings, up to
 // --epochs in all, as the uninterrupted fit would have; --stop-after N ends a run after its Nth
-// epoch, so that a long fit can be run in parts.
+// epoch, so that a long fit can be run a few epochs at a time.
 #include <chrono>
 #include <cinttypes>
 #include <cmath>

@@ -65,11 +65,11 @@ struct Random {
 
 double sigmoid(double x) { return 1 / (1 + std::exp(-x)); }
 
-// [begin, end) of part `index` of n things split into `parts`, every boundary a multiple of unit.
-void slice(size_t n, int parts, int index, size_t unit, size_t& begin, size_t& end) {
+// [begin, end) of slice `index` of n things cut into `count` slices, every boundary a multiple of unit.
+void slice(size_t n, int count, int index, size_t unit, size_t& begin, size_t& end) {
     const size_t units = (n + unit - 1) / unit;
-    begin = std::min(n, units * size_t(index) / size_t(parts) * unit);
-    end = std::min(n, units * size_t(index + 1) / size_t(parts) * unit);
+    begin = std::min(n, units * size_t(index) / size_t(count) * unit);
+    end = std::min(n, units * size_t(index + 1) / size_t(count) * unit);
 }
 
 constexpr size_t Ahead = 16;
