@@ -1,5 +1,6 @@
 // nnue-train, run as a program on positions from nnue-fixture: a fit lowers its held-out loss and
-// writes a network file with the header, size and checksum docs/nnue.md gives; a damaged file is
+// writes a network file with the header, size and checksum docs/nnue.md gives, each number the
+// fitted weight quantised as docs/nnue.md says; a damaged file is
 // refused whole; the file's integer evaluation, computed here from docs/nnue.md alone, is the
 // tool's, lies within 2 centipawns (median) of the trained float model, and is the same for a
 // position and its colour mirror; the SIMD paths give the same bits; a resumed fit is the
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -93,6 +95,34 @@ void writeBytes(const std::string& path, const std::string& bytes) {
 std::string fittedWeights(const std::string& checkpoint) {
     const std::string bytes = readFile(checkpoint);
     return bytes.size() > 72 ? bytes.substr(64, bytes.size() - 72) : "";
+}
+
+// Every number of the network file is its float weight in the checkpoint times the factor
+// docs/nnue.md gives, rounded: QA for the transformer, QB for the output weights, QA x QB for
+// the output bias. (The checkpoint holds the transformer's rows, its bias as one more row, the
+// output weights and the output bias, after a 64-byte header.)
+void expectQuantisedFrom(const std::string& checkpoint, const std::string& net, size_t hidden, size_t buckets) {
+    const auto weight = [&](size_t index) {
+        float v;
+        std::memcpy(&v, checkpoint.data() + 64 + 4 * index, 4);
+        return double(v);
+    };
+    const auto i16 = [&](size_t index) {
+        int16_t v;
+        std::memcpy(&v, net.data() + 64 + 2 * index, 2);
+        return double(v);
+    };
+    ASSERT_GT(checkpoint.size(), 64 + 4 * (769 * hidden + buckets * 2 * hidden + buckets));
+    size_t wrong = 0;
+    for (size_t i = 0; i < 769 * hidden; i++) wrong += i16(i) != std::round(weight(i) * 255);
+    for (size_t i = 769 * hidden; i < 769 * hidden + buckets * 2 * hidden; i++)
+        wrong += i16(i) != std::round(weight(i) * 64);
+    EXPECT_EQ(wrong, 0u);
+    for (size_t b = 0; b < buckets; b++) {
+        const double fitted = weight(769 * hidden + buckets * 2 * hidden + b);
+        EXPECT_EQ(double(int32_t(u32(net, 64 + 2 * (769 * hidden + buckets * 2 * hidden) + 4 * b))),
+                  std::round(fitted * 255 * 64));
+    }
 }
 
 // The integer evaluation of docs/nnue.md, from the file's bytes and the FEN alone.
@@ -219,6 +249,7 @@ TEST_F(NnueTrain, LowersTheHeldOutLossAndWritesTheEngineFormat) {
         EXPECT_EQ(u64(bytes, 48), fnv1a(bytes, 64));
         EXPECT_EQ(u64(bytes, 56), 0u);
         EXPECT_NE(access((net + ".partial").c_str(), F_OK), 0);
+        expectQuantisedFrom(readFile(dir + "/net.ckpt"), bytes, shape.hidden, shape.buckets);
     }
 }
 
