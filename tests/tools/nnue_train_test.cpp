@@ -1,10 +1,10 @@
 // nnue-train, run as a program on positions from nnue-fixture: a fit lowers its held-out loss and
 // writes a network file with the header, size and checksum docs/nnue.md gives, each number the
-// fitted weight quantised as docs/nnue.md says; a damaged file is
-// refused whole; the file's integer evaluation, computed here from docs/nnue.md alone, is the
-// tool's, lies within 2 centipawns (median) of the trained float model, and is the same for a
-// position and its colour mirror; the SIMD paths give the same bits; a resumed fit is the
-// uninterrupted one; bad data and bad command lines are refused.
+// fitted weight quantised as docs/nnue.md says; a damaged file is refused whole; the file's
+// integer evaluation, computed here from docs/nnue.md alone, is the tool's, lies within 2
+// centipawns (median) of the trained float model, and is the same for a position and its colour
+// mirror; the SIMD paths give the same bits; a resumed fit is the uninterrupted one; bad data and
+// bad command lines are refused; train.sh makes the same network twice.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
