@@ -72,6 +72,7 @@ void slice(size_t n, int count, int index, size_t unit, size_t& begin, size_t& e
     end = std::min(n, units * size_t(index + 1) / size_t(count) * unit);
 }
 
+// How many positions ahead of its use a record is asked for: enough to cover a trip to memory.
 constexpr size_t Ahead = 16;
 
 constexpr double Beta1 = 0.9, Beta2 = 0.999, Epsilon = 1e-8;
