@@ -1,26 +1,12 @@
-// The network's training positions as docs/nnue.md lays them out: one 32-byte record a position,
-// written by the self-play generator (tools/datagen.cpp) and read by the trainers. A file is
-// nothing but records, so files join with cat and count by their size.
+// The network's training positions from the engine's side: a record made from a position (the
+// self-play generator, tools/datagen.cpp, writes them), written and read byte by byte, and the
+// position a record holds.
 #pragma once
 
 #include <cstdint>
 
 #include "board/position.h"
-
-constexpr int RecordBytes = 32;
-
-// One record, its fields in file order. The men are the 4-bit codes colour x 8 + kind, one per
-// set bit of occupied from a1 up, two to a byte, the first in the low half (packPosition's
-// layout); the result is white's half points (WhiteWon, Drawn, BlackWon of tuning/training.h).
-struct TrainingRecord {
-    uint64_t occupied;
-    uint8_t men[16];
-    int16_t score;  // the search's score, centipawns from white's view
-    uint8_t result;
-    uint8_t side;   // side to move
-    uint32_t game;  // the game's number within its file
-};
-static_assert(sizeof(TrainingRecord) == RecordBytes);
+#include "nnue/record.h"
 
 TrainingRecord makeRecord(const Position& pos, int score, int result, uint32_t game);
 
