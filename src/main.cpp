@@ -25,7 +25,7 @@ int runBenchCommand(int argc, char** argv, const char* program) {
     }
     EvalTables builtIn;
     defaultEvalTables(builtIn);
-    if (writeBench(builtIn, depth, [](const char* line) { sendLine("%s\n", line); }) == 0) {
+    if (writeBench(builtIn, nullptr, depth, [](const char* line) { sendLine("%s\n", line); }) == 0) {
         sendError("Ostrel: not enough memory for the bench\n");
         return 1;
     }

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     initTables();
     EvalTables builtIn;
     defaultEvalTables(builtIn);
-    if (writeBench(builtIn, depth, [](const char* line) { std::printf("%s\n", line); }) == 0) {
+    if (writeBench(builtIn, nullptr, depth, [](const char* line) { std::printf("%s\n", line); }) == 0) {
         std::fprintf(stderr, "bench: a bench position was refused\n");
         return 1;
     }

@@ -544,16 +544,16 @@ int main(int argc, char** argv) {
     if (const int status = readOptions(argc, argv, options)) return status;
     initTables();
 
-    EvalTables* const eval = new EvalTables();
-    defaultEvalTables(*eval);
+    EvalTables eval;
+    defaultEvalTables(eval);
     if (options.personality) {
         int changed = 0;
         if (!pathIsPlainFile(options.personality)
-            || readPersonality(options.personality, eval->params, &changed) != PersonalityRead::Done) {
+            || readPersonality(options.personality, eval.params, &changed) != PersonalityRead::Done) {
             std::fprintf(stderr, "datagen: cannot read the personality file %s\n", options.personality);
             return 2;
         }
-        buildEvalTables(*eval);
+        buildEvalTables(eval);
     }
     std::vector<BookLine> book;
     if (options.book) {
@@ -581,7 +581,7 @@ int main(int argc, char** argv) {
         Player* const p = new Player;
         p->shared = shared;
         players.push_back(p);
-        if (!openSearcher(p->searcher, options.hash, *eval)) {
+        if (!openSearcher(p->searcher, options.hash, eval)) {
             std::fprintf(stderr, "datagen: no memory for the search of thread %d\n", i + 1);
             return 1;
         }
@@ -639,6 +639,5 @@ int main(int argc, char** argv) {
     }
     releaseZeroed(s.keys.slots, s.keys.bytes);
     delete shared;
-    delete eval;
     return 0;
 }

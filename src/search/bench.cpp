@@ -12,7 +12,7 @@
 #include "search/tt.h"
 #include "search/worker.h"
 
-uint64_t runBench(const EvalTables& eval, int depth,
+uint64_t runBench(const EvalTables& eval, const Network* network, int depth,
                   void (*report)(void* context, int index, uint64_t nodes, int score, const char* fen),
                   void* context) {
     TransTable table = allocate(BenchHashMegabytes);
@@ -28,7 +28,7 @@ uint64_t runBench(const EvalTables& eval, int depth,
             break;
         }
         worker->clearAtNextSearch = true;
-        prepareControl(control, limits, &table, &eval);
+        prepareControl(control, limits, &table, &eval, {}, nullptr, 1, network);
         const int score = think(*worker, control, root);
         total += worker->nodes;
         if (report) report(context, i, worker->nodes, score, BenchPositions[i]);
@@ -38,10 +38,11 @@ uint64_t runBench(const EvalTables& eval, int depth,
     return total == ~uint64_t(0) ? 0 : total;
 }
 
-uint64_t writeBench(const EvalTables& eval, int depth, void (*writeLine)(const char* line)) {
+uint64_t writeBench(const EvalTables& eval, const Network* network, int depth,
+                    void (*writeLine)(const char* line)) {
     const double start = readClock(0);
     const uint64_t total = runBench(
-        eval, depth,
+        eval, network, depth,
         [](void* context, int index, uint64_t nodes, int score, const char* fen) {
             char line[160];
             std::snprintf(line, sizeof line, "%2d  %12" PRIu64 "  %6d  %s", index + 1, nodes, score, fen);

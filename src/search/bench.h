@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "eval/network.h"
 #include "eval/params.h"
 
 constexpr int BenchDepth = 11;          // iterations per position
@@ -12,6 +13,10 @@ constexpr int BenchHashMegabytes = 16;  // a fresh table of this size for each p
 
 // The node total at BenchDepth. A commit that changes it says why and carries "Bench: N".
 constexpr uint64_t BenchSignature = 14873219;
+
+// The node total at BenchDepth when the built-in network evaluates (Use NNUE): a new network, or
+// a change of how the network is searched, changes it.
+constexpr uint64_t NetworkBenchSignature = 14840609;
 
 // Openings, middlegames, endgames and tactics.
 constexpr const char* BenchPositions[] = {
@@ -50,12 +55,13 @@ constexpr int BenchPositionCount = int(sizeof BenchPositions / sizeof BenchPosit
 
 constexpr int MaxBenchDepth = 60;  // the most iterations a bench may be asked for
 
-// Searches every bench position to depth iterations under the evaluation's tables eval, each from
+// Searches every bench position to depth iterations under the evaluation's tables eval (or the
+// network, when one is given: its own signature, NetworkBenchSignature at BenchDepth), each from
 // a fresh table and history, with a worker and a 16 MB table of its own, no replies and no input
 // heard, and calls report (when given, with context) after each. Returns the node total, or 0
 // when a position is refused (which report is not told) or the memory cannot be had. Nothing of
 // the engine's own search state is touched.
-uint64_t runBench(const EvalTables& eval, int depth,
+uint64_t runBench(const EvalTables& eval, const Network* network, int depth,
                   void (*report)(void* context, int index, uint64_t nodes, int score,
                                  const char* fen) = nullptr,
                   void* context = nullptr);
@@ -65,7 +71,8 @@ uint64_t runBench(const EvalTables& eval, int depth,
 // the side to move's view, FEN), an empty line, "Nodes searched: N" (the signature at BenchDepth)
 // and "Nodes/second: N", the two lines testing frameworks read. Returns the node total; 0 when it
 // could not run (nothing but the positions' lines is then written).
-uint64_t writeBench(const EvalTables& eval, int depth, void (*writeLine)(const char* line));
+uint64_t writeBench(const EvalTables& eval, const Network* network, int depth,
+                    void (*writeLine)(const char* line));
 
 // Reads a bench depth: a whole number from 1 to MaxBenchDepth. False (depth unchanged) for
 // anything else.

@@ -1,7 +1,8 @@
 #include "search/control.h"
 
 void prepareControl(SearchControl& control, const SearchLimits& limits, TransTable* table,
-                    const EvalTables* eval, InputPoll input, Worker* const* workers, int workerCount) {
+                    const EvalTables* eval, InputPoll input, Worker* const* workers, int workerCount,
+                    const Network* network) {
     control.stop.store(false);
     control.quitRequested.store(false);
     control.quitting.store(false);
@@ -14,6 +15,7 @@ void prepareControl(SearchControl& control, const SearchLimits& limits, TransTab
     control.time.hardLimit = 1e300;  // no clock until the driver starts one
     control.table = table;
     control.eval = eval;
+    control.network = network;
     control.poll = input.poll;
     control.pollContext = input.context;
     control.heard = input.poll != nullptr;

@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "eval/network.h"
 #include "eval/params.h"
 #include "search/limits.h"
 #include "search/timeman.h"
@@ -32,6 +33,7 @@ struct SearchControl {
     TimeManager time;        // set by the driver when the search starts
     TransTable* table;       // the table every worker of the search shares
     const EvalTables* eval;  // the evaluation's tables, which every worker reads
+    const Network* network;  // the network every worker evaluates with; null: the tables
     bool silent;             // no replies at all (the bench, the tools)
     // "quit" came during the search, from a command loop in a thread of its own. The search hears
     // it where it would have read it in the thread that reads input, at an input poll or while
@@ -74,9 +76,10 @@ struct InputPoll {
     void* context;
 };
 
-// Readies the block for a new search of these limits with the table and the evaluation's tables
-// by the given workers (the main one first; none given: one worker, the one think is handed): no
-// stop, ponder as the limits say, running, heard when there is a poll function.
+// Readies the block for a new search of these limits with the table and the evaluation (its tables,
+// and the network when one evaluates) by the given workers (the main one first; none given: one
+// worker, the one think is handed): no stop, ponder as the limits say, running, heard when there
+// is a poll function.
 void prepareControl(SearchControl& control, const SearchLimits& limits, TransTable* table,
                     const EvalTables* eval, InputPoll input = {}, Worker* const* workers = nullptr,
-                    int workerCount = 1);
+                    int workerCount = 1, const Network* network = nullptr);

@@ -1,8 +1,11 @@
 #include "search/node.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "board/attacks.h"
+#include "eval/kpk.h"
+#include "frame/error.h"
 #include "movegen/perft.h"
 #include "platform/platform.h"
 
@@ -12,6 +15,30 @@ void initReductionTable() {
     ReductionTable[0] = 0;
     for (int i = 1; i < ReductionEntries; i++)
         ReductionTable[i] = LateMoveReductionScale * std::log10(double(i));
+}
+
+int networkStaticEval(Worker& w, const Position& pos, int ply) {
+    const int men = popcount(occupancy(pos));
+    if (isKingPawnKing(pos, popcount(pos.pieces[White][Pawn] | pos.pieces[Black][Pawn]))) {
+        const int v = evalKPK(pos);
+        return sideToMove(pos) ? -v : v;
+    }
+    int from = ply;
+    while (!w.stack[from].accumulated) from--;
+    for (int p = from + 1; p <= ply; p++) {
+        updateAccumulator(*w.net, w.accumulators[p - 1], w.accumulators[p], w.stack[p].change);
+        w.stack[p].accumulated = true;
+    }
+#ifndef NDEBUG
+    // The checking build holds every accumulator the search uses to its from-scratch sums.
+    Accumulator fresh;
+    refreshAccumulator(*w.net, pos, fresh);
+    for (int side = White; side <= Black; side++)
+        if (std::memcmp(fresh.v[side], w.accumulators[ply].v[side], sizeof(int16_t) * size_t(w.net->hidden))
+            != 0)
+            internalError("an accumulator differs from its from-scratch sums");
+#endif
+    return networkEvaluation(*w.net, w.accumulators[ply], sideToMove(pos), men);
 }
 
 int clockDrawScore(const Position& pos, int ply) {

@@ -58,11 +58,17 @@ inline bool pollStops(Worker& w) {
     return pollLimits(w);
 }
 
+// The network's evaluation of the node at ply (pos): its accumulator brought up to date from the
+// nearest ancestor's that is (the root's always is), move by move; king and pawn against king
+// still from the bitbase.
+int networkStaticEval(Worker& w, const Position& pos, int ply);
+
 // The static evaluation of the node at ply (pos), as every node of the search asks for it: the
-// hand-written evaluation from the ply's running sums and the worker's caches, held inside
-// +-MaxStaticEvalCp. The one door through which the search evaluates.
+// network's when the search has one, else the hand-written evaluation from the ply's running sums
+// and the worker's caches; held inside +-MaxStaticEvalCp. The one door through which the search
+// evaluates.
 inline int staticEval(Worker& w, const Position& pos, int ply) {
-    const int v = evaluate(pos, w.stack[ply].psq, *w.eval, w.caches);
+    const int v = w.net ? networkStaticEval(w, pos, ply) : evaluate(pos, w.stack[ply].psq, *w.eval, w.caches);
     return v > MaxStaticEvalCp ? MaxStaticEvalCp : v < -MaxStaticEvalCp ? -MaxStaticEvalCp : v;
 }
 
@@ -154,7 +160,8 @@ inline bool mayGiveCheck(const Position& pos, Move move, int moved) {
 // (pos) into child and tests it: false when it leaves the mover's own king attacked (the child is
 // then unusable). A legal move counts as the worker's node; the child gets its check flag (none
 // after a null move), and its ply's state follows from the node's: the running sums moved by the
-// move, the reductions along the line carried over and the child unreduced.
+// move (with the network, the men it changed, for the accumulator when it is first asked for), the
+// reductions along the line carried over and the child unreduced.
 //
 // Every record the search holds has a true check flag, so a move made out of check by a piece off
 // its own king's lines (not the king, not an en-passant capture, which takes a second pawn off a
@@ -164,6 +171,10 @@ inline bool makeSearchMove(Worker& w, const Position& pos, Position& child, Move
     next = w.stack[ply];
     next.reduced = 0;
     makeMove(pos, child, move, w.eval->psq, next.psq);
+    if (w.net) {
+        next.accumulated = false;
+        next.change = boardChange(child, move);
+    }
     if (move == NullMove) {
         w.nodes++;
         return true;

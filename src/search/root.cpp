@@ -55,6 +55,10 @@ void reportLine(Worker& w, int iteration, int score, const Move* pv, double elap
 void setRoot(Worker& w, const Position& root) {
     w.stack[0] = {};
     w.stack[0].psq = psqSum(root, *w.eval);
+    if (w.net) {
+        refreshAccumulator(*w.net, root, w.accumulators[0]);
+        w.stack[0].accumulated = true;
+    }
 }
 
 void listRootMoves(Worker& w, const Position& pos) {

@@ -17,7 +17,7 @@ struct Worker;
 int rootSearch(Worker& w, Position& pos, int depth, int lines);
 
 // Readies the worker's ply state for a search of root at ply 0: its material-and-square sum
-// under the worker's evaluation tables, no reductions.
+// under the worker's evaluation tables (and with the network its accumulator), no reductions.
 void setRoot(Worker& w, const Position& root);
 
 // Fills the root list with the legal moves of pos in picker order (hash move and killers none),

@@ -58,6 +58,7 @@ void startWorker(Worker& w, SearchControl& control, int index) {
     w.control = &control;
     w.index = index;
     w.eval = control.eval;
+    w.net = control.network;
     w.table = *control.table;
     w.pollMask = pollMask(control.limits);
     w.publishedNodes.store(0);

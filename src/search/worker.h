@@ -10,6 +10,7 @@
 #include "board/position.h"
 #include "board/types.h"
 #include "eval/evaluate.h"
+#include "eval/network.h"
 #include "movegen/history.h"
 #include "platform/platform.h"
 #include "search/limits.h"
@@ -40,6 +41,10 @@ struct PlyState {
     ScorePair psq;        // the position's material-and-square sum (eval/material.h)
     uint8_t reduced;      // 1 while the node is searched by a reduced move
     uint8_t redcount[2];  // reductions accumulated per colour along the line to the node
+    // With the network: whether the ply's accumulator holds this node's sums, and the change of
+    // the move that led here, from which they follow from the parent's when they are first asked for.
+    bool accumulated;
+    BoardChange change;
 };
 
 // ---- Kept between searches; emptied by clearWorkerMemory (and the history also before the
@@ -53,6 +58,8 @@ struct WorkerMemory {
     uint64_t random;         // the weaker player's dice, never 0 once seeded
     bool clearAtNextSearch;  // the history (and the table, when there is one) is emptied first
     ThreadHandle thread;     // the thread a helper searches in
+    // The network's sums of each ply of the line (PlyState says which hold their node's).
+    Accumulator accumulators[MaxPly + 1];
     // A helper's share of a search, handed to its thread: the search and its place in it.
     SearchControl* joining;
     int joiningIndex;
@@ -64,6 +71,7 @@ struct WorkerSearch {
     SearchControl* control;  // the search this worker serves
     int index;               // 0: the main worker, which reports and owns the clock; 1, 2, ... helpers
     const EvalTables* eval;  // the evaluation's tables, shared by every worker
+    const Network* net;      // the network the search evaluates with; null: the hand-written evaluation
     TransTable table;        // the shared table's descriptor, copied when the search starts
     uint32_t pollMask;       // the nodes between polls less 1, from the limits
     uint64_t nodes;          // legal moves made (null moves and delta-pruned captures included)

@@ -17,10 +17,16 @@ Engine* createEngine() {
                   .multiPv = 1,
                   .limitStrength = 0,
                   .elo = FullStrengthElo,
-                  .moveOverhead = 0};
+                  .moveOverhead = 0,
+                  .useNetwork = 0};
     e->game.status = GameStatus::NotSet;
     defaultEvalTables(e->eval);
     std::strcpy(e->personality, "built-in");
+    if (loadBuiltInNetwork(e->network) != nullptr) {
+        delete e;
+        return nullptr;
+    }
+    std::strcpy(e->networkName, "<built-in>");
     e->searchBesideInput = HasThreads;
     // The table is left uncleared: the first search empties it. In the browser it is taken at the
     // first search (search/tt.h says why).
@@ -35,6 +41,7 @@ void destroyEngine(Engine* engine) {
     if (!engine) return;
     waitForSearch(engine->pool);
     destroyPool(engine->pool);
+    releaseNetwork(engine->network);
     delete engine;
 }
 

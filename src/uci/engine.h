@@ -6,6 +6,7 @@
 #include <csetjmp>
 
 #include "board/position.h"
+#include "eval/network.h"
 #include "eval/params.h"
 #include "platform/platform.h"
 #include "search/pool.h"
@@ -38,6 +39,7 @@ struct OptionValues {
     int limitStrength;  // UCI_LimitStrength: play at elo
     int elo;            // UCI_Elo, WeakestElo to FullStrengthElo
     int moveOverhead;   // milliseconds kept back from every clock, 0 to MaxMoveOverhead
+    int useNetwork;     // Use NNUE: the search evaluates with the network
 };
 
 // The command loop is entered a second time from inside the search that a "go" of the outer call
@@ -59,6 +61,11 @@ struct Engine {
     // path the system could open (4096 characters on Linux) and the count after it.
     EvalTables eval;
     char personality[4096 + 64];
+
+    // The network (Use NNUE, EvalFile): the built-in one, or the file EvalFile last loaded, named
+    // as "eval" shows it.
+    Network network;
+    char networkName[4096 + 64];
 
     // The search: its table, its workers and the control block "stop" and "ponderhit" write.
     SearchPool pool;
@@ -91,6 +98,9 @@ struct Engine {
 // process-wide tables (initTables) must be ready.
 Engine* createEngine();
 void destroyEngine(Engine* engine);
+
+// The network the engine's searches evaluate with: null when Use NNUE is off.
+inline const Network* searchNetwork(const Engine& e) { return e.options.useNetwork ? &e.network : nullptr; }
 
 // A search runs and has not yet sent its bestmove: only stop, ponderhit, isready, quit are obeyed.
 inline bool searchRunning(const Engine& e) { return e.pool.control.running.load(); }

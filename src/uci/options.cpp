@@ -118,35 +118,111 @@ void clearHash(Engine& e, const UciOption&, const char*, const char*) {
     writeLog("Clear Hash\n");
 }
 
-// "personalityFile": the path is taken from the line as the GUI wrote it, so that its case and its
-// inner blanks survive: it starts one character after the first "value".
-void setPersonality(Engine& e, const UciOption&, const char*, const char* line) {
+// A path given as an option's value, taken from the line as the GUI wrote it so that its case and
+// its inner blanks survive: it starts one character after the first "value", past blanks and
+// tabs; blanks and line ends after it are no part of it (a GUI's text field keeps what was
+// typed). Into path (room for PathRoom characters); false when the line has no "value".
+bool pathValue(const char* line, char* path) {
     const char* found = line ? std::strstr(line, "value") : nullptr;
-    if (!found) {
-        sendLine("info string personality file parse error\n");
-        return;
-    }
+    if (!found) return false;
     const char* start = found + 5;
     if (*start) start++;
     while (*start == ' ' || *start == '\t') start++;
-
-    // The line itself is at most PathRoom - 1 characters, so the path fits this room whole.
-    char* path = static_cast<char*>(std::malloc(PathRoom));
-    if (!path) return;
+    // The line itself is at most PathRoom - 1 characters, so the path fits whole.
     size_t length = std::strlen(start);
     if (length > PathRoom - 1) length = PathRoom - 1;
     std::memcpy(path, start, length);
-    // Blanks after the path are no part of it (a GUI's text field keeps what was typed); line ends
-    // neither. Inner blanks are.
     while (length > 0
            && (path[length - 1] == '\n' || path[length - 1] == '\r' || path[length - 1] == ' '
                || path[length - 1] == '\t'))
         length--;
     path[length] = '\0';
+    return true;
+}
 
-    // The table's scores were searched with the old parameters.
-    if (loadPersonality(e, path) && tablePresent(e.pool.table)) clear(e.pool.table);
-    sendLine("info string personality file = |%s|\n", path);
+// "personalityFile": a file of evaluation parameters, loaded now.
+void setPersonality(Engine& e, const UciOption&, const char*, const char* line) {
+    char* path = static_cast<char*>(std::malloc(PathRoom));
+    if (!path) return;
+    if (!pathValue(line, path)) {
+        sendLine("info string personality file parse error\n");
+    } else {
+        // The table's scores were searched with the old parameters.
+        if (loadPersonality(e, path) && tablePresent(e.pool.table)) clear(e.pool.table);
+        sendLine("info string personality file = |%s|\n", path);
+    }
+    std::free(path);
+}
+
+// "Use NNUE": the network evaluates instead of the hand-written evaluation. The table's scores
+// were searched with the other evaluation, so a change empties it.
+void setUseNetwork(Engine& e, const UciOption& o, const char* value, const char* line) {
+    const int before = e.options.useNetwork;
+    setCheck(e, o, value, line);
+    if (e.options.useNetwork != before && tablePresent(e.pool.table)) clear(e.pool.table);
+}
+
+// The bytes of the plain file at path, or null (with why) when it cannot be read whole.
+constexpr long MaxNetworkFileBytes = 64L << 20;
+
+uint8_t* readWholeFile(const char* path, size_t& size, const char*& why) {
+    if (!pathExists(path)) {
+        why = "no such file";
+        return nullptr;
+    }
+    std::FILE* file = pathIsPlainFile(path) ? std::fopen(path, "rb") : nullptr;
+    if (!file) {
+        why = "it cannot be read";
+        return nullptr;
+    }
+    uint8_t* bytes = nullptr;
+    long length = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
+    if (length >= 0 && length <= MaxNetworkFileBytes && std::fseek(file, 0, SEEK_SET) == 0) {
+        bytes = static_cast<uint8_t*>(std::malloc(size_t(length) + 1));
+        if (bytes && std::fread(bytes, 1, size_t(length), file) != size_t(length)) {
+            std::free(bytes);
+            bytes = nullptr;
+        }
+    }
+    std::fclose(file);
+    if (!bytes) why = length > MaxNetworkFileBytes ? "larger than any network" : "it cannot be read";
+    size = size_t(length);
+    return bytes;
+}
+
+// "EvalFile": the network, loaded now from the file (or the built-in one for <built-in>). A file
+// that is no network of this engine's kind is refused whole, and the network in use is kept.
+void setEvalFile(Engine& e, const UciOption&, const char*, const char* line) {
+    char* path = static_cast<char*>(std::malloc(PathRoom));
+    if (!path) return;
+    if (!pathValue(line, path) || path[0] == 0) std::strcpy(path, "<built-in>");
+    const bool builtIn = sameIgnoringCase(path, "<built-in>");
+    Network loaded = {};
+    const char* why = nullptr;
+    if (builtIn) {
+        why = loadBuiltInNetwork(loaded);
+    } else {
+        size_t size = 0;
+        uint8_t* bytes = readWholeFile(path, size, why);
+        if (bytes) why = loadNetwork(loaded, bytes, size);
+        std::free(bytes);
+    }
+    if (why) {
+        sendLine("info string EvalFile %s refused: %s; the network in use is kept\n", path, why);
+        writeLog("EvalFile %s refused: %s\n", path, why);
+    } else {
+        releaseNetwork(e.network);
+        e.network = loaded;
+        std::snprintf(e.networkName, sizeof e.networkName, "%s", builtIn ? "<built-in>" : path);
+        if (e.options.useNetwork && tablePresent(e.pool.table)) clear(e.pool.table);
+        sendLine("info string EvalFile %s loaded: %d x %d %s, %d output%s\n", e.networkName, NetworkInputs,
+                 e.network.hidden,
+                 e.network.activation == NetworkActivation::SquaredClippedReLU ? "squared clipped ReLU"
+                                                                               : "clipped ReLU",
+                 e.network.buckets, e.network.buckets == 1 ? "" : "s");
+        writeLog("EvalFile %s loaded\n", e.networkName);
+    }
     std::free(path);
 }
 
@@ -205,6 +281,11 @@ const UciOption UciOptions[] = {
      setSpin,
      "milliseconds kept back from the clock (and from a movetime) for a GUI or a server that loses time "
      "in transit"},
+    {"Use NNUE", OptionKind::Check, 0, 0, 0, nullptr, nullptr, &OptionValues::useNetwork, setUseNetwork,
+     "the search evaluates with the network (EvalFile) instead of the hand-written evaluation, which a "
+     "personality file changes"},
+    {"EvalFile", OptionKind::String, 0, 0, 0, "<built-in>", nullptr, nullptr, setEvalFile,
+     "the network Use NNUE evaluates with: a network file of the engine's format, or the one built in"},
 };
 const int UciOptionCount = int(sizeof UciOptions / sizeof UciOptions[0]);
 

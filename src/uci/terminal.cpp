@@ -7,6 +7,8 @@
 #include "board/check.h"
 #include "board/display.h"
 #include "board/fen.h"
+#include "eval/evaluate.h"
+#include "eval/network.h"
 #include "eval/trace_text.h"
 #include "frame/log.h"
 #include "frame/output.h"
@@ -19,6 +21,16 @@
 namespace {
 
 void replyLine(const char* line) { sendLine("%s\n", line); }
+
+// The network's evaluation of pos from its men, as the search would give it, side to move's view.
+int networkScore(const Engine& e, const Position& pos) {
+    static_assert(alignof(Accumulator) <= 64);
+    Accumulator* acc = new Accumulator();
+    refreshAccumulator(e.network, pos, *acc);
+    const int score = networkEvaluation(e.network, *acc, sideToMove(pos), popcount(occupancy(pos)));
+    delete acc;
+    return score;
+}
 
 // The deepest perft the command counts, as the perft tool: far more than anybody waits for.
 constexpr int MaxPerftDepth = 20;
@@ -50,11 +62,17 @@ void commandDisplay(Engine& e) {
     sendLine("Fen: %s\n", fen);
     sendLine("Key: %016" PRIX64 "\n", pos.key);
     sendLine("Checkers:%s\n", used ? checkers : " none");
+    if (e.options.useNetwork) {
+        sendLine("Evaluation: %d by the network, %d by the hand-written evaluation\n", networkScore(e, pos),
+                 evaluate(pos, e.eval));
+    }
 }
 
 void commandEval(Engine& e) {
     if (!gamePositionReady(e)) return;
-    writeEvalTrace(gamePosition(e), e.eval, e.personality, replyLine);
+    const Position& pos = gamePosition(e);
+    writeEvalTrace(pos, e.eval, e.personality, replyLine);
+    if (e.options.useNetwork) sendLine("Network evaluation: %d (%s)\n", networkScore(e, pos), e.networkName);
 }
 
 void commandBench(Engine& e, int count, char** words) {
@@ -64,7 +82,7 @@ void commandBench(Engine& e, int count, char** words) {
         return;
     }
     writeLog("bench %d\n", depth);
-    if (writeBench(e.eval, depth, replyLine) == 0)
+    if (writeBench(e.eval, searchNetwork(e), depth, replyLine) == 0)
         sendLine("info string the bench could not be run: no memory\n");
 }
 

@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # The mutable objects with static storage in the core library: everything the engine changes as it
 # runs belongs to its Engine record, and only what is process-wide by nature stands outside it,
-# each named below with why. The test fails on any other (and names it), and on a name below that
-# no object holds any more (so that the list stays true).
+# each named below with why. The test fails on any other (and names it).
 #
 # Usage: tests/layout/globals.sh OBJECT...   (the core library's object files; CTest hands them
 # over as one argument, separated by semicolons, as CMake lists them)
@@ -37,6 +36,8 @@ allowed=(
     "workers_posix (anonymous namespace)::OpenEnds"
     # The process's threads, kept once started so that a search starts its threads by waking them.
     "platform_posix (anonymous namespace)::Runners" "platform_posix (anonymous namespace)::RunnersLock"
+    # Whether the C library was told once to map every large block apart (glibc's mallopt).
+    "platform_posix allocateAligned(unsigned long, unsigned long)::FixedThreshold"
 )
 
 # Each object's symbols in writable data (.bss, .data; not the relocated read-only data), as
@@ -59,11 +60,10 @@ while IFS= read -r line; do
         status=1
     fi
 done <<< "$found"
+# A name no object holds is only told: a compiler may keep a small one in no memory at all (clang
+# folds the pool's counter away), so only a name no build holds any more is one to take out.
 for a in "${allowed[@]}"; do
-    if ! grep -qxF "$a" <<< "$found"; then
-        echo "listed, but no object holds it any more: $a"
-        status=1
-    fi
+    grep -qxF "$a" <<< "$found" || echo "listed, but this build holds no such object: $a"
 done
 [ "$status" = 0 ] && echo "$(wc -l <<< "$found") process-wide objects, each one listed"
 exit $status

@@ -66,9 +66,25 @@ BenchFigures readAsOpenBench(const std::vector<std::string>& lines) {
 }  // namespace
 
 TEST(Bench, NodeTotalIsTheSignature) {
-    EXPECT_EQ(runBench(builtInTables(), BenchDepth), BenchSignature)
+    EXPECT_EQ(runBench(builtInTables(), nullptr, BenchDepth), BenchSignature)
         << "the search changed: if that is meant, set BenchSignature to the new total and say why in "
            "the commit, with a line \"Bench: N\"";
+}
+
+// The network's signature, in the test process and through the engine's "bench" with Use NNUE on.
+TEST(Bench, TheNetworksNodeTotalIsItsSignature) {
+    Network net = {};
+    ASSERT_EQ(loadBuiltInNetwork(net), nullptr);
+    EXPECT_EQ(runBench(builtInTables(), &net, BenchDepth), NetworkBenchSignature)
+        << "the network or its search changed: if that is meant, set NetworkBenchSignature to the new total";
+    releaseNetwork(net);
+
+    EngineProcess engine;
+    ASSERT_TRUE(engine.sendLine("setoption name Use NNUE value true"));
+    ASSERT_TRUE(engine.sendLine("bench"));
+    std::string line;
+    ASSERT_TRUE(engine.waitForLine("Nodes searched: ", &line, 240000));
+    EXPECT_EQ(line, "Nodes searched: " + std::to_string(NetworkBenchSignature));
 }
 
 // "ostrel bench", as OpenBench runs it on its clients, several at once: status 0, the signature as

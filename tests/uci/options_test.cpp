@@ -119,6 +119,49 @@ TEST_F(SetOptionTest, EveryRowSetsItsValueWithinItsRange) {
     }
 }
 
+// Use NNUE and EvalFile through the engine: the network searches, a file that is no network is
+// refused with its reason and the network in use kept, a network file loads, and <built-in> gives
+// the built-in one back.
+TEST(SetOptionEngine, TheNetworkAndItsFile) {
+    const std::string dir = makeTempDir();
+    ASSERT_FALSE(dir.empty());
+    const std::string junk = dir + "/junk.nnue",
+                      network = std::string(OSTREL_SOURCE_DIR) + "/networks/default.nnue";
+    writeText(junk, "OSTRELNN and then nothing a network has");
+    EngineProcess engine;
+    const struct {
+        std::string line;
+        std::string reply;
+    } cases[] = {
+        {"setoption name Use NNUE value true", "info string Use NNUE set to true"},
+        {"setoption name EvalFile value " + dir + "/none.nnue",
+         "info string EvalFile " + dir + "/none.nnue refused: no such file; the network in use is kept"},
+        {"setoption name EvalFile value " + junk,
+         "info string EvalFile " + junk
+             + " refused: shorter than a network's header; the network in use is kept"},
+        {"setoption name EvalFile value " + dir,
+         "info string EvalFile " + dir + " refused: it cannot be read; the network in use is kept"},
+        {"setoption name evalfile value " + network + "  ",
+         "info string EvalFile " + network + " loaded: 768 x 256 squared clipped ReLU, 1 output"},
+        {"setoption name EvalFile value <built-in>",
+         "info string EvalFile <built-in> loaded: 768 x 256 squared clipped ReLU, 1 output"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(engine.sendLine(c.line));
+        std::string reply;
+        ASSERT_TRUE(engine.readLine(reply)) << c.line;
+        EXPECT_EQ(reply, c.reply);
+    }
+    ASSERT_TRUE(engine.sendLine("position startpos moves e2e4"));
+    ASSERT_TRUE(engine.sendLine("eval"));
+    std::string line;
+    ASSERT_TRUE(engine.waitForLine("Network evaluation: ", &line));
+    EXPECT_NE(line.find("(<built-in>)"), std::string::npos) << line;
+    ASSERT_TRUE(engine.sendLine("go depth 6"));
+    ASSERT_TRUE(engine.waitForLine("bestmove", &line, 30000));
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
 // The README's options table is the option table's, as writeOptionMarkdown writes it.
 TEST(Readme, OptionsTableIsTheEngines) {
     std::string expected;

@@ -75,7 +75,8 @@ std::vector<std::string> withoutSpeed(const std::vector<std::string>& lines) {
 std::vector<std::string> searchPrint(const std::vector<std::string>& lines) {
     std::vector<std::string> kept;
     for (const std::string& line : lines) {
-        if (line.rfind("info string", 0) == 0) continue;
+        // Which moves a search announces depends on how long it has run, not on what it finds.
+        if (line.rfind("info string", 0) == 0 || line.rfind("info currmove ", 0) == 0) continue;
         std::string text;
         bool skipNext = false;
         for (size_t at = 0; at < line.size();) {
