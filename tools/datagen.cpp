@@ -7,7 +7,7 @@
 //   datagen --out FILE [--games N] [--positions N] [--threads N] [--nodes N | --depth N]
 //           [--hash MB] [--book FILE] [--random-plies N] [--deal N] [--opening-limit CP]
 //           [--max-plies N] [--win-score CP] [--win-plies N] [--draw-ply N] [--draw-score CP]
-//           [--draw-plies N] [--dedup MB] [--personality FILE]
+//           [--draw-plies N] [--dedup MB] [--personality FILE] [--network FILE]
 //
 // A game's searches start from an empty table and history, so a game depends on its opening
 // alone and not on what its thread played before: the same arguments give the same games,
@@ -28,6 +28,7 @@
 #include "board/check.h"
 #include "board/fen.h"
 #include "board/move.h"
+#include "eval/network.h"
 #include "movegen/legal.h"
 #include "nnue/openings.h"
 #include "nnue/records.h"
@@ -61,10 +62,12 @@ struct Searcher {
     TransTable table;
     SearchControl control;
     const EvalTables* eval;  // the evaluation every thread searches with
+    const Network* network;  // or, when not null, the network
 };
 
-bool openSearcher(Searcher& s, int hashMegabytes, const EvalTables& eval) {
+bool openSearcher(Searcher& s, int hashMegabytes, const EvalTables& eval, const Network* network) {
     s.eval = &eval;
+    s.network = network;
     s.worker = createWorker();
     s.table = allocate(hashMegabytes);
     s.control.silent = true;
@@ -87,13 +90,13 @@ struct Searched {
 
 // Searches pos (whose parents stand behind it, for the repetitions) under limits, silently.
 Searched searchPosition(Searcher& s, Position& pos, const SearchLimits& limits) {
-    prepareControl(s.control, limits, &s.table, s.eval);
+    prepareControl(s.control, limits, &s.table, s.eval, {}, nullptr, 1, s.network);
     int score = think(*s.worker, s.control, pos);
     const Worker& w = *s.worker;
     // A node limit that ends the first iteration leaves no score of this search: think then
     // answers whatever its worker's last line held, an earlier position's. One iteration, whole.
     if (w.completedIteration == 0) {
-        prepareControl(s.control, depthLimits(1), &s.table, s.eval);
+        prepareControl(s.control, depthLimits(1), &s.table, s.eval, {}, nullptr, 1, s.network);
         score = think(*s.worker, s.control, pos);
     }
     return {score, w.reportedPv[0] ? w.reportedPv[0] : w.rootCount > 0 ? w.rootMoves[0].move : NullMove};
@@ -121,6 +124,7 @@ struct Options {
     int drawPlies = 10;
     int dedup = 0;  // MB; 0: from the target
     const char* personality = nullptr;
+    const char* network = nullptr;
 };
 
 constexpr int DefaultNodes = 5000;
@@ -132,6 +136,7 @@ int usage() {
         "               [--hash MB] [--book FILE] [--random-plies N] [--deal N] [--opening-limit CP]\n"
         "               [--max-plies N] [--win-score CP] [--win-plies N] [--draw-ply N]\n"
         "               [--draw-score CP] [--draw-plies N] [--dedup MB] [--personality FILE]\n"
+        "               [--network FILE]\n"
         "  --out FILE          the positions, 32 bytes each (docs/nnue.md), written whole at the end\n"
         "  --games N           stop after N games\n"
         "  --positions N       start no new game once N positions are written (without either: until\n"
@@ -153,7 +158,9 @@ int usage() {
         "  --draw-plies N      for N plies in a row (default 10; 0: never)\n"
         "  --dedup MB          the table of written positions that drops repeats (default: room for\n"
         "                      the target, at most 1024)\n"
-        "  --personality FILE  evaluation parameters for the searches\n",
+        "  --personality FILE  evaluation parameters for the searches\n"
+        "  --network FILE      the searches evaluate with this network, as the engine's Use NNUE and\n"
+        "                      EvalFile make it (FILE built-in: the network built into the engine)\n",
         DefaultNodes, MaxRandomPlies, MaxGamePlies);
     return 2;
 }
@@ -202,6 +209,7 @@ int readOptions(int argc, char** argv, Options& o) {
         else if (flag == "--draw-plies") ok = readNumber(value, 0, MaxGamePlies, o.drawPlies);
         else if (flag == "--dedup") ok = readNumber(value, 1, 1 << 16, o.dedup);
         else if (flag == "--personality") o.personality = value;
+        else if (flag == "--network") o.network = value;
         else return usage();
         if (!ok) {
             std::fprintf(stderr, "datagen: %s %s is out of range or no number\n", flag.c_str(), value);
@@ -555,6 +563,16 @@ int main(int argc, char** argv) {
         }
         buildEvalTables(eval);
     }
+    Network network{};
+    if (options.network) {
+        const char* why = std::strcmp(options.network, "built-in") == 0
+                            ? loadBuiltInNetwork(network)
+                            : loadNetworkFile(network, options.network);
+        if (why) {
+            std::fprintf(stderr, "datagen: the network %s is refused: %s\n", options.network, why);
+            return 2;
+        }
+    }
     std::vector<BookLine> book;
     if (options.book) {
         std::string error;
@@ -581,7 +599,7 @@ int main(int argc, char** argv) {
         Player* const p = new Player;
         p->shared = shared;
         players.push_back(p);
-        if (!openSearcher(p->searcher, options.hash, eval)) {
+        if (!openSearcher(p->searcher, options.hash, eval, options.network ? &network : nullptr)) {
             std::fprintf(stderr, "datagen: no memory for the search of thread %d\n", i + 1);
             return 1;
         }
@@ -638,6 +656,7 @@ int main(int argc, char** argv) {
         delete p;
     }
     releaseZeroed(s.keys.slots, s.keys.bytes);
+    releaseNetwork(network);
     delete shared;
     return 0;
 }

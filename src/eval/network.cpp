@@ -1,5 +1,7 @@
 #include "eval/network.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
@@ -271,6 +273,48 @@ const char* loadNetwork(Network& net, const uint8_t* bytes, size_t size) {
 
 const char* loadBuiltInNetwork(Network& net) {
     return loadNetwork(net, BuiltInNetworkBytes, BuiltInNetworkSize);
+}
+
+// The bytes of the plain file at path, or null (with why) when it cannot be read whole.
+constexpr long MaxNetworkFileBytes = 64L << 20;
+
+namespace {
+
+uint8_t* readWholeFile(const char* path, size_t& size, const char*& why) {
+    if (!pathExists(path)) {
+        why = "no such file";
+        return nullptr;
+    }
+    std::FILE* file = pathIsPlainFile(path) ? std::fopen(path, "rb") : nullptr;
+    if (!file) {
+        why = "it cannot be read";
+        return nullptr;
+    }
+    uint8_t* bytes = nullptr;
+    long length = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
+    if (length >= 0 && length <= MaxNetworkFileBytes && std::fseek(file, 0, SEEK_SET) == 0) {
+        bytes = static_cast<uint8_t*>(std::malloc(size_t(length) + 1));
+        if (bytes && std::fread(bytes, 1, size_t(length), file) != size_t(length)) {
+            std::free(bytes);
+            bytes = nullptr;
+        }
+    }
+    std::fclose(file);
+    if (!bytes) why = length > MaxNetworkFileBytes ? "larger than any network" : "it cannot be read";
+    size = size_t(length);
+    return bytes;
+}
+
+}  // namespace
+
+const char* loadNetworkFile(Network& net, const char* path) {
+    size_t size = 0;
+    const char* why = nullptr;
+    uint8_t* bytes = readWholeFile(path, size, why);
+    if (bytes) why = loadNetwork(net, bytes, size);
+    std::free(bytes);
+    return why;
 }
 
 BoardChange boardChange(const Position& child, Move move) {

@@ -48,6 +48,10 @@ const char* loadNetwork(Network& net, const uint8_t* bytes, size_t size);
 // The network compiled into the engine (networks/ in the source tree), as loadNetwork takes it.
 const char* loadBuiltInNetwork(Network& net);
 
+// The network in the plain file at path, as loadNetwork takes it; null, or why not (besides
+// loadNetwork's reasons: no such file, it cannot be read, larger than any network).
+const char* loadNetworkFile(Network& net, const char* path);
+
 // Frees the network's weights; hidden becomes 0.
 void releaseNetwork(Network& net);
 

@@ -162,35 +162,6 @@ void setUseNetwork(Engine& e, const UciOption& o, const char* value, const char*
     if (e.options.useNetwork != before && tablePresent(e.pool.table)) clear(e.pool.table);
 }
 
-// The bytes of the plain file at path, or null (with why) when it cannot be read whole.
-constexpr long MaxNetworkFileBytes = 64L << 20;
-
-uint8_t* readWholeFile(const char* path, size_t& size, const char*& why) {
-    if (!pathExists(path)) {
-        why = "no such file";
-        return nullptr;
-    }
-    std::FILE* file = pathIsPlainFile(path) ? std::fopen(path, "rb") : nullptr;
-    if (!file) {
-        why = "it cannot be read";
-        return nullptr;
-    }
-    uint8_t* bytes = nullptr;
-    long length = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
-    if (length >= 0 && length <= MaxNetworkFileBytes && std::fseek(file, 0, SEEK_SET) == 0) {
-        bytes = static_cast<uint8_t*>(std::malloc(size_t(length) + 1));
-        if (bytes && std::fread(bytes, 1, size_t(length), file) != size_t(length)) {
-            std::free(bytes);
-            bytes = nullptr;
-        }
-    }
-    std::fclose(file);
-    if (!bytes) why = length > MaxNetworkFileBytes ? "larger than any network" : "it cannot be read";
-    size = size_t(length);
-    return bytes;
-}
-
 // "EvalFile": the network, loaded now from the file (or the built-in one for <built-in>). A file
 // that is no network of this engine's kind is refused whole, and the network in use is kept.
 void setEvalFile(Engine& e, const UciOption&, const char*, const char* line) {
@@ -203,10 +174,7 @@ void setEvalFile(Engine& e, const UciOption&, const char*, const char* line) {
     if (builtIn) {
         why = loadBuiltInNetwork(loaded);
     } else {
-        size_t size = 0;
-        uint8_t* bytes = readWholeFile(path, size, why);
-        if (bytes) why = loadNetwork(loaded, bytes, size);
-        std::free(bytes);
+        why = loadNetworkFile(loaded, path);
     }
     if (why) {
         sendLine("info string EvalFile %s refused: %s; the network in use is kept\n", path, why);

@@ -275,7 +275,7 @@ TEST_F(DatagenTool, ASmallRunWritesLegalQuietPositions) {
 }
 
 // One thread twice: the same file. Three threads: the same positions (each game depends on its
-// opening alone), in another order. Another deal: other games.
+// opening alone), in another order. Another deal: other games; the network: other games again.
 TEST_F(DatagenTool, TheSameArgumentsGiveTheSameFile) {
     const std::string book = writeFile("book.txt",
                                        "# three openings\n"
@@ -299,6 +299,12 @@ TEST_F(DatagenTool, TheSameArgumentsGiveTheSameFile) {
     };
     EXPECT_EQ(placements(output("c.bin", " --deal 7 --threads 3")), placements(first));
     EXPECT_NE(placements(output("d.bin", " --deal 8")), placements(first));
+
+    // The network's searches: as repeatable, and other games than the hand-written evaluation's.
+    const std::string network = output("e.bin", " --deal 7 --network built-in");
+    ASSERT_GT(network.size(), 50u * RecordBytes);
+    EXPECT_EQ(output("f.bin", " --deal 7 --network built-in"), network);
+    EXPECT_NE(network, first);
 }
 
 // SIGINT or SIGTERM in the middle of a run: status 0, the games being played dropped and every
@@ -356,6 +362,9 @@ TEST_F(DatagenTool, WhatCannotBeWrittenLeavesNothing) {
         {"--out " + out + " --book " + dir + "/none.txt", "cannot read " + dir + "/none.txt"},
         {"--out " + out + " --book " + bad, bad + ":3: \"Ne6\" is no legal move"},
         {"--out " + out + " --personality " + dir + "/none.txt", "cannot read the personality file"},
+        {"--out " + out + " --network " + dir + "/none.nnue",
+         "the network " + dir + "/none.nnue is refused: no such file"},
+        {"--out " + out + " --network " + bad, "the network " + bad + " is refused: shorter than a network"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);

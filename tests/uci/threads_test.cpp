@@ -102,7 +102,8 @@ TEST(Threads, OptionRangeAndReplies) {
     for (const Case& c : cases) {
         ASSERT_TRUE(engine.sendLine(std::string("setoption name Threads value ") + c.value));
         std::string line;
-        ASSERT_TRUE(engine.readLine(line)) << c.value;
+        // The sanitizers take seconds to start 256 threads.
+        ASSERT_TRUE(engine.readLine(line, AddressSanitized || ThreadSanitized ? 60000 : 5000)) << c.value;
         EXPECT_EQ(line, c.reply);
     }
     // Refused while a search runs, like every option: the search goes on, the count is kept.

@@ -3,8 +3,8 @@
 // and once without. A person's move made with the mouse gets a legal reply, the analysis shows
 // its lines in SAN (with the threaded build, at two threads), the one-thread shared build still
 // plays when asked for, the page falls back to the message build where it cannot share memory,
-// and the bench run in the browser searches exactly the native engine's nodes. Screenshots of
-// the page are left in the build folder.
+// and the bench run in the browser searches exactly the native engine's nodes, with the built-in
+// network as without. Screenshots of the page are left in the build folder.
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
@@ -16,7 +16,9 @@ import { serve } from '../../web/serve.mjs';
 import { Chess } from '../../web/node_modules/chess.js/dist/esm/chess.js';
 import { BuildDir, SourceDir } from './support.mjs';
 
-const Signature = readFileSync(path.join(SourceDir, 'src/search/bench.h'), 'utf8').match(/BenchSignature = (\d+)/)[1];
+const Signature = readFileSync(path.join(SourceDir, 'src/search/bench.h'), 'utf8').match(/\bBenchSignature = (\d+)/)[1];
+const NetworkSignature = readFileSync(path.join(SourceDir, 'src/search/bench.h'), 'utf8')
+  .match(/NetworkBenchSignature = (\d+)/)[1];
 const ShotDir = path.join(BuildDir, 'screenshots');
 
 let browser, isolated, open;
@@ -189,21 +191,24 @@ describe('the page in chromium', () => {
     await page.close();
   });
 
-  test('the bench in the browser searches the native signature', async () => {
+  test('the bench in the browser searches the native signatures, with the network as without', async () => {
     const { page } = await openPage(isolated);
-    const lines = await page.evaluate(() => new Promise((resolve, reject) => {
-      const script = `self.Module = { print: line => postMessage(line), locateFile: name => '${location.origin}/' + name };
-                      importScripts('${location.origin}/bench.js');`;
-      const worker = new Worker(URL.createObjectURL(new Blob([script], { type: 'text/javascript' })));
-      const seen = [];
-      worker.onmessage = event => {
-        seen.push(event.data);
-        if (event.data.startsWith('Nodes/second')) resolve(seen);
-      };
-      worker.onerror = event => reject(new Error(event.message));
-    }));
-    assert.ok(lines.includes(`Nodes searched: ${Signature}`), lines.slice(-3).join('\n'));
-    console.log(`# chromium ${lines[lines.length - 1]}`);
+    for (const [args, signature] of [[[], Signature], [['--network'], NetworkSignature]]) {
+      const lines = await page.evaluate(args => new Promise((resolve, reject) => {
+        const script = `self.Module = { arguments: ${JSON.stringify(args)}, print: line => postMessage(line),
+                                        locateFile: name => '${location.origin}/' + name };
+                        importScripts('${location.origin}/bench.js');`;
+        const worker = new Worker(URL.createObjectURL(new Blob([script], { type: 'text/javascript' })));
+        const seen = [];
+        worker.onmessage = event => {
+          seen.push(event.data);
+          if (event.data.startsWith('Nodes/second')) resolve(seen);
+        };
+        worker.onerror = event => reject(new Error(event.message));
+      }), args);
+      assert.ok(lines.includes(`Nodes searched: ${signature}`), lines.slice(-3).join('\n'));
+      console.log(`# chromium ${args.join(' ')} ${lines[lines.length - 1]}`);
+    }
     await page.close();
   });
 });

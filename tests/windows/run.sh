@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # run.sh WINDOWS_BUILD [LINUX_BUILD]
 # Runs the Windows programs of WINDOWS_BUILD under Wine: the protocol smoke test, perft against
-# published counts, and (given a Linux build) the bench of both builds, whose per-position node
-# counts and scores must be equal: the same search on both systems. Wine gets a prefix of its
-# own inside WINDOWS_BUILD. Ends with "windows: N passed, M failed" ("windows64: ..." for the
-# 64-bit build); status 1 on any failure.
+# published counts, and (given a Linux build) the bench of both builds, with the hand-written
+# evaluation and with the network, whose per-position node counts and scores must be equal: the
+# same search on both systems. Wine gets a prefix of its own inside WINDOWS_BUILD. Ends with
+# "windows: N passed, M failed" ("windows64: ..." for the 64-bit build); status 1 on any failure.
 # WINDOWS_ARCH is i686 (the default, the 32-bit build) or x86_64 (the 64-bit build): it picks the
 # file format ostrel.exe must have, the objdump that reads it (OBJDUMP overrides) and the Wine
 # loader (WINE overrides). BENCH_DEPTH (default 11) sets the bench depth.
@@ -81,17 +81,24 @@ nodes=$(perftTotal 5 startpos)
 nodes=$(perftTotal 4 r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -)
 [ "$nodes" = 4085603 ]; report $? "perft 4 of Kiwipete: ${nodes:-no result} (4085603)"
 
-# bench: the same nodes and scores for every position on both systems.
-if [ -n "$linux" ]; then
+# bench: the same nodes and scores for every position on both systems, under the hand-written
+# evaluation and under the built-in network (--network).
+compareBench() {  # compareBench LABEL [--network]
+    local label=$1 start
+    shift
     start=$(date +%s)
-    "$linux/bench" "$depth" </dev/null | grep -v '^Nodes/second' >"$win/bench-linux.out"
-    timeout 600 "$wine" "$win/bench.exe" "$depth" </dev/null | tr -d '\r' | grep -v '^Nodes/second' >"$win/bench-windows.out"
+    "$linux/bench" "$@" "$depth" </dev/null | grep -v '^Nodes/second' >"$win/bench-linux.out"
+    timeout 600 "$wine" "$win/bench.exe" "$@" "$depth" </dev/null | tr -d '\r' | grep -v '^Nodes/second' >"$win/bench-windows.out"
     linuxNodes=$(sed -n 's/^Nodes searched: //p' "$win/bench-linux.out")
     windowsNodes=$(sed -n 's/^Nodes searched: //p' "$win/bench-windows.out")
     [ -n "$linuxNodes" ] && cmp -s "$win/bench-linux.out" "$win/bench-windows.out"
     ok=$?
-    report $ok "bench $depth: Linux ${linuxNodes:-no result}, Windows ${windowsNodes:-no result} nodes ($(($(date +%s) - start)) s)"
+    report $ok "$label $depth: Linux ${linuxNodes:-no result}, Windows ${windowsNodes:-no result} nodes ($(($(date +%s) - start)) s)"
     [ $ok = 0 ] || diff "$win/bench-linux.out" "$win/bench-windows.out"
+}
+if [ -n "$linux" ]; then
+    compareBench bench
+    compareBench "bench of the network" --network
 fi
 
 # Let the Wine server of this prefix go down before returning.

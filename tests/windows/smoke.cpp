@@ -294,6 +294,19 @@ void dialogue(const std::string& enginePath, const std::string& folder) {
     check(engine.waitFor("bestmove ", SearchMs, &line) && isReplyToE4(bestMoveOf(line)),
           "a search with a 16 MB table gives a legal bestmove", line);
 
+    // The built-in network, compiled into the program: it evaluates and searches.
+    engine.send("setoption name Use NNUE value true");
+    engine.send("eval");
+    check(engine.waitFor("Network evaluation: ", ReplyMs, &line)
+              && line.find("(<built-in>)") != std::string::npos,
+          "eval shows the built-in network's figure", line);
+    lines.clear();
+    engine.send("go depth 8");
+    check(engine.waitFor("bestmove ", SearchMs, &line, &lines) && isReplyToE4(bestMoveOf(line)),
+          "go depth 8 with the network gives a legal reply to e4", line);
+    check(contains(lines, "info depth 8"), "the network's search reaches depth 8");
+    engine.send("setoption name Use NNUE value false");
+
     // The personality file: the existence test and the reading, with blanks in the path.
     const std::string missing = folder + "no such personality.txt";
     lines.clear();
