@@ -58,7 +58,7 @@ int usage() {
         "  --lambda L            target = L x result + (1 - L) x sigmoid(score / S) (default 0.5)\n"
         "  --score-scale S       S above; the prediction is sigmoid(eval / S) (default 400)\n"
         "  --power P             the loss is mean |prediction - target|^P (default 2)\n"
-        "  --hidden H            the transformer's width, a multiple of 16 from 256 (default 256)\n"
+        "  --hidden H            the transformer's width, a multiple of 32 from 256 to 1024 (default 256)\n"
         "  --buckets 1|8         output buckets by the number of men (default 1)\n"
         "  --activation WHICH    screlu or crelu (default screlu)\n"
         "  --holdout PCT         games held out: those whose number modulo 100 is below PCT (default 2)\n"
@@ -136,7 +136,8 @@ int readOptions(int argc, char** argv, Options& o) {
         else if (flag == "--batch") ok = readInt(value, 1, 1 << 24, o.batch);
         else if (flag == "--holdout") ok = readReal(value, 0, 99.999, o.holdout);
         else if (flag == "--hidden")
-            ok = readInt(value, 256, 4096, o.shape.hidden) && o.shape.hidden % Lanes == 0;
+            // The widths the engine loads.
+            ok = readInt(value, 256, 1024, o.shape.hidden) && o.shape.hidden % 32 == 0;
         else if (flag == "--buckets") ok = readInt(value, 1, 8, o.shape.buckets) && o.shape.buckets % 7 == 1;
         else if (flag == "--lr") ok = readReal(value, 1e-9, 10, o.lr);
         else if (flag == "--lr-end") ok = readReal(value, 0, 10, o.lrEnd);
