@@ -191,6 +191,12 @@ inline bool makeSearchMove(Worker& w, const Position& pos, Position& child, Move
     assert(mayExposeKing || !kingAttacked(child, mover));
     if (mayExposeKing && kingAttacked(child, mover)) return false;
     w.nodes++;
+    // A king that crosses the network's king layout changes every feature of its side's view:
+    // those sums are made afresh at once, where the child's position is at hand.
+    if (w.net && next.change.kingFrom != 64 && kingLayoutChanged(*w.net, next.change, mover)) {
+        refreshAccumulator(*w.net, child, w.accumulators[ply + 1]);
+        next.accumulated = true;
+    }
     child.incheck = mayGiveCheck(pos, move, child.moved) ? kingAttacked(child, sideToMove(child)) : 0;
     assert(child.incheck == kingAttacked(child, sideToMove(child)));
     assert(next.psq == psqSum(child, *w.eval));

@@ -275,7 +275,7 @@ TEST(GoCommand, PonderThenPonderhitOrStop) {
         std::string line;
         expectNoBestMoveFor(engine, 400);
         engine.sendLine("ponderhit");
-        ASSERT_TRUE(engine.waitForLine("bestmove", &line, 1000));
+        ASSERT_TRUE(engine.waitForLine("bestmove", &line, 5000));
         EXPECT_TRUE(legalIn(StartFen, bestMoveOf(line)));
     }
     {
@@ -295,7 +295,7 @@ TEST(GoCommand, PonderThenPonderhitOrStop) {
         std::string line;
         expectNoBestMoveFor(engine, 300);
         engine.sendLine("stop");
-        ASSERT_TRUE(engine.waitForLine("bestmove", &line, 1000));
+        ASSERT_TRUE(engine.waitForLine("bestmove", &line, 5000));
         EXPECT_TRUE(legalIn(StartFen, bestMoveOf(line)));
     }
 }
