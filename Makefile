@@ -245,7 +245,7 @@ serve: wasm
 	node web/serve.mjs $(WASM_SITE) --port $(PORT)
 
 wasm-test: wasm tests/web/node_modules/.package-lock.json
-	cd tests/web && WASM_BUILD=$(abspath $(WASM_BUILD)) CHROMIUM=$(CHROMIUM) node --test engine.test.mjs browser.test.mjs
+	cd tests/web && WASM_BUILD=$(abspath $(WASM_BUILD)) CHROMIUM=$(CHROMIUM) node --test engine.test.mjs page.test.mjs browser.test.mjs
 
 # The web build's speed, size and latency figures (tests/web/figures.mjs), against the native
 # build in $(BUILD): ROUNDS rounds each, medians; the native engine and the threaded build at each

@@ -169,7 +169,7 @@ describe('the page in chromium', () => {
     await dragMove(page, 'a7', 'a8');
     await page.waitForSelector('#promotion:not([hidden])');
     await page.click('#promotion button[data-piece="n"]');
-    await page.waitForFunction(() => window.ostrelPage.game.history()[0] === 'a8=N');
+    await page.waitForFunction(() => window.ostrelPage.analysis.history()[0] === 'a8=N');
     assert.match(await page.$eval('#status', element => element.textContent), /neither side can mate/);
     assert.deepEqual(problems, []);
     await page.close();
@@ -373,7 +373,8 @@ describe('the page keeps what people give it', () => {
     await promote('a2', 'a1');
     assert.deepEqual(await page.$$eval('#promotion button[data-piece]:not(.cancel)', bs => bs.map(b => b.textContent)), ['♛', '♜', '♝', '♞']);
     await page.click('#promotion button[data-piece="r"]');
-    await page.waitForFunction(() => window.ostrelPage.analysis.history()[0] === 'a1=R+');
+    await page.waitForFunction(() => window.ostrelPage.analysis.history()[0] === 'a1=R#');
+    assert.match(await textOf(page, '#status'), /Checkmate: black wins/);
     assert.deepEqual(problems, []);
     await page.close();
   });
@@ -520,6 +521,15 @@ describe('the page on a phone and on a desktop', () => {
     const bytes = answers.reduce((sum, a) => sum + a.bytes, 0);
     console.log(`# cold load of the threaded page: ${answers.length} requests, ${bytes} bytes (gzipped where the server may)`);
     assert.deepEqual(twice, []);
+    // A reload asks after each file again and is told it has not changed.
+    const cold = answers.length;
+    await page.reload();
+    await page.waitForFunction(() => window.ostrelPage?.build && document.querySelectorAll('#threads option').length > 1, { timeout: 30000 });
+    await sleep(1500);
+    const again = answers.slice(cold);
+    const resent = again.filter(a => a.status === 200).map(a => a.url);
+    console.log(`# the reload: ${again.length} requests, ${again.reduce((sum, a) => sum + a.bytes, 0)} bytes`);
+    assert.deepEqual(resent, []);
     await page.close();
     counted.close();
   });
@@ -538,7 +548,7 @@ describe('what a chess page is expected to do', () => {
     const reference = new Chess();
     reference.loadPgn(Game);
     const fens = [StartFen, ...reference.history({ verbose: true }).map(m => m.after)].map(f => f.split(' ')[0]);
-    await page.waitForFunction(count => document.querySelectorAll('#moves button').length === count, { timeout: 10000 }, fens.length - 1);
+    await page.waitForFunction(count => document.querySelectorAll('#moves button').length === count, { timeout: 30000 }, fens.length - 1);
     assert.equal(await boardFen(page), fens.at(-1));
     await page.focus('#board');
     await page.keyboard.press('Home');
@@ -563,18 +573,20 @@ describe('what a chess page is expected to do', () => {
       assert.equal(fen.split(' ')[0], fens[ply]);
       const pv = await page.$eval('#lines td.pv', cell => cell.textContent);
       const check = new Chess(fen);
-      for (const san of pv.split(' ').filter(word => !/^\d+\.(…)?$/.test(word))) check.move(san);
+      for (const san of pv.split(' ').filter(word => !/^\d+(\.|…)$/.test(word))) check.move(san);
     }
     await page.click('#moves button[data-ply="2"]');
     assert.match(await textOf(page, '#opening'), /^B20 Sicilian/);
     await page.click('#moves button[data-ply="10"]');
     assert.match(await textOf(page, '#opening'), /Najdorf/);
+    await page.waitForFunction(() => document.querySelectorAll('#lines tr').length === 3, { timeout: 20000 });
+    await sleep(1500);
+    await page.screenshot({ path: path.join(ShotDir, 'walk.png') });
     // The graph has the positions analysed; a click at its left end goes to the start.
     await page.waitForFunction(() => Number(document.querySelector('#graph').dataset.points) >= 3, { timeout: 10000 });
     const graph = await (await page.$('#graph')).boundingBox();
     await page.mouse.click(graph.x + 2, graph.y + graph.height / 2);
     assert.equal(await boardFen(page), fens[0]);
-    await page.screenshot({ path: path.join(ShotDir, 'walk.png') });
 
     // In Play the walk shows earlier positions without touching the game.
     await page.click('#mode-play');
@@ -607,7 +619,7 @@ describe('what a chess page is expected to do', () => {
     const downloads = path.join(BuildDir, 'downloads');
     rmSync(downloads, { recursive: true, force: true });
     const client = await page.createCDPSession();
-    await client.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+    await client.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, browserContextId: page.browserContext().id });
     await playOneMove(page, 'e2', 'e4', 'e4');
     assert.ok(await page.evaluate(() => window.ostrelPage.sounds) >= 2, 'no sound for the moves');
     await page.click('#hint');
