@@ -972,17 +972,23 @@ function showExplanation(san, mover, before, after) {
   const sign = side => (side === mover ? 1 : -1);
   const ownBefore = sign(before.sideToMove) * before.evaluation;
   const ownAfter = sign(after.sideToMove) * after.evaluation;
-  const changes = explainChange(before, after, mover).filter(t => t.change !== 0);
+  const all = explainChange(before, after, mover);
+  const changes = all.filter(t => t.change !== 0);
   const who = `${sideName(mover).toLowerCase()}'s`;
-  const format = value => `${value > 0 ? '+' : ''}${value.toFixed(1)}`;
+  const format = (value, digits = 1) => `${value > 0 ? '+' : ''}${value.toFixed(digits)}`;
+  // What the terms do not account for: the engine's scale factors (an ending's, opposite
+  // bishops') apply to the blended total, and the total is rounded.
+  const rest = ownAfter - ownBefore - all.reduce((sum, t) => sum + t.change, 0);
   const rows = changes.map(t => `<tr><td>${t.name}</td><td>${format(t.before)}</td><td>${format(t.after)}</td><td><b>${format(t.change)}</b></td></tr>`).join('');
   const network = before.network !== null && after.network !== null
     ? `<p>The network: ${format(sign(before.sideToMove) * before.network)} before, ${format(sign(after.sideToMove) * after.network)} after.</p>` : '';
+  const scaled = Math.abs(rest) >= 1
+    ? `<p>The other ${format(rest)}: the engine's scale factors on the total, and its rounding.</p>` : '';
   box.innerHTML = `<p><b>${san}</b>: the hand-written evaluation, in centipawns from ${who} side, goes from `
-    + `${format(ownBefore)} to ${format(ownAfter)}. The terms that changed, largest first `
+    + `${format(ownBefore, 0)} to ${format(ownAfter, 0)}. The terms that changed, largest first, the tempo last `
     + `(each the blend of its middle-game and endgame values at the position's phase):</p>`
     + (rows ? `<table><thead><tr><th>term</th><th>before</th><th>after</th><th>change</th></tr></thead><tbody>${rows}</tbody></table>`
-      : '<p>No term changed.</p>') + network;
+      : '<p>No term changed.</p>') + scaled + network;
 }
 
 function onEngineNote(text) {
@@ -1282,6 +1288,7 @@ window.ostrelPage = {
   get engine() { return engine; },
   get clock() { return clock; },
   get sounds() { return soundsPlayed; },
+  get searcher() { return searcher && { ready: searcher.ready, current: searcher.current?.kind ?? null, queued: searcher.queue.map(r => r.kind) }; },
   board,
 };
 

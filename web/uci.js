@@ -49,7 +49,7 @@ export function parseOption(line) {
 // move's view, as the engine prints it) and the network's when it is on. The per-term
 // centipawns are the plain blend; the engine's scale factors apply to the total only.
 export function parseEvalTrace(lines) {
-  const trace = { terms: [], phase: null, phases: 24, evaluation: null, network: null, sideToMove: null };
+  const trace = { terms: [], tempo: null, phase: null, phases: 24, evaluation: null, network: null, sideToMove: null };
   let inTable = false;
   for (const raw of lines) {
     const line = raw.trimEnd();
@@ -59,6 +59,7 @@ export function parseEvalTrace(lines) {
       continue;
     }
     if ((m = /^Position\s+\S+ ([wb]) /.exec(line))) trace.sideToMove = m[1];
+    else if ((m = /^Tempo \((white|black) to move\).*?(-?\d+)\s+(-?\d+)$/.exec(line))) trace.tempo = { name: 'Tempo (the side to move)', mg: Number(m[2]), eg: Number(m[3]) };
     else if ((m = /^Phase\s+(\d+) of (\d+)/.exec(line))) {
       trace.phase = Number(m[1]);
       trace.phases = Number(m[2]);
@@ -69,7 +70,7 @@ export function parseEvalTrace(lines) {
     }
   }
   if (trace.phase !== null) {
-    for (const term of trace.terms) term.cp = blend(term, trace.phase, trace.phases);
+    for (const term of [...trace.terms, trace.tempo].filter(Boolean)) term.cp = blend(term, trace.phase, trace.phases);
   }
   return trace;
 }
@@ -79,17 +80,19 @@ function blend({ mg, eg }, phase, phases) {
 }
 
 // The terms that changed from one trace to another, largest change first, in centipawns from
-// the point of view of `side` ('w' or 'b').
+// the point of view of `side` ('w' or 'b'). The tempo comes last: every move hands it to the
+// other side, so it would head every list and say nothing of the move.
 export function explainChange(before, after, side = 'w') {
   const sign = side === 'w' ? 1 : -1;
-  const earlier = new Map(before.terms.map(t => [t.name, t.cp]));
+  const terms = trace => [...trace.terms, trace.tempo].filter(Boolean);
+  const earlier = new Map(terms(before).map(t => [t.name, t.cp]));
   const own = value => sign * value + 0;  // + 0: no -0 for a term that is nothing on either side
-  return after.terms.map(t => ({
+  return terms(after).map(t => ({
     name: t.name,
     before: own(earlier.get(t.name) ?? 0),
     after: own(t.cp),
     change: own(Math.round((t.cp - (earlier.get(t.name) ?? 0)) * 10) / 10),
-  })).sort((a, b) => Math.abs(b.change) - Math.abs(a.change));
+  })).sort((a, b) => (a.name === after.tempo?.name) - (b.name === after.tempo?.name) || Math.abs(b.change) - Math.abs(a.change));
 }
 
 // How many variations (parenthesised lines outside comments) a PGN holds: the page keeps one

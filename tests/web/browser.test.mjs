@@ -53,7 +53,31 @@ async function openPage(server, query = '') {
   page.on('pageerror', error => problems.push(String(error)));
   await page.goto(urlOf(server) + query);
   await page.waitForFunction(() => window.ostrelPage?.build, { timeout: 30000 });
+  // The engine's last lines, for a test that fails to say what the engine was doing.
+  await page.evaluate(() => {
+    window.engineLog = [];
+    window.ostrelPage.engine.onLine(line => {
+      if (line.startsWith('info currmove')) return;
+      window.engineLog.push(line);
+      if (window.engineLog.length > 40) window.engineLog.shift();
+    });
+  });
   return { page, problems };
+}
+
+// waitForFunction, failing with what the page and the engine last said.
+async function waitOrTell(page, predicate, options, ...args) {
+  try {
+    await page.waitForFunction(predicate, options, ...args);
+  } catch (error) {
+    const state = await page.evaluate(() => ({
+      status: document.querySelector('#status')?.textContent,
+      note: document.querySelector('#input-note')?.textContent,
+      engine: (window.engineLog || []).slice(-15).map(line => line.slice(0, 100)),
+      searcher: window.ostrelPage.searcher,
+    }));
+    throw new Error(`${error.message}\n${JSON.stringify(state, null, 1)}`);
+  }
 }
 
 // Drags a piece from one square to another with the mouse, the board seen from white or black.
@@ -256,6 +280,15 @@ async function openFastClockPage(server) {
   page.on('pageerror', error => problems.push(String(error)));
   await page.goto(urlOf(server));
   await page.waitForFunction(() => window.ostrelPage?.build, { timeout: 30000 });
+  // The engine's last lines, for a test that fails to say what the engine was doing.
+  await page.evaluate(() => {
+    window.engineLog = [];
+    window.ostrelPage.engine.onLine(line => {
+      if (line.startsWith('info currmove')) return;
+      window.engineLog.push(line);
+      if (window.engineLog.length > 40) window.engineLog.shift();
+    });
+  });
   return { page, problems };
 }
 
@@ -348,7 +381,7 @@ describe('the page keeps what people give it', () => {
     const { page, problems } = await openPage(isolated);
     await page.click('#mode-analyse');
     await setFen(page, '8/P6k/8/8/8/8/6K1/8 w - - 0 1');
-    await page.waitForFunction(() => window.ostrelPage.board.getFen().startsWith('8/P6k'));
+    await waitOrTell(page, () => window.ostrelPage.board.getFen().startsWith('8/P6k'), { timeout: 30000 });
     const before = await boardFen(page);
     const promote = async (from, to) => {
       await dragMove(page, from, to, await fromBlack(page));
@@ -548,7 +581,7 @@ describe('what a chess page is expected to do', () => {
     const reference = new Chess();
     reference.loadPgn(Game);
     const fens = [StartFen, ...reference.history({ verbose: true }).map(m => m.after)].map(f => f.split(' ')[0]);
-    await page.waitForFunction(count => document.querySelectorAll('#moves button').length === count, { timeout: 30000 }, fens.length - 1);
+    await waitOrTell(page, count => document.querySelectorAll('#moves button').length === count, { timeout: 30000 }, fens.length - 1);
     assert.equal(await boardFen(page), fens.at(-1));
     await page.focus('#board');
     await page.keyboard.press('Home');
@@ -607,7 +640,7 @@ describe('what a chess page is expected to do', () => {
     await page.click('#mode-analyse');
     await page.$eval('#pgn', element => { element.value = '1. e4 {the best} e5 (1... c5 2. Nf3) 2. Nf3 (2. f4) Nc6 *'; });
     await page.click('#load-pgn');
-    await page.waitForFunction(() => /variations were dropped/.test(document.body.innerText), { timeout: 10000 });
+    await waitOrTell(page, () => /variations were dropped/.test(document.body.innerText), { timeout: 30000 });
     assert.match(await page.$eval('#pgn', element => element.value), /\{the best\}/);
     assert.match(await textOf(page, '#input-note'), /2 variations were dropped/);
     assert.deepEqual(problems, []);
@@ -700,6 +733,10 @@ describe('what a chess page is expected to do', () => {
     // The analysis goes on after.
     await page.waitForFunction(() => /^Analysing/.test(document.querySelector('#status').textContent), { timeout: 20000 });
     await page.screenshot({ path: path.join(ShotDir, 'explain.png') });
+    // A personality file picked on the page still loads, beside the menu.
+    await (await page.$('#personality')).uploadFile(path.join(SourceDir, 'personalities/tuned.txt'));
+    await page.waitForFunction(() => window.engineLines.includes('info string personality file = |/personality.txt|'), { timeout: 10000 });
+    assert.ok((await page.evaluate(() => window.engineLines)).some(line => /^info string \d+ parameters changed/.test(line)));
     assert.deepEqual(problems, []);
     await page.close();
   });

@@ -52,6 +52,9 @@ describe('what the page reads from the engine', () => {
     }
     const ending = parseEvalTrace(fixture('eval-rook-ending.txt'));
     assert.deepEqual([ending.phase, ending.sideToMove, ending.network], [4, 'w', 35]);
+    // The tempo, 90 mg and 20 eg, blended at phase 4 as the trace's own Tempo line does (+ 32).
+    assert.equal(ending.tempo.cp, 3.2);
+    assert.equal(parseEvalTrace(fixture('eval-najdorf.txt')).tempo.cp, -9);
     // Mobility: 81 mg and 162 eg at phase 4 of 24 is (81 x 4 + 162 x 20) / 24 tenths.
     assert.equal(ending.terms.find(t => t.name === 'Mobility').cp, 14.9);
     assert.equal(parseEvalTrace(fixture('eval-najdorf.txt')).network, null);
@@ -62,6 +65,11 @@ describe('what the page reads from the engine', () => {
     const after = { terms: [{ name: 'Mobility', cp: 4 }, { name: 'King safety', cp: 20 }, { name: 'Outposts', cp: 0 }] };
     assert.deepEqual(explainChange(before, after, 'w').map(t => [t.name, t.change]), [['King safety', 25], ['Mobility', -6], ['Outposts', 0]]);
     assert.deepEqual(explainChange(before, after, 'b').map(t => [t.name, t.change]), [['King safety', -25], ['Mobility', 6], ['Outposts', 0]]);
+    // The tempo, whatever its size, comes after the terms.
+    const tempo = side => ({ name: 'Tempo (the side to move)', cp: side === 'w' ? 9 : -9 });
+    const moved = explainChange({ ...before, tempo: tempo('w') }, { ...after, tempo: tempo('b') }, 'w');
+    assert.deepEqual(moved.map(t => [t.name, t.change]).at(-1), ['Tempo (the side to move)', -18]);
+    assert.equal(moved[0].name, 'King safety');
   });
 
   test('variations in a PGN are counted, brackets inside comments are not', () => {
