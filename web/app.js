@@ -270,15 +270,17 @@ function goTo(ply) {
   else showPlayStatus();
 }
 
-// The graph of the engine's evaluations, white's side up, clipped at ±10 pawns; a click goes
-// to the ply under it. In Play it shows only once the game is over or the thinking is shown.
+// The graph of the engine's evaluations, white's side up, on the score bar's scale (a pawn is a
+// fifth of the way to the top, a mate nearly all of it, so that an ordinary game is not a flat
+// line); a click goes to the ply under it. In Play it shows only once the game is over or the
+// thinking is shown.
 function showGraph() {
   const record = shown();
   const graph = $('graph');
   graph.toggleAttribute('hidden', mode === 'play' && !thinkingShown() && !over);
   const plies = Math.max(record.moves.length, 1);
   const x = ply => (ply / plies) * 400;
-  const y = cp => 40 - (Math.max(-MateCp, Math.min(MateCp, cp)) / MateCp) * 38;
+  const y = cp => 40 - 38 * (2 / (1 + Math.exp(-0.004 * cp)) - 1);
   const points = [];
   for (let ply = 0; ply <= record.moves.length; ply++) {
     if (record.evals[ply] !== undefined && record.evals[ply] !== null) points.push(`${x(ply).toFixed(1)},${y(record.evals[ply]).toFixed(1)}`);
@@ -950,8 +952,8 @@ function explain() {
   box.hidden = false;
   box.textContent = `Reading the evaluation of ${san}…`;
   const traces = [];
-  const take = (lines, refusal) => {
-    traces.push(refusal ? null : parseEvalTrace(lines));
+  const take = (trace, refusal) => {
+    traces.push(refusal ? null : parseEvalTrace(trace));
     if (traces.length < 2) return;
     showExplanation(san, mover, traces[0], traces[1]);
     if (mode === 'analyse') analyse();
