@@ -1,4 +1,4 @@
-// The page's parts that need no browser: what it reads out of the engine's lines (the uci reply's
+// What of the page needs no browser: what it reads out of the engine's lines (the uci reply's
 // options, info lines, the `eval` trace, recorded from the native engine in fixtures/), the
 // opening names `make wasm` writes, and web/serve.mjs as `make serve` runs it.
 import assert from 'node:assert/strict';
