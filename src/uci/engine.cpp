@@ -17,10 +17,14 @@ Engine* createEngine() {
                   .multiPv = 1,
                   .limitStrength = 0,
                   .elo = FullStrengthElo,
-                  .moveOverhead = 0};
+                  .moveOverhead = 0,
+                  .syzygyProbeDepth = 1,
+                  .syzygy50MoveRule = 1,
+                  .syzygyProbeLimit = SyzygyMen};
     e->game.status = GameStatus::NotSet;
     defaultEvalTables(e->eval);
     std::strcpy(e->personality, "built-in");
+    std::strcpy(e->syzygyPath, "<empty>");
     e->searchBesideInput = HasThreads;
     // The table is left uncleared: the first search empties it. In the browser it is taken at the
     // first search (search/tt.h says why).
@@ -34,6 +38,7 @@ Engine* createEngine() {
 void destroyEngine(Engine* engine) {
     if (!engine) return;
     waitForSearch(engine->pool);
+    if (engine->tablebases.loaded) unloadTablebases();
     destroyPool(engine->pool);
     delete engine;
 }

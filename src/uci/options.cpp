@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "search/pool.h"
 #include "search/strength.h"
+#include "search/tablebase.h"
 #include "search/tt.h"
 #include "uci/personality.h"
 
@@ -118,31 +119,51 @@ void clearHash(Engine& e, const UciOption&, const char*, const char*) {
     writeLog("Clear Hash\n");
 }
 
-// "personalityFile": the path is taken from the line as the GUI wrote it, so that its case and its
-// inner blanks survive: it starts one character after the first "value".
-void setPersonality(Engine& e, const UciOption&, const char*, const char* line) {
+// A path option's value as the GUI wrote it, so that its case and its inner blanks survive: it
+// starts one character after the first "value" of the line (blanks after it passed over) and runs
+// to the line's end, without the line end. Null when the line has no "value" (or no memory);
+// otherwise a block of PathRoom bytes for the caller to free.
+char* pathValue(const char* line) {
     const char* found = line ? std::strstr(line, "value") : nullptr;
-    if (!found) {
-        sendLine("info string personality file parse error\n");
-        return;
-    }
+    if (!found) return nullptr;
     const char* start = found + 5;
     if (*start) start++;
     while (*start == ' ' || *start == '\t') start++;
 
     // The line itself is at most PathRoom - 1 characters, so the path fits this room whole.
     char* path = static_cast<char*>(std::malloc(PathRoom));
-    if (!path) return;
+    if (!path) return nullptr;
     size_t length = std::strlen(start);
     if (length > PathRoom - 1) length = PathRoom - 1;
     std::memcpy(path, start, length);
     while (length > 0 && (path[length - 1] == '\n' || path[length - 1] == '\r')) length--;
     path[length] = '\0';
+    return path;
+}
 
+// "personalityFile": the file's path, as pathValue reads it.
+void setPersonality(Engine& e, const UciOption&, const char*, const char* line) {
+    char* path = pathValue(line);
+    if (!path) {
+        sendLine("info string personality file parse error\n");
+        return;
+    }
     // The table's scores were searched with the old parameters.
     if (loadPersonality(e, path) && tablePresent(e.pool.table)) clear(e.pool.table);
     sendLine("info string personality file = |%s|\n", path);
     std::free(path);
+}
+
+void sayInfo(const char* line) { sendLine("info string %s\n", line); }
+
+// "SyzygyPath": the folders, as pathValue reads them (none without a value), loaded at once; the
+// loading says what it found, and what it refused.
+void setSyzygyPath(Engine& e, const UciOption&, const char*, const char* line) {
+    char* path = pathValue(line);
+    std::snprintf(e.syzygyPath, sizeof e.syzygyPath, "%s", path ? path : "");
+    std::free(path);
+    e.tablebases = loadTablebases(e.syzygyPath, sayInfo);
+    writeLog("SyzygyPath set to %s: tables of up to %d men\n", e.syzygyPath, e.tablebases.largest);
 }
 
 const char* kindName(OptionKind kind) {
@@ -199,6 +220,18 @@ const UciOption UciOptions[] = {
      setSpin,
      "milliseconds kept back from the clock (and from a movetime) for a GUI or a server that loses time "
      "in transit"},
+    {"SyzygyPath", OptionKind::String, 0, 0, 0, "<empty>", nullptr, nullptr, setSyzygyPath,
+     "folders of Syzygy endgame tables, separated by ':' (';' on Windows), case and inner blanks kept; "
+     "setting it loads them and says how many tables of how many men it found"},
+    {"SyzygyProbeDepth", OptionKind::Spin, 1, 1, 100, nullptr, nullptr, &OptionValues::syzygyProbeDepth,
+     setSpin, "the least depth, in plies, at which the search asks the tables about a position"},
+    {"Syzygy50MoveRule", OptionKind::Check, 1, 0, 0, nullptr, nullptr, &OptionValues::syzygy50MoveRule,
+     setCheck,
+     "a win the fifty-move rule spoils counts as a draw (and such a loss too); off, the tables' wins and "
+     "losses count whatever the rule"},
+    {"SyzygyProbeLimit", OptionKind::Spin, SyzygyMen, 0, SyzygyMen, nullptr, nullptr,
+     &OptionValues::syzygyProbeLimit, setSpin,
+     "the most men a position may have for the tables to be asked about it; 0 asks them nothing"},
 };
 const int UciOptionCount = int(sizeof UciOptions / sizeof UciOptions[0]);
 
