@@ -598,10 +598,13 @@ void rankRootMoves(TablebaseRoot& root, const Position& pos, const SearchLimits&
 
     // Ranks: 1000 a win within the fifty-move rule, 1 to 999 one it may spoil (the higher the
     // sooner the next capture or pawn move), 0 a draw, below 0 the losses likewise. The rule decides
-    // whether a spoilt win (or a saved loss) counts: ranks from 900 on win within it.
+    // whether a spoilt win (or a saved loss) counts: ranks from 900 on win within it. A win keeps
+    // the best rank, a loss too; a draw the rule makes of a spoilt win keeps every such win (the
+    // other side may still go wrong), a plain draw every draw, one the rule saves the best of those.
     const int winning = use.rule50 ? 900 : 1;
     const int best = *std::max_element(ranks, ranks + count);
-    const int least = best >= winning || best <= -winning ? best : std::min(best, 0);
+    const bool decided = best >= winning || best <= -winning;
+    const int least = decided || best <= 0 ? best : 1;
     root.score = best >= winning ? TablebaseWinScore : best <= -winning ? -TablebaseWinScore : 0;
     for (int i = 0; i < count; i++)
         if (ranks[i] >= least) root.kept[root.keptCount++] = moves[i];

@@ -73,14 +73,16 @@ struct TablebaseRoot {
     int searchMen;  // the search's nodes probe positions of at most this many men (0: none)
 };
 
-// Ranks the root's legal moves by the tables (DTZ, else WDL) when pos is in them and has no
-// castling right, and keeps those with the best result among the limits' search moves (all
-// moves when none of them is legal): a win within the fifty-move rule (any such move: each keeps
-// the win within the rule, so the game moves on), else the least distance to zeroing; a draw,
-// preferring every move that keeps at least a draw to one that only the rule saves; a loss,
-// resisting as long as the rule may still save it. With rule50 off a win the rule spoils counts
-// as a win. Ranked by DTZ, or drawn or lost, the search then probes nothing more: its nodes
-// would only score every kept move alike. Only in the main thread, with no helper running.
+// Ranks the root's legal moves by the tables (DTZ, else WDL) when pos is in them, has no
+// castling right and is not drawn by the fifty-move rule already, and keeps those with the best
+// result among the limits' search moves (all moves when none of them is legal): a win within the
+// fifty-move rule (any such move: each keeps the win within the rule, however many moves have
+// passed, so the game moves on), else the least distance to the next capture or pawn move; a
+// draw, keeping every move to a win the rule spoils where there is one (the other side may still
+// go wrong), else every drawing move, else the loss the rule saves with the most to spare; a
+// loss, the moves the tables rank best (every one, where each loses within the rule). With
+// rule50 off a win the rule spoils counts as a win, and such a loss as a loss. Ranked by DTZ, or drawn or lost, the search then probes nothing more: its nodes would
+// only score every kept move alike. Only in the main thread, with no helper running.
 void rankRootMoves(TablebaseRoot& root, const Position& pos, const SearchLimits& limits);
 
 // The tables' verdict on a search node: its score (exact for a draw, a lower bound for a win, an
@@ -92,10 +94,11 @@ struct TablebaseVerdict {
 
 // The WDL tables asked about pos at ply: false when the position has more than men men, a
 // castling right, a clock that is not 0 (the tables count from a capture or a pawn move), or the
-// probe fails. Safe from any number of threads once the tables are loaded.
+// probe fails. Safe from any number of threads once the tables are loaded; men is at most the
+// largest of the set loaded (the library must not be asked anything while it holds none).
 bool probeNode(const Position& pos, int ply, int men, bool rule50, TablebaseVerdict& verdict);
 
 // The WDL result of pos for its side to move, as the tables give it: -2 lost, -1 lost but saved
 // by the fifty-move rule, 0 drawn, 1 won but spoilt by the rule, 2 won; false when the probe
-// fails (or the build has no tables).
+// fails (or the build has no tables). Only while a set of tables is loaded (largest 3 or more).
 bool probeWdl(const Position& pos, int& wdl);
