@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -289,15 +290,37 @@ bool libraryRankRoot(const Position& pos, bool dtz, bool repeated, bool rule50, 
 
 // The engine's move for the library's (from, to and promotion), among pos's legal ones; 0 when
 // none matches.
-Move engineMove(const Move* legal, int count, TbMove m) {
+Move engineMove(const Move* legal, int count, int from, int to, int promotes) {
     constexpr int Promotion[5] = {0, PromoQueen, PromoRook, PromoBishop, PromoKnight};
-    const int from = int(TB_MOVE_FROM(m)), to = int(TB_MOVE_TO(m)), promotes = int(TB_MOVE_PROMOTES(m));
     for (int i = 0; i < count; i++) {
         const Move move = legal[i];
         if (moveFrom(move) != from || moveTo(move) != to) continue;
         if (promotes ? moveKind(move) == Promotion[promotes & 7] : !isPromotion(move)) return move;
     }
     return 0;
+}
+Move engineMove(const Move* legal, int count, TbMove m) {
+    return engineMove(legal, count, int(TB_MOVE_FROM(m)), int(TB_MOVE_TO(m)), int(TB_MOVE_PROMOTES(m)));
+}
+
+// For each of moves (count of them, among pos's legal ones), the half-moves from pos to the
+// next capture, pawn move or mate with the best play the DTZ tables know, into distance. False
+// when a probe failed.
+bool libraryDistances(const Position& pos, const Move* legal, int legalCount, const Move* moves, int count,
+                      int* distance) {
+    const LibraryPosition p = libraryPosition(pos);
+    unsigned results[TB_MAX_MOVES];
+    const unsigned r = tb_probe_root(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops, p.knights,
+                                     p.pawns, pos.halfmoves, 0, p.ep, p.whiteToMove, results);
+    if (r == TB_RESULT_FAILED || r == TB_RESULT_CHECKMATE || r == TB_RESULT_STALEMATE) return false;
+    for (int i = 0; i < count; i++) distance[i] = -1;
+    for (int k = 0; k < TB_MAX_MOVES && results[k] != TB_RESULT_FAILED; k++) {
+        const Move m = engineMove(legal, legalCount, int(TB_GET_FROM(results[k])), int(TB_GET_TO(results[k])),
+                                  int(TB_GET_PROMOTES(results[k])));
+        for (int i = 0; i < count; i++)
+            if (moves[i] == m) distance[i] = int(TB_GET_DTZ(results[k]));
+    }
+    return std::find(distance, distance + count, -1) == distance + count;
 }
 
 // Whether a position since the last capture or pawn move stands twice on the game's line to pos:
@@ -606,8 +629,19 @@ void rankRootMoves(TablebaseRoot& root, const Position& pos, const SearchLimits&
     const bool decided = best >= winning || best <= -winning;
     const int least = decided || best <= 0 ? best : 1;
     root.score = best >= winning ? TablebaseWinScore : best <= -winning ? -TablebaseWinScore : 0;
+    // A win by DTZ keeps, of its winning moves, those that come soonest to the next capture, pawn
+    // move or mate: each full move then brings that nearer, and the ending is won in the fewest
+    // moves the tables know (all moves within the rule rank alike, and a search that cannot see
+    // the mate could spend the fifty moves on the others).
+    int distance[MaxRootMoves];
+    int nearest = 0;
+    if (dtz && best >= winning && libraryDistances(pos, legal, legalCount, moves, count, distance)) {
+        nearest = INT_MAX;
+        for (int i = 0; i < count; i++)
+            if (ranks[i] >= winning) nearest = std::min(nearest, distance[i]);
+    }
     for (int i = 0; i < count; i++)
-        if (ranks[i] >= least) root.kept[root.keptCount++] = moves[i];
+        if (ranks[i] >= least && (!nearest || distance[i] == nearest)) root.kept[root.keptCount++] = moves[i];
     root.ranked = true;
     root.hits = results.size;
     // Ranked by DTZ the kept moves need no further probes; ranked by WDL a win still needs the

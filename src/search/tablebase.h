@@ -73,16 +73,17 @@ struct TablebaseRoot {
     int searchMen;  // the search's nodes probe positions of at most this many men (0: none)
 };
 
-// Ranks the root's legal moves by the tables (DTZ, else WDL) when pos is in them, has no
-// castling right and is not drawn by the fifty-move rule already, and keeps those with the best
-// result among the limits' search moves (all moves when none of them is legal): a win within the
-// fifty-move rule (any such move: each keeps the win within the rule, however many moves have
-// passed, so the game moves on), else the least distance to the next capture or pawn move; a
-// draw, keeping every move to a win the rule spoils where there is one (the other side may still
-// go wrong), else every drawing move, else the loss the rule saves with the most to spare; a
-// loss, the moves the tables rank best (every one, where each loses within the rule). With
-// rule50 off a win the rule spoils counts as a win, and such a loss as a loss. Ranked by DTZ, or drawn or lost, the search then probes nothing more: its nodes would
-// only score every kept move alike. Only in the main thread, with no helper running.
+// Ranks the root's legal moves by the tables (DTZ, else WDL) when pos is in them, has no castling
+// right and is not drawn by the fifty-move rule already, and keeps those with the best result among
+// the limits' search moves (all moves when none of them is legal): a win, the winning moves with
+// the least distance to the next capture, pawn move or mate (so that every full move brings it
+// nearer, and the win comes within the fifty-move rule where the tables say it can); a draw,
+// keeping every move to a win the rule spoils where there is one (the other side may still go
+// wrong), else every drawing move, else the loss the rule saves with the most to spare; a loss, the
+// moves the tables rank best (every one, where each loses within the rule). With rule50 off a win
+// the rule spoils counts as a win, and such a loss as a loss. Ranked by DTZ, or drawn or lost, the
+// search then probes nothing more: its nodes would only score every kept move alike. Only in the
+// main thread, with no helper running.
 void rankRootMoves(TablebaseRoot& root, const Position& pos, const SearchLimits& limits);
 
 // The tables' verdict on a search node: its score (exact for a draw, a lower bound for a win, an

@@ -7,10 +7,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "board/check.h"
@@ -62,6 +65,22 @@ int proberWdl(const Position& pos) {
     const int white = result == "1-0" ? 2 : result == "0-1" ? -2 : 0;
     EXPECT_FALSE(result.empty()) << fen;
     return sideToMove(pos) == White ? white : -white;
+}
+
+// The prober's WDL word ("Win", "Loss", "Draw", ...) and DTZ for fen, as its full report gives them.
+std::pair<std::string, int> proberWdlAndDtz(const std::string& fen) {
+    const std::string command = std::string(Prober) + " --path='" + TestTables + "' '" + fen + "' 2>/dev/null";
+    std::FILE* out = popen(command.c_str(), "r");
+    std::pair<std::string, int> found{"", -1};
+    if (!out) return found;
+    char text[512];
+    while (std::fgets(text, sizeof text, out)) {
+        const std::string line = text;
+        if (line.rfind("[WDL \"", 0) == 0) found.first = line.substr(6, line.find('"', 6) - 6);
+        if (line.rfind("[DTZ \"", 0) == 0) found.second = std::atoi(line.c_str() + 6);
+    }
+    pclose(out);
+    return found;
 }
 
 class TablebaseTest : public ::testing::Test {
@@ -343,6 +362,33 @@ TEST_F(TablebaseTest, RootKeepsTheMovesOfTheBestResult) {
         EXPECT_EQ(root.searchMen, 0);  // ranked by DTZ: the search needs no more probes
     }
 
+    // A win keeps the winning moves nearest to the mate (here the next capture, pawn move or
+    // mate is the mate): the moves after which the prober finds the defender lost soonest.
+    if (std::ifstream(Prober).good()) {
+        const char* const won = "8/8/8/4k3/8/8/8/KQ6 w - - 0 1";
+        std::vector<std::string> nearest;
+        int least = 1000;
+        forEachLegalMove(fenPosition(won), [&](Move m, const Position& child) {
+            char fen[FullFenBufferSize];
+            writeFullFen(child, fen);
+            const auto [wdl, dtz] = proberWdlAndDtz(fen);
+            if (wdl != "Loss" || dtz > least) return;
+            if (dtz < least) nearest.clear();
+            least = dtz;
+            nearest.push_back(moveString(m));
+        });
+        std::sort(nearest.begin(), nearest.end());
+        std::string expected;
+        for (const std::string& m : nearest) expected += (expected.empty() ? "" : " ") + m;
+        SearchLimits limits = depthLimits(1);
+        limits.tablebases = tablebaseUse(set, SyzygyMen, 1, true);
+        TablebaseRoot root{};
+        rankRootMoves(root, fenPosition(won), limits);
+        EXPECT_EQ(root.score, TablebaseWinScore);
+        EXPECT_EQ(keptText(root), expected);
+        EXPECT_LT(nearest.size(), 20u);  // of the 20 winning moves
+    }
+
     // The rule off: the cursed win is a win, kept to the moves the tables call quickest, each of
     // which leaves the defender lost.
     SearchLimits limits = depthLimits(1);
@@ -385,5 +431,52 @@ TEST_F(TablebaseTest, RootsLeftToTheSearch) {
         EXPECT_FALSE(root.ranked);
         EXPECT_EQ(root.hits, 0u);
         EXPECT_EQ(root.searchMen, limits.tablebases.men);
+    }
+}
+
+// Eight threads probe every table at once, from the same start, and each gets the answers one
+// thread gets. Debian builds the library without its locks; loading sets every WDL table up, so
+// that the threads only read it: under the thread sanitizer (make tsan, which builds the library
+// from its source) any write they shared would fail the test.
+TEST_F(TablebaseTest, ProbesFromEightThreadsAtOnce) {
+    std::vector<Position> positions;
+    for (const char* fen : {"8/8/8/4k3/8/8/8/KQ6 w - - 0 1", "8/8/8/8/3k4/8/8/R3K3 b - - 0 1",
+                            "8/8/8/8/3k4/8/3P4/3K4 b - - 0 1", "8/8/3k4/8/8/3K4/r7/7R w - - 0 1",
+                            "8/5k2/8/8/8/8/P6P/K7 w - - 0 1", "8/8/8/8/8/k7/7r/K6R b - - 0 1"}) {
+        const Position root = fenPosition(fen);
+        positions.push_back(root);
+        // The positions a move from each leads to, the clock as the tables count it.
+        forEachLegalMove(root, [&](Move, const Position& child) {
+            Position p = child;
+            p.halfmoves = 0;
+            p.incheck = inCheck(p, sideToMove(p));
+            positions.push_back(p);
+        });
+    }
+    // No probe before the threads': the first of them finds the tables as loading left them.
+    constexpr int Threads = 8;
+    std::atomic<int> waiting{Threads};
+    std::vector<std::vector<int>> answers(Threads, std::vector<int>(positions.size(), 9));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; t++)
+        threads.emplace_back([&, t] {
+            waiting--;
+            while (waiting.load() > 0) {}
+            for (int round = 0; round < 20; round++)
+                for (size_t i = 0; i < positions.size(); i++) {
+                    const size_t at = (i + size_t(t) * 7) % positions.size();
+                    int wdl = 9;
+                    probeWdl(positions[at], wdl);
+                    if (round > 0) {
+                        EXPECT_EQ(wdl, answers[t][at]) << "thread " << t;
+                    }
+                    answers[t][at] = wdl;
+                }
+        });
+    for (std::thread& t : threads) t.join();
+    for (size_t i = 0; i < positions.size(); i++) {
+        int wdl = 9;
+        ASSERT_TRUE(probeWdl(positions[i], wdl));
+        for (int t = 0; t < Threads; t++) EXPECT_EQ(answers[t][i], wdl) << "thread " << t;
     }
 }
