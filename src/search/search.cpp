@@ -124,7 +124,8 @@ int search(Worker& w, const Position& pos, int alpha, int beta, int depth, int p
     // is stored, deeper than the node, as no search would better it. A principal-variation node
     // whose window it does not decide keeps it as its floor (a win) or ceiling (a loss).
     int tablebaseFloor = -Infinite, tablebaseCeiling = Infinite;
-    if (w.tbMen && ply > 0 && !excluded && pos.halfmoves == 0 && depth >= w.tbDepth) {
+    if (w.tbMen && pos.halfmoves == 0 && ply > 0 && !excluded && depth >= w.tbDepth
+        && popcount(occupancy(pos)) <= w.tbMen) {
         if (TablebaseVerdict v; probeNode(pos, ply, w.tbMen, w.tbRule50, v)) {
             w.tbHits++;
             if (v.bound == BoundExact || (v.bound == BoundLower ? v.score >= beta : v.score <= alpha)) {
