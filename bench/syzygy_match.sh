@@ -8,7 +8,8 @@
 #   TABLES  the folder of tables (default ../shared/syzygy beside the checkout, or beside the
 #           folder of worktrees); GAMES default 400, the clock 10+0.1, N games at a time 4
 #   ENGINE  default build/ostrel
-# Environment: OSTREL_MATCH_TOOLS = the match.mjs folder to copy (default ../shared/tools).
+# Environment: OSTREL_MATCH_TOOLS = the match.mjs folder to copy (default ../shared/tools);
+# SPEED_RUNS = the speed runs each way (default 3); GAMES=0 measures the speed alone.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -41,10 +42,11 @@ engine="$out/ostrel"
 
 # ---- speed: the bench's middlegames (its positions 9 to 15), depth 13, with and without tables
 fens=$(sed -n 's/^ *"\(.*\)",$/\1/p' "$root/src/search/bench.h" | sed -n '9,15p')
-search() {  # search PATH: "nodes nps" summed over the positions, from one engine, the table
-            # cleared before each
-    local path=$1 nodes=0 ms=0 line last
-    coproc ENGINE { "$engine" 2>/dev/null; }
+search() {  # search PATH: "nodes nps cpu-nps" summed over the positions, from one engine, the
+            # table cleared before each; cpu-nps counts the engine's own processor time, which a
+            # loaded machine disturbs less than the clock
+    local path=$1 nodes=0 ms=0 line last ticks
+    coproc ENGINE { exec "$engine" 2>/dev/null; }
     printf 'setoption name SyzygyPath value %s\nsetoption name Hash value 16\n' "$path" >&"${ENGINE[1]}"
     while IFS= read -r fen; do
         printf 'setoption name Clear Hash\nposition fen %s\ngo depth 13\n' "$fen" >&"${ENGINE[1]}"
@@ -57,17 +59,21 @@ search() {  # search PATH: "nodes nps" summed over the positions, from one engin
         nodes=$((nodes + $(sed 's/.* nodes \([0-9]*\).*/\1/' <<<"$last")))
         ms=$((ms + $(sed 's/.* time \([0-9]*\).*/\1/' <<<"$last")))
     done <<<"$fens"
+    # User and system time, fields 14 and 15 of the process's stat line, in clock ticks.
+    ticks=$(awk '{print $14 + $15}' "/proc/$ENGINE_PID/stat" 2>/dev/null || echo 0)
     echo quit >&"${ENGINE[1]}"
     wait "$ENGINE_PID" 2>/dev/null || true
-    echo "$nodes $((nodes * 1000 / (ms > 0 ? ms : 1)))"
+    echo "$nodes $((nodes * 1000 / (ms > 0 ? ms : 1))) $((ticks > 0 ? nodes * $(getconf CLK_TCK) / ticks : 0))"
 }
-echo "== speed in $(wc -l <<<"$fens") middlegames at depth 13, three runs each way"
-for run in 1 2 3; do
-    read -r n0 s0 < <(search "<empty>")
-    read -r n1 s1 < <(search "$tables")
-    echo "run $run: without tables $n0 nodes, $s0 nps; with tables $n1 nodes, $s1 nps"
+runs=${SPEED_RUNS:-3}
+echo "== speed in $(wc -l <<<"$fens") middlegames at depth 13, $runs runs each way, taking turns"
+for run in $(seq "$runs"); do
+    read -r n0 s0 c0 < <(search "<empty>")
+    read -r n1 s1 c1 < <(search "$tables")
+    echo "run $run: without tables $n0 nodes, $s0 nps ($c0 by processor time); with tables $n1 nodes, $s1 nps ($c1)"
     [ "$n0" = "$n1" ] || echo "syzygy_match.sh: the node counts differ" >&2
 done
+[ "${GAMES:-1}" != 0 ] || exit 0
 
 # ---- games
 tools_src=${OSTREL_MATCH_TOOLS:-}

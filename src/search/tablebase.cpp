@@ -27,7 +27,6 @@ namespace {
 // its files and the library looks for them.
 
 constexpr char TableLetters[] = "QRBNP";
-constexpr int TableKinds[5] = {Queen, Rook, Bishop, Knight, Pawn};
 constexpr int TableMaterialCount = 5 + 30 + 110 + 365 + 1001;  // of 3 to 7 men
 
 struct TableMaterial {
