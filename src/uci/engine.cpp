@@ -18,10 +18,14 @@ Engine* createEngine() {
                   .limitStrength = 0,
                   .elo = FullStrengthElo,
                   .moveOverhead = 0,
-                  .useNetwork = 0};
+                  .useNetwork = 0,
+                  .syzygyProbeDepth = 1,
+                  .syzygy50MoveRule = 1,
+                  .syzygyProbeLimit = SyzygyMen};
     e->game.status = GameStatus::NotSet;
     defaultEvalTables(e->eval);
     std::strcpy(e->personality, "built-in");
+    std::strcpy(e->syzygyPath, "<empty>");
     if (loadBuiltInNetwork(e->network) != nullptr) {
         delete e;
         return nullptr;
@@ -40,6 +44,7 @@ Engine* createEngine() {
 void destroyEngine(Engine* engine) {
     if (!engine) return;
     waitForSearch(engine->pool);
+    if (engine->tablebases.loaded) unloadTablebases();
     destroyPool(engine->pool);
     releaseNetwork(engine->network);
     delete engine;

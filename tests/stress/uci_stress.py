@@ -205,7 +205,11 @@ class Stress:
                      "option name Clear Hash type button",
                      "option name Move Overhead type spin default 0 min 0 max 5000",
                      "option name Use NNUE type check default false",
-                     "option name EvalFile type string default <built-in>", "uciok"):
+                     "option name EvalFile type string default <built-in>",
+                     "option name SyzygyPath type string default <empty>",
+                     "option name SyzygyProbeDepth type spin default 1 min 1 max 100",
+                     "option name Syzygy50MoveRule type check default true",
+                     "option name SyzygyProbeLimit type spin default 7 min 0 max 7", "uciok"):
             e.expect(lambda got, w=want: got.startswith(w) if w.endswith(" ") else got == w, deadline, repr(want))
 
     def isready_idle(self):
