@@ -17,7 +17,8 @@ Engine* createEngine() {
                   .multiPv = 1,
                   .limitStrength = 0,
                   .elo = FullStrengthElo,
-                  .moveOverhead = 0};
+                  .moveOverhead = 0,
+                  .chess960 = 0};
     e->game.status = GameStatus::NotSet;
     defaultEvalTables(e->eval);
     std::strcpy(e->personality, "built-in");

@@ -38,6 +38,7 @@ struct OptionValues {
     int limitStrength;  // UCI_LimitStrength: play at elo
     int elo;            // UCI_Elo, WeakestElo to FullStrengthElo
     int moveOverhead;   // milliseconds kept back from every clock, 0 to MaxMoveOverhead
+    int chess960;       // UCI_Chess960: the next position (and the start position) castles as Chess960
 };
 
 // The command loop is entered a second time from inside the search that a "go" of the outer call

@@ -199,6 +199,9 @@ const UciOption UciOptions[] = {
      setSpin,
      "milliseconds kept back from the clock (and from a movetime) for a GUI or a server that loses time "
      "in transit"},
+    {"UCI_Chess960", OptionKind::Check, 0, 0, 0, nullptr, nullptr, &OptionValues::chess960, setCheck,
+     "Chess960 from the next position command on: castling rights of any king and rook files (FEN in "
+     "Shredder or X-FEN letters), castling moves written king takes own rook (e1h1)"},
 };
 const int UciOptionCount = int(sizeof UciOptions / sizeof UciOptions[0]);
 

@@ -203,7 +203,8 @@ class Stress:
                      "option name UCI_LimitStrength type check default false",
                      "option name UCI_Elo type spin default 2200 min 1300 max 2200",
                      "option name Clear Hash type button",
-                     "option name Move Overhead type spin default 0 min 0 max 5000", "uciok"):
+                     "option name Move Overhead type spin default 0 min 0 max 5000",
+                     "option name UCI_Chess960 type check default false", "uciok"):
             e.expect(lambda got, w=want: got.startswith(w) if w.endswith(" ") else got == w, deadline, repr(want))
 
     def isready_idle(self):

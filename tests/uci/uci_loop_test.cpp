@@ -73,6 +73,7 @@ TEST(UciLoop, UciReplyIsExact) {
         "option name UCI_Elo type spin default 2200 min 1300 max 2200",
         "option name Clear Hash type button",
         "option name Move Overhead type spin default 0 min 0 max 5000",
+        "option name UCI_Chess960 type check default false",
         "uciok",
     };
     for (const std::string& want : expected) {
