@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -544,7 +545,9 @@ int main(int argc, char** argv) {
     if (const int status = readOptions(argc, argv, options)) return status;
     initTables();
 
-    EvalTables* const eval = new EvalTables();
+    // Owned here, so that the refusals below (a personality file or a book that cannot be read)
+    // leave nothing behind.
+    const std::unique_ptr<EvalTables> eval(new EvalTables());
     defaultEvalTables(*eval);
     if (options.personality) {
         int changed = 0;
@@ -639,6 +642,5 @@ int main(int argc, char** argv) {
     }
     releaseZeroed(s.keys.slots, s.keys.bytes);
     delete shared;
-    delete eval;
     return 0;
 }
