@@ -60,12 +60,12 @@ std::string withCastling(const std::string& fen, const std::string& castling) {
 
 }  // namespace
 
-// The whole table in an ordinary build; under a sanitizer, which runs perft many times slower,
-// every eighth position.
+// The whole table (about 0.3 s in a Release build, 1 s under the address sanitizer); under the
+// thread sanitizer, which runs perft many times slower, every eighth position.
 TEST(Chess960Perft, EveryStartPositionMatchesStockfish) {
     const std::vector<StartCase> cases = startCases();
     ASSERT_EQ(cases.size(), 960u);
-    const int step = AddressSanitized || ThreadSanitized ? 8 : 1;
+    const int step = ThreadSanitized ? 8 : 1;
     for (size_t i = 0; i < cases.size(); i += size_t(step)) {
         const StartCase& c = cases[i];
         SCOPED_TRACE(std::to_string(c.number) + " " + c.fen);
