@@ -356,8 +356,12 @@ BoardChange boardChange(const Position& child, Move move) {
     c.removes[c.removed++] = manOn(us, moved, from);
     c.adds[c.added++] = manOn(us, placed, to);
     if (kind == Castling) {
-        c.removes[c.removed++] = manOn(us, Rook, castlingRookFrom(to));
-        c.adds[c.added++] = manOn(us, Rook, castlingRookTo(to));
+        // A Chess960 castling names its rook's square; in both games the king ends on the g or c
+        // file and the rook beside it (either may end where it stood).
+        const int kingTo = castlingKingTo(from, to);
+        c.adds[0] = manOn(us, King, kingTo);
+        c.removes[c.removed++] = manOn(us, Rook, child.chess960 ? to : castlingRookFrom(to));
+        c.adds[c.added++] = manOn(us, Rook, castlingRookTo(kingTo));
     } else if (kind == EnPassant) {
         c.removes[c.removed++] = manOn(them, Pawn, enPassantVictim(from, to));
     } else if (child.captured) {

@@ -21,7 +21,8 @@ Engine* createEngine() {
                   .useNetwork = 0,
                   .syzygyProbeDepth = 1,
                   .syzygy50MoveRule = 1,
-                  .syzygyProbeLimit = SyzygyMen};
+                  .syzygyProbeLimit = SyzygyMen,
+                  .chess960 = 0};
     e->game.status = GameStatus::NotSet;
     defaultEvalTables(e->eval);
     std::strcpy(e->personality, "built-in");

@@ -44,6 +44,7 @@ struct OptionValues {
     int syzygyProbeDepth;  // the least depth in plies at which search nodes probe the tables
     int syzygy50MoveRule;  // 0 or 1: a win the fifty-move rule spoils counts as a draw
     int syzygyProbeLimit;  // the most men a probed position has, 0 (none) to 7
+    int chess960;          // UCI_Chess960: the next position (and the start position) castles as Chess960
 };
 
 // The command loop is entered a second time from inside the search that a "go" of the outer call

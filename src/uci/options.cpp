@@ -283,6 +283,9 @@ const UciOption UciOptions[] = {
     {"SyzygyProbeLimit", OptionKind::Spin, SyzygyMen, 0, SyzygyMen, nullptr, nullptr,
      &OptionValues::syzygyProbeLimit, setSpin,
      "the most men a position may have for the tables to be asked about it; 0 asks them nothing"},
+    {"UCI_Chess960", OptionKind::Check, 0, 0, 0, nullptr, nullptr, &OptionValues::chess960, setCheck,
+     "Chess960 from the next position command on: castling rights of any king and rook files (FEN in "
+     "Shredder or X-FEN letters), castling moves written king takes own rook (e1h1)"},
 };
 const int UciOptionCount = int(sizeof UciOptions / sizeof UciOptions[0]);
 

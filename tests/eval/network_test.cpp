@@ -1,5 +1,5 @@
 // The network: accumulators moved along by the men a move changes equal the sums from scratch
-// over the perft trees (castling, en passant, promotions, captures, checks), under every king
+// over the perft trees (castling of both games, en passant, promotions, captures, checks), under every king
 // layout; every instruction set gives the portable path's integers; a position and its colour
 // mirror evaluate alike, and with a mirrored layout its left-right mirror too; a network file
 // that is not whole and sound is refused whole.
@@ -144,9 +144,10 @@ TEST(Network, MovedAccumulatorsEqualTheSumsFromScratch) {
         const Network& net = layout == KingLayout::None ? builtInNetwork() : layoutNetwork(layout);
         ASSERT_GT(net.hidden, 0);
         int children = 0, failures = 0, crossings = 0;
-        for (const PerftCase& c : classicPerftCases()) {
+        // The classic trees and Chess960 ones, whose castling names the rook's square.
+        for (const PerftCase& c : perftTrees()) {
             SCOPED_TRACE(c.name);
-            const Position root = fenPosition(c.fen);
+            const Position root = rootOf(c);
             Accumulator acc;
             refreshAccumulator(net, root, acc);
             walkChanges(net, root, acc, 3, children, failures, crossings);

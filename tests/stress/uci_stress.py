@@ -209,7 +209,8 @@ class Stress:
                      "option name SyzygyPath type string default <empty>",
                      "option name SyzygyProbeDepth type spin default 1 min 1 max 100",
                      "option name Syzygy50MoveRule type check default true",
-                     "option name SyzygyProbeLimit type spin default 7 min 0 max 7", "uciok"):
+                     "option name SyzygyProbeLimit type spin default 7 min 0 max 7",
+                     "option name UCI_Chess960 type check default false", "uciok"):
             e.expect(lambda got, w=want: got.startswith(w) if w.endswith(" ") else got == w, deadline, repr(want))
 
     def isready_idle(self):

@@ -79,6 +79,7 @@ TEST(UciLoop, UciReplyIsExact) {
         "option name SyzygyProbeDepth type spin default 1 min 1 max 100",
         "option name Syzygy50MoveRule type check default true",
         "option name SyzygyProbeLimit type spin default 7 min 0 max 7",
+        "option name UCI_Chess960 type check default false",
         "uciok",
     };
     for (const std::string& want : expected) {
