@@ -154,6 +154,7 @@ void setPersonality(Engine& e, const UciOption&, const char*, const char* line) 
     // The table's scores were searched with the old parameters.
     if (loadPersonality(e, path) && tablePresent(e.pool.table)) clear(e.pool.table);
     sendLine("info string personality file = |%s|\n", path);
+    std::free(path);
 }
 
 // "Use NNUE": the network evaluates instead of the hand-written evaluation. The table's scores
