@@ -831,7 +831,7 @@ async function newGame() {
 function onGameSetting() {
   if (inProgress()) {
     $('settings-note').hidden = false;
-    $('settings-note').textContent = 'What you chose applies from the next game (New game); this one goes on as it began.';
+    $('settings-note').textContent = 'The new choices apply from the next game (New game); this one goes on as it began.';
     save();
   } else newGame();
 }
