@@ -571,6 +571,16 @@ describe('the page on a phone and on a desktop', () => {
     const resent = again.filter(a => a.status === 200).map(a => a.url);
     console.log(`# the reload: ${again.length} requests, ${again.reduce((sum, a) => sum + a.bytes, 0)} bytes`);
     assert.deepEqual(resent, []);
+    // The Chess960 rules come with the first Chess960 game, each module once, and not before.
+    assert.deepEqual(answers.filter(a => a.url.includes('/chessops/')), []);
+    const before960 = answers.length;
+    await page.select('#variant', 'chess960');
+    await page.waitForFunction(() => window.ostrelPage.variant === 'chess960', { timeout: 10000 });
+    await sleep(500);
+    const rules = answers.slice(before960);
+    const modules = readFileSync(path.join(SourceDir, 'Makefile'), 'utf8').match(/^CHESSOPS_MODULES = (.*)$/m)[1].split(' ');
+    assert.deepEqual(rules.map(a => a.url).sort(), [...modules, 'result'].map(name => `/lib/chessops/${name}.js`).sort());
+    console.log(`# the first Chess960 game: ${rules.length} requests, ${rules.reduce((sum, a) => sum + a.bytes, 0)} bytes`);
     await page.close();
     counted.close();
   });
