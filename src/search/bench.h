@@ -16,7 +16,7 @@ constexpr uint64_t BenchSignature = 14873219;
 
 // The node total at BenchDepth when the built-in network evaluates (Use NNUE): a new network, or
 // a change of how the network is searched, changes it.
-constexpr uint64_t NetworkBenchSignature = 14840609;
+constexpr uint64_t NetworkBenchSignature = 14286313;
 
 // Openings, middlegames, endgames and tactics.
 constexpr const char* BenchPositions[] = {

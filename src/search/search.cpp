@@ -204,11 +204,12 @@ int search(Worker& w, const Position& pos, int alpha, int beta, int depth, int p
             if (PvNode && extension == 0 && m == hashMove && depth >= SingularMinDepthHalfPlies) {
                 const int bound = tableScore - SingularMarginCp;
                 const PlyState made = w.stack[ply + 1];
-                assert(!made.accumulated
-                       || !w.net);  // the child's accumulator is made when it is first asked for
                 const int v = zwSearch(w, pos, bound, depth - SingularReductionHalfPlies, ply, childPv, m);
                 if (stopped(w)) return 0;
                 w.stack[ply + 1] = made;
+                // A child whose king crossed the network's layout had its sums made with the move;
+                // the test's own children wrote over them.
+                if (w.net && made.accumulated) refreshAccumulator(*w.net, child, w.accumulators[ply + 1]);
                 extension = v <= bound ? 1 : 0;
             }
 

@@ -59,7 +59,7 @@ std::string randomNetworkBytes(KingLayout layout, int hidden, int buckets, unsig
     return bytes + payload;
 }
 
-// Random networks of the two king layouts (the mirrored one with 8 outputs), loaded once.
+// Random networks of each king layout (the mirrored one with 8 outputs), loaded once.
 std::string layoutNetworkBytes(KingLayout layout) {
     return randomNetworkBytes(layout, 256, layout == KingLayout::Mirrored ? 8 : 1, 11u + unsigned(layout));
 }
@@ -72,6 +72,12 @@ const Network& layoutNetwork(KingLayout layout) {
         EXPECT_EQ(loadNetwork(net, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), nullptr);
     }
     return net;
+}
+
+// The built-in network and a random one of each king layout.
+std::vector<const Network*> everyNetwork() {
+    return {&builtInNetwork(), &layoutNetwork(KingLayout::None), &layoutNetwork(KingLayout::Mirrored),
+            &layoutNetwork(KingLayout::MirroredFourBuckets)};
 }
 
 // The integers of the trainer's --eval lines ("FLOAT INT FEN") against the engine's.
@@ -139,9 +145,10 @@ std::string readBytes(const std::string& path) {
 }  // namespace
 
 TEST(Network, MovedAccumulatorsEqualTheSumsFromScratch) {
-    for (KingLayout layout : {KingLayout::None, KingLayout::Mirrored, KingLayout::MirroredFourBuckets}) {
+    for (const Network* each : everyNetwork()) {
+        const Network& net = *each;
+        const KingLayout layout = net.layout;
         SCOPED_TRACE(int(layout));
-        const Network& net = layout == KingLayout::None ? builtInNetwork() : layoutNetwork(layout);
         ASSERT_GT(net.hidden, 0);
         int children = 0, failures = 0, crossings = 0;
         // The classic trees and Chess960 ones, whose castling names the rook's square.
@@ -201,8 +208,9 @@ TEST(Network, EveryInstructionSetGivesThePortableIntegers) {
 // the other's place, and the same evaluation.
 TEST(Network, ColourMirrorEvaluatesAlike) {
     std::vector<Position> positions = samplePositions();
-    for (KingLayout layout : {KingLayout::None, KingLayout::Mirrored, KingLayout::MirroredFourBuckets}) {
-        const Network& net = layout == KingLayout::None ? builtInNetwork() : layoutNetwork(layout);
+    for (const Network* each : everyNetwork()) {
+        const Network& net = *each;
+        const KingLayout layout = net.layout;
         for (const Position& pos : positions) {
             const Position m = mirrored(pos);
             Accumulator a, b;
@@ -336,11 +344,12 @@ TEST(Network, TheTrainersIntegersAreTheEngines) {
     char pattern[] = "/tmp/ostrel_network_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string fens = std::string(pattern) + "/fens.txt";
-    for (KingLayout layout : {KingLayout::None, KingLayout::Mirrored, KingLayout::MirroredFourBuckets}) {
-        SCOPED_TRACE(int(layout));
-        const Network& net = layout == KingLayout::None ? builtInNetwork() : layoutNetwork(layout);
+    for (int which = -1; which <= 2; which++) {
+        SCOPED_TRACE(which);
+        const KingLayout layout = KingLayout(which < 0 ? 0 : which);
+        const Network& net = which < 0 ? builtInNetwork() : layoutNetwork(layout);
         std::string file = std::string(OSTREL_SOURCE_DIR) + "/networks/default.nnue";
-        if (layout != KingLayout::None) {
+        if (which >= 0) {
             file = std::string(pattern) + "/layout.nnue";
             std::ofstream(file, std::ios::binary) << layoutNetworkBytes(layout);
         }
