@@ -1,11 +1,14 @@
 // The page: a board to play Ostrel on and an analysis board, over the engine in its worker.
-// chess.js keeps each game and its rules; chessground draws the board and takes the moves.
+// chess.js keeps each standard game and its rules, chessops (through web/chess960.js, loaded
+// when a Chess960 game first needs it) each Chess960 game; chessground draws the board and takes
+// the moves.
 // The Play game and the analysis are two records of their own, so that neither mode ever
 // touches the other's moves, and both are kept in localStorage with the settings.
 import { Chessground } from './lib/chessground.min.js';
 import { Chess } from './lib/chess.js';
 import { pickBuild, startBrowserEngine } from './engine.js';
 import { countVariations, explainChange, parseEvalTrace, parseInfo, parseOption } from './uci.js';
+import { chess960Game, isChess960Pgn, startFen as chess960Start, startNumberOf, variantOfFen } from './chess960.js';
 
 const $ = id => document.getElementById(id);
 const Base = new URL('./', import.meta.url).href;
@@ -25,11 +28,13 @@ class Searcher {
     this.queue = [];
     this.settings = [];
     this.ready = false;
+    this.chess960 = false;  // what the engine's UCI_Chess960 is (false until the page says)
     engine.onLine(line => this.hear(line));
   }
 
   // request: { kind: 'search', position, go, onInfo(info), onBest(move), onRefused(text) }, or
-  // { kind: 'eval' | 'check', position, onDone(lines, refusal) }.
+  // { kind: 'eval' | 'check', position, onDone(lines, refusal) }; `chess960` in either for a
+  // Chess960 position.
   start(request) {
     this.queue = [request];
     if (this.current) this.drop();
@@ -78,6 +83,10 @@ class Searcher {
     const request = this.queue.shift();
     if (!request) return;
     this.current = Object.assign(request, { lines: [], refusal: null });
+    // The engine reads a position by the rules UCI_Chess960 gave it before the position came.
+    const chess960 = Boolean(request.chess960);
+    if (chess960 !== this.chess960) this.engine.send(`setoption name UCI_Chess960 value ${chess960}`);
+    this.chess960 = chess960;
     this.engine.send(request.position);
     if (request.kind === 'search') this.engine.send(request.go);
     else {
@@ -121,11 +130,27 @@ class Searcher {
   }
 }
 
-// A game as the page keeps it: the rules' record, where it starts, the position shown (a ply
-// count from the start; the last one unless the person walks back) and, per ply, the engine's
-// evaluation in centipawns from white's side, for the graph.
-function newRecord(startFen = StartFen) {
-  return { game: new Chess(startFen), startFen, moves: [], ply: 0, evals: [] };
+// The Chess960 game class, once chessops is loaded (by the first Chess960 game).
+let Game960 = null;
+let chess960Loading = null;
+function loadChess960() {
+  chess960Loading ??= Promise.all(['chess', 'fen', 'san', 'util'].map(name => import(`./lib/chessops/${name}.js`)))
+    .then(([chess, fen, san, util]) => { Game960 = chess960Game({ chess, fen, san, util }); })
+    .catch(error => {
+      chess960Loading = null;
+      throw new Error(`the Chess960 rules (chessops) did not load: ${error.message}`);
+    });
+  return chess960Loading;
+}
+
+// A position or game under its rules: 'standard' (chess.js) or 'chess960'.
+function gameOf(variant, fen) { return variant === 'chess960' ? new Game960(fen) : new Chess(fen); }
+
+// A game as the page keeps it: the rules' record, which game it is, where it starts, the
+// position shown (a ply count from the start; the last one unless the person walks back) and,
+// per ply, the engine's evaluation in centipawns from white's side, for the graph.
+function newRecord(startFen = StartFen, variant = 'standard') {
+  return { game: gameOf(variant, startFen), variant, startFen, moves: [], ply: 0, evals: [] };
 }
 
 function refresh(record) {
@@ -135,11 +160,13 @@ function refresh(record) {
 
 function fenAt(record, ply = record.ply) { return ply === 0 ? record.startFen : record.moves[ply - 1].after; }
 function atEnd(record) { return record.ply === record.moves.length; }
+// A Chess960 record's castling goes from the king to its rook, as the engine writes it then.
 function uciOf(move) { return move.from + move.to + (move.promotion || ''); }
+const isChess960 = record => record.variant === 'chess960';
 
 function positionCommand(record, ply = record.ply) {
   const moves = record.moves.slice(0, ply).map(uciOf);
-  const from = record.startFen === StartFen ? 'startpos' : `fen ${record.startFen}`;
+  const from = record.startFen === StartFen && !isChess960(record) ? 'startpos' : `fen ${record.startFen}`;
   return `position ${from}${moves.length ? ` moves ${moves.join(' ')}` : ''}`;
 }
 
@@ -185,6 +212,7 @@ const shown = () => (mode === 'play' ? play : analysis);
 const thinkingShown = () => $('show-thinking').checked;
 
 function legalDests(chess) {
+  if (chess.dests) return chess.dests();
   const dests = new Map();
   for (const move of chess.moves({ verbose: true })) {
     if (!dests.has(move.from)) dests.set(move.from, []);
@@ -197,7 +225,7 @@ function legalDests(chess) {
 // pieces the mouse may move (in Play only at the game's last position, on the person's turn).
 function showBoard() {
   const record = shown();
-  const chess = new Chess(fenAt(record));
+  const chess = gameOf(record.variant, fenAt(record));
   const last = record.moves[record.ply - 1];
   let mover;
   if (mode === 'analyse') mover = 'both';
@@ -298,6 +326,11 @@ let openings = null;
 let openingsLoading = null;
 function showOpening() {
   const record = shown();
+  if (isChess960(record)) {
+    const number = startNumberOf(record.startFen);
+    $('opening').textContent = number === null ? 'Chess960' : `Chess960, start position ${number}`;
+    return;
+  }
   if (!openings) {
     openingsLoading ??= fetch(`${Base}lib/openings.tsv`).then(r => (r.ok ? r.text() : '')).then(text => {
       openings = new Map();
@@ -448,7 +481,7 @@ document.addEventListener('pointerdown', event => {
 
 async function onBoardMove(from, to) {
   const record = shown();
-  const chess = new Chess(fenAt(record));
+  const chess = gameOf(record.variant, fenAt(record));
   const piece = chess.get(from);
   const promotes = piece?.type === 'p' && (to[1] === '8' || to[1] === '1');
   const promotion = promotes ? await askPromotion(piece.color) : undefined;
@@ -490,6 +523,7 @@ function engineMove() {
   showPlayStatus();
   searcher.start({
     kind: 'search',
+    chess960: isChess960(play),
     position: positionCommand(play, ply),
     go,
     onInfo: info => showThinking(info, fen),
@@ -545,17 +579,17 @@ function speedText(nps) {
 
 // A move of the engine's (long algebraic) in SAN in the position of fen, or the move as it came
 // when it is no legal move there.
-function sanOf(uci, fen) {
+function sanOf(uci, fen, variant) {
   try {
-    return new Chess(fen).move({ from: uci.slice(0, 2), to: uci.slice(2, 4), promotion: uci[4] }).san;
+    return gameOf(variant, fen).move({ from: uci.slice(0, 2), to: uci.slice(2, 4), promotion: uci[4] }).san;
   } catch {
     return uci;
   }
 }
 
 // The moves of a line in SAN, numbered, from fen; stops at a move it cannot play.
-function sanLine(pv, fen) {
-  const copy = new Chess(fen);
+function sanLine(pv, fen, variant) {
+  const copy = gameOf(variant, fen);
   let text = '';
   for (const uci of pv) {
     const number = copy.moveNumber();
@@ -585,8 +619,8 @@ function showThinking(info, fen) {
   const latest = lastInfo || info;
   if (lastInfo) showScoreBar(lastInfo, fen);
   const parts = [`Ostrel is thinking: depth ${latest.depth ?? '…'}`];
-  if (latest.pv) parts.push(scoreText(latest, fen), `${speedText(latest.nps)} nodes/s`, sanLine(latest.pv.slice(0, 8), fen));
-  if (info.currmove) parts.push(`(now on ${sanOf(info.currmove, fen)})`);
+  if (latest.pv) parts.push(scoreText(latest, fen), `${speedText(latest.nps)} nodes/s`, sanLine(latest.pv.slice(0, 8), fen, play.variant));
+  if (info.currmove) parts.push(`(now on ${sanOf(info.currmove, fen, play.variant)})`);
   setStatus(parts.join(' '));
 }
 
@@ -597,7 +631,7 @@ function analyse() {
   $('lines').replaceChildren();
   board.setAutoShapes([]);
   const fen = fenAt(analysis);
-  const chess = new Chess(fen);
+  const chess = gameOf(analysis.variant, fen);
   const end = boardEnd(chess, false);
   if (end) {
     searcher.cancel();
@@ -614,6 +648,7 @@ function analyse() {
   const ply = analysis.ply;
   searcher.start({
     kind: 'search',
+    chess960: isChess960(analysis),
     position: positionCommand(analysis),
     go: 'go infinite',
     onInfo: info => {
@@ -635,7 +670,7 @@ function analyse() {
 function showLines(fen) {
   const rows = lines.filter(Boolean).map(info => {
     const row = document.createElement('tr');
-    for (const [text, cls] of [[info.multipv], [scoreText(info, fen)], [info.depth], [speedText(info.nps)], [sanLine(info.pv, fen), 'pv']]) {
+    for (const [text, cls] of [[info.multipv], [scoreText(info, fen)], [info.depth], [speedText(info.nps)], [sanLine(info.pv, fen, analysis.variant), 'pv']]) {
       const cell = document.createElement('td');
       cell.textContent = text;
       if (cls) cell.className = cls;
@@ -731,12 +766,45 @@ function strengthSettings() {
 // waits for the next game instead of throwing this one away.
 const inProgress = () => play.moves.length > 0 && !over;
 
-function newGame() {
+// The Chess960 start position asked for: the number in its box, or one dealt at random while
+// the box is empty; null, with a note saying why, for anything else.
+function chosenStart() {
+  const box = $('start-number');
+  const text = box.value.trim();
+  if (text === '' && !box.validity.badInput) return Math.floor(Math.random() * 960);
+  const number = Number(text);
+  if (text !== '' && Number.isInteger(number) && number >= 0 && number <= 959) return number;
+  $('settings-note').hidden = false;
+  $('settings-note').textContent = 'A start position is a number from 0 to 959 (518 is the usual one); left empty, one is dealt at random.';
+  return null;
+}
+
+function showStartChoice() { $('start-choice').hidden = $('variant').value !== 'chess960'; }
+
+// A new Play game: standard chess, or Chess960 from the start position chosen. Only the latest
+// of several asked for while the Chess960 rules load is set up.
+let gamesAsked = 0;
+async function newGame() {
+  const asked = ++gamesAsked;
+  const variant = $('variant').value === 'chess960' ? 'chess960' : 'standard';
+  let startFen = StartFen;
+  if (variant === 'chess960') {
+    const number = chosenStart();
+    if (number === null) return;
+    try {
+      await loadChess960();
+    } catch (error) {
+      setStatus(`No Chess960 game: ${error.message}.`);
+      return;
+    }
+    if (asked !== gamesAsked) return;
+    startFen = chess960Start(number);
+  }
   searcher?.cancel();
   closePromotion();
   const choice = $('colour').value;
   human = choice === 'random' ? (Math.random() < 0.5 ? 'w' : 'b') : choice;
-  play = newRecord();
+  play = newRecord(startFen, variant);
   play.timeControl = $('time-control').value;
   over = null;
   lastInfo = null;
@@ -763,7 +831,7 @@ function newGame() {
 function onGameSetting() {
   if (inProgress()) {
     $('settings-note').hidden = false;
-    $('settings-note').textContent = 'The new colour and time apply from the next game (New game); this one goes on as it began.';
+    $('settings-note').textContent = 'The new choices apply from the next game (New game); this one goes on as it began.';
     save();
   } else newGame();
 }
@@ -813,12 +881,13 @@ function hint() {
   setStatus('Looking for a hint…');
   searcher.start({
     kind: 'search',
+    chess960: isChess960(play),
     position: positionCommand(play),
     go: 'go movetime 1000',
     onBest: move => {
       if (mode !== 'play' || play.moves.length !== ply || over) return;
       board.setAutoShapes([{ orig: move.slice(0, 2), dest: move.slice(2, 4), brush: 'blue' }]);
-      setStatus(`Hint: ${sanOf(move, fen)}. Your move.`);
+      setStatus(`Hint: ${sanOf(move, fen, play.variant)}. Your move.`);
     },
   });
 }
@@ -857,7 +926,7 @@ function setMode(next) {
 }
 
 function copyRecord(record) {
-  const copy = newRecord(record.startFen);
+  const copy = newRecord(record.startFen, record.variant);
   copy.game.loadPgn(record.game.pgn());
   refresh(copy);
   copy.ply = record.ply;
@@ -871,6 +940,7 @@ function copyRecord(record) {
 function checkWithEngine(record, then) {
   searcher.start({
     kind: 'check',
+    chess960: isChess960(record),
     position: positionCommand(record, record.moves.length),
     onDone: (_, refusal) => {
       if (refusal) {
@@ -881,11 +951,15 @@ function checkWithEngine(record, then) {
   });
 }
 
-function loadFen() {
+// A FEN is read by the Chess960 rules when only they read it right (web/chess960.js says when),
+// by chess.js otherwise.
+async function loadFen() {
   const fen = $('fen').value.trim();
+  const variant = variantOfFen(fen);
   let record;
   try {
-    record = newRecord(new Chess(fen).fen());
+    if (variant === 'chess960') await loadChess960();
+    record = newRecord(gameOf(variant, fen).fen(), variant);
   } catch (error) {
     note(`That FEN cannot be set: ${error.message}`);
     return;
@@ -899,17 +973,22 @@ function loadFen() {
   });
 }
 
-function loadPgn() {
+// A PGN is a Chess960 game by its Variant tag, or by a FEN tag only the Chess960 rules read.
+async function loadPgn() {
   const text = $('pgn').value;
-  const chess = new Chess();
+  const fenTag = /^\s*\[FEN\s+"([^"]*)"\s*\]/m.exec(text)?.[1];
+  const variant = isChess960Pgn(text) || (fenTag && variantOfFen(fenTag) === 'chess960') ? 'chess960' : 'standard';
+  let chess;
   try {
+    if (variant === 'chess960') await loadChess960();
+    chess = variant === 'chess960' ? new Game960() : new Chess();
     chess.loadPgn(text);
   } catch (error) {
     note(`That PGN cannot be read: ${error.message}`);
     return;
   }
   const headers = chess.getHeaders();
-  const record = newRecord(headers.FEN || StartFen);
+  const record = newRecord(headers.FEN || StartFen, variant);
   record.game = chess;
   refresh(record);
   record.ply = record.moves.length;
@@ -933,7 +1012,7 @@ function explain() {
   let before, after, san, mover;
   if (mode === 'analyse' && lines[0]) {
     before = fenAt(record);
-    const chess = new Chess(before);
+    const chess = gameOf(record.variant, before);
     const move = chess.move({ from: lines[0].pv[0].slice(0, 2), to: lines[0].pv[0].slice(2, 4), promotion: lines[0].pv[0][4] });
     after = chess.fen();
     san = move.san;
@@ -958,7 +1037,7 @@ function explain() {
     showExplanation(san, mover, traces[0], traces[1]);
     if (mode === 'analyse') analyse();
   };
-  const request = fen => ({ kind: 'eval', position: `position fen ${fen}`, onDone: take });
+  const request = fen => ({ kind: 'eval', chess960: isChess960(record), position: `position fen ${fen}`, onDone: take });
   // A game's search goes on to its end; the infinite analysis is paused for the two traces.
   if (mode === 'analyse') searcher.start(request(before));
   else searcher.enqueue(request(before));
@@ -1070,7 +1149,9 @@ function setEngineOption(line) {
 // What the page keeps across a reload: the settings, the Play game (its moves, its clock as it
 // stood, how it ended) and the analysis.
 function recordState(record) {
-  return { pgn: record.game.pgn(), startFen: record.startFen, ply: record.ply, evals: record.evals, timeControl: record.timeControl };
+  return {
+    pgn: record.game.pgn(), variant: record.variant, startFen: record.startFen, ply: record.ply, evals: record.evals, timeControl: record.timeControl,
+  };
 }
 
 function save() {
@@ -1079,6 +1160,7 @@ function save() {
       version: 1,
       mode,
       settings: {
+        variant: $('variant').value, startNumber: $('start-number').value,
         colour: $('colour').value, timeControl: $('time-control').value, strength: $('strength').value,
         multipv: $('multipv').value, threads: $('threads').value, sound: $('sound').checked,
         showThinking: thinkingShown(), network: $('use-network').checked, personality: $('personality-menu').value || null,
@@ -1101,7 +1183,7 @@ function loadSaved() {
 }
 
 function restoreRecord(state) {
-  const record = newRecord(state.startFen || StartFen);
+  const record = newRecord(state.startFen || StartFen, state.variant === 'chess960' ? 'chess960' : 'standard');
   if (state.pgn) record.game.loadPgn(state.pgn);
   refresh(record);
   record.ply = Math.min(state.ply ?? record.moves.length, record.moves.length);
@@ -1119,6 +1201,9 @@ function restoreSettings(settings = {}) {
     if (element.type === 'checkbox') element.checked = Boolean(value);
     else if ([...element.options].some(o => o.value === String(value))) element.value = String(value);
   };
+  put('variant', settings.variant);
+  if (typeof settings.startNumber === 'string') $('start-number').value = settings.startNumber;
+  showStartChoice();
   put('colour', settings.colour);
   put('time-control', settings.timeControl);
   put('strength', settings.strength);
@@ -1128,9 +1213,10 @@ function restoreSettings(settings = {}) {
 }
 
 // The saved games, or a new game where there are none (or they cannot be read).
-function restoreGames() {
+async function restoreGames() {
   if (!saved?.play) return false;
   try {
+    if ([saved.play, saved.analysis].some(state => state?.variant === 'chess960')) await loadChess960();
     play = restoreRecord(saved.play);
     play.timeControl ||= $('time-control').value;
     analysis = saved.analysis ? restoreRecord(saved.analysis) : newRecord();
@@ -1146,10 +1232,10 @@ function restoreGames() {
   if (kind === 'clock' && !clock) resetClock(play.timeControl);
   board.set({ orientation: saved.play.orientation === 'black' ? 'black' : colourName(human) });
   for (const line of strengthSettings()) searcher.setOption(line);
-  if (play.timeControl !== $('time-control').value || (saved.settings?.colour && saved.settings.colour !== human && saved.settings.colour !== 'random')) {
+  if (play.timeControl !== $('time-control').value || play.variant !== $('variant').value || (saved.settings?.colour && saved.settings.colour !== human && saved.settings.colour !== 'random')) {
     if (inProgress()) {
       $('settings-note').hidden = false;
-      $('settings-note').textContent = 'The colour and time chosen apply from the next game (New game).';
+      $('settings-note').textContent = 'The game, colour and time chosen apply from the next game (New game).';
     }
   }
   const target = saved.mode === 'analyse' ? 'analyse' : 'play';
@@ -1208,7 +1294,7 @@ async function startEngine() {
   showBuild();
   engine.send('uci');
   engine.send('isready');
-  if (!restoreGames()) newGame();
+  if (!(await restoreGames())) await newGame();
 }
 
 // The keyboard: the arrows, Home and End walk the game shown (anywhere but in a text box),
@@ -1263,6 +1349,8 @@ $('download-pgn').onclick = () => download('ostrel-game.pgn', `${shown().game.pg
 $('download-fen').onclick = () => download('ostrel-position.fen', `${fenAt(shown())}\n`, 'text/plain');
 $('personality').onchange = event => event.target.files[0] && loadPersonality(event.target.files[0]);
 $('time-control').onchange = () => onGameSetting();
+$('variant').onchange = () => { showStartChoice(); onGameSetting(); };
+$('start-number').onchange = () => onGameSetting();
 $('colour').onchange = () => onGameSetting();
 $('strength').onchange = () => { for (const line of strengthSettings()) searcher.setOption(line); save(); };
 $('threads').onchange = () => setEngineOption(`setoption name Threads value ${$('threads').value}`);
@@ -1285,6 +1373,8 @@ function download(name, text, type) {
 window.ostrelPage = {
   get game() { return play.game; },
   get analysis() { return analysis.game; },
+  get variant() { return play.variant; },
+  get analysisVariant() { return analysis.variant; },
   get shownPly() { return shown().ply; },
   get build() { return engine?.build; },
   get engine() { return engine; },

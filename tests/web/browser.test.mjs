@@ -14,7 +14,15 @@ import puppeteer from 'puppeteer-core';
 
 import { serve } from '../../web/serve.mjs';
 import { Chess } from '../../web/node_modules/chess.js/dist/esm/chess.js';
+import * as chess from '../../web/node_modules/chessops/dist/esm/chess.js';
+import * as fen from '../../web/node_modules/chessops/dist/esm/fen.js';
+import * as pgn from '../../web/node_modules/chessops/dist/esm/pgn.js';
+import * as san from '../../web/node_modules/chessops/dist/esm/san.js';
+import * as util from '../../web/node_modules/chessops/dist/esm/util.js';
+import { startFen, startNumberOf, variantOfFen } from '../../web/chess960.js';
 import { BuildDir, SourceDir } from './support.mjs';
+
+const ops = { chess, fen, pgn, san, util };
 
 const Signature = readFileSync(path.join(SourceDir, 'src/search/bench.h'), 'utf8').match(/\bBenchSignature = (\d+)/)[1];
 const NetworkSignature = readFileSync(path.join(SourceDir, 'src/search/bench.h'), 'utf8')
@@ -563,6 +571,16 @@ describe('the page on a phone and on a desktop', () => {
     const resent = again.filter(a => a.status === 200).map(a => a.url);
     console.log(`# the reload: ${again.length} requests, ${again.reduce((sum, a) => sum + a.bytes, 0)} bytes`);
     assert.deepEqual(resent, []);
+    // The Chess960 rules come with the first Chess960 game, each module once, and not before.
+    assert.deepEqual(answers.filter(a => a.url.includes('/chessops/')), []);
+    const before960 = answers.length;
+    await page.select('#variant', 'chess960');
+    await page.waitForFunction(() => window.ostrelPage.variant === 'chess960', { timeout: 10000 });
+    await sleep(500);
+    const rules = answers.slice(before960);
+    const modules = readFileSync(path.join(SourceDir, 'Makefile'), 'utf8').match(/^CHESSOPS_MODULES = (.*)$/m)[1].split(' ');
+    assert.deepEqual(rules.map(a => a.url).sort(), [...modules, 'result'].map(name => `/lib/chessops/${name}.js`).sort());
+    console.log(`# the first Chess960 game: ${rules.length} requests, ${rules.reduce((sum, a) => sum + a.bytes, 0)} bytes`);
     await page.close();
     counted.close();
   });
@@ -737,6 +755,327 @@ describe('what a chess page is expected to do', () => {
     await (await page.$('#personality')).uploadFile(path.join(SourceDir, 'personalities/tuned.txt'));
     await page.waitForFunction(() => window.engineLines.includes('info string personality file = |/personality.txt|'), { timeout: 10000 });
     assert.ok((await page.evaluate(() => window.engineLines)).some(line => /^info string \d+ parameters changed/.test(line)));
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+});
+
+// ---- Chess960: the games, the analysis and the board's castling, every move checked with
+// chessops (strictly: castling only as king takes own rook, as the engine must write it).
+
+const StartChess960 = 692;  // RBBQKNNR: the knights out, white castles short
+const SwapStart = 3;  // BQNNRKRB: king f1 and rook g1 may castle at once, by changing places
+
+function strictPosition(startText, moves) {
+  const position = ops.chess.Chess.fromSetup(ops.fen.parseFen(startText).unwrap()).unwrap();
+  for (const uci of moves) {
+    const move = ops.util.parseUci(uci);
+    const piece = move && position.board.get(move.from);
+    const promotes = piece?.role === 'pawn' && (move.to >> 3 === 0 || move.to >> 3 === 7);
+    assert.ok(move && piece?.color === position.turn && position.dests(move.from).has(move.to) && promotes === Boolean(move.promotion),
+      `${uci} is no legal move of ${ops.fen.makeFen(position.toSetup())}`);
+    position.play(move);
+  }
+  return position;
+}
+
+// What the page sends the engine and the engine's bestmoves, from now on.
+async function recordDialogue(page) {
+  await page.evaluate(() => {
+    const engine = window.ostrelPage.engine;
+    const send = engine.send.bind(engine);
+    window.sent = [];
+    window.bestmoves = [];
+    engine.send = line => {
+      window.sent.push(line);
+      send(window.rewriteGo && line.startsWith('go ') ? window.rewriteGo(line) : line);
+    };
+    engine.onLine(line => line.startsWith('bestmove') && window.bestmoves.push(line.split(' ')[1]));
+  });
+}
+
+const sent = page => page.evaluate(() => window.sent);
+
+// The Play game as the page keeps it: its start, its moves as the engine reads them, the PGN.
+const playGame = page => page.evaluate(() => ({
+  variant: window.ostrelPage.variant,
+  start: window.ostrelPage.game.getHeaders().FEN,
+  moves: window.ostrelPage.game.history({ verbose: true }).map(move => move.lan),
+  pgn: document.querySelector('#pgn').value,
+}));
+
+// Every move legal from the start, the engine's the bestmoves it gave since recordDialogue, in
+// order, and the PGN on the page read back by chessops to the same position.
+async function checkPlayGame(page, engineColour) {
+  const { start, moves, pgn: text } = await playGame(page);
+  const position = strictPosition(start, moves);
+  const engineMoves = moves.filter((_, i) => (i % 2 === 0) === (engineColour === 'w'));
+  const heard = await page.evaluate(() => window.bestmoves);
+  assert.ok(heard.length > 0);
+  assert.deepEqual(engineMoves.slice(engineMoves.length - heard.length), heard);
+  const [read] = ops.pgn.parsePgn(text);
+  assert.equal(read.headers.get('Variant'), 'Chess960');
+  assert.equal(read.headers.get('SetUp'), '1');
+  const replayed = ops.pgn.startingPosition(read.headers).unwrap();
+  for (const node of read.moves.mainline()) replayed.play(ops.san.parseSan(replayed, node.san));
+  assert.equal(ops.fen.makeFen(replayed.toSetup()), ops.fen.makeFen(position.toSetup()));
+  return { start, moves, position };
+}
+
+// Each UCI_Chess960 the page sent comes before the position it is for, and says the truth of it.
+function checkRulesSent(lines) {
+  let chess960 = false;
+  let positions = 0;
+  for (const line of lines) {
+    const option = /^setoption name UCI_Chess960 value (true|false)$/.exec(line);
+    if (option) chess960 = option[1] === 'true';
+    if (!line.startsWith('position ')) continue;
+    positions++;
+    const fenText = /^position fen (\S+ \S+ \S+ \S+ \S+ \S+)/.exec(line)?.[1];
+    const needs = fenText ? variantOfFen(fenText) === 'chess960' || (chess960 && startNumberOf(fenText) !== null) : false;
+    if (needs) assert.ok(chess960, `${line} sent with UCI_Chess960 off`);
+    if (line.startsWith('position startpos')) assert.ok(!chess960, `${line} sent with UCI_Chess960 on`);
+  }
+  return positions;
+}
+
+async function chooseChess960(page, number = '') {
+  await page.select('#variant', 'chess960');
+  await page.waitForSelector('#start-choice:not([hidden])');
+  await page.$eval('#start-number', element => { element.value = ''; });
+  if (number !== '') await page.type('#start-number', String(number));
+  await page.keyboard.press('Tab');
+}
+
+const firstRank = (boardText, colour = 'w') => boardText.split('/')[colour === 'w' ? 7 : 0];
+
+describe('Chess960 on the page', () => {
+  test('a game by mouse from a chosen start: castling by the king onto its rook, every reply legal', async () => {
+    const { page, problems } = await openPage(isolated);
+    await recordDialogue(page);
+    await page.select('#time-control', 'move:1000');
+    await chooseChess960(page, StartChess960);
+    await waitOrTell(page, fenText => window.ostrelPage.game.getHeaders().FEN === fenText, { timeout: 10000 }, startFen(StartChess960));
+    assert.equal(await boardFen(page), startFen(StartChess960).split(' ')[0]);
+    assert.equal(await textOf(page, '#opening'), `Chess960, start position ${StartChess960}`);
+    const plies = count => waitOrTell(page, n => window.ostrelPage.game.history().length === n, { timeout: 20000 }, count);
+    // The two knights out, then the king from e1 onto the h1 rook.
+    for (const [i, [from, to]] of [['f1', 'e3'], ['g1', 'f3'], ['e1', 'h1']].entries()) {
+      await dragMove(page, from, to);
+      await plies(2 * i + 2);
+    }
+    const { moves } = await checkPlayGame(page, 'b');
+    assert.equal(moves[4], 'e1h1');
+    assert.equal((await page.evaluate(() => window.ostrelPage.game.history()))[4], 'O-O');
+    // King and rook stand on their castling squares, on the board as in the game.
+    await waitOrTell(page, () => window.ostrelPage.board.state.pieces.get('g1')?.role === 'king', { timeout: 5000 });
+    assert.equal(firstRank(await boardFen(page)).slice(4), '1RK1');
+    assert.deepEqual(await page.evaluate(() => ['g1', 'f1', 'e1', 'h1'].map(sq => window.ostrelPage.board.state.pieces.get(sq)?.role ?? null)),
+      ['king', 'rook', null, null]);
+    await dragMove(page, 'a2', 'a3');
+    await plies(8);
+    await checkPlayGame(page, 'b');
+    assert.ok(checkRulesSent(await sent(page)) >= 4);
+    assert.ok((await sent(page)).includes('setoption name UCI_Chess960 value true'));
+    await sleep(300);
+    await page.screenshot({ path: path.join(ShotDir, 'chess960.png') });
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test('the engine castles as king takes rook, and the board shows king and rook where castling puts them', async () => {
+    const { page, problems } = await openPage(isolated);
+    await recordDialogue(page);
+    // The engine's first search is held to the castling (searchmoves), whatever it would play.
+    await page.evaluate(() => { window.rewriteGo = line => `${line} searchmoves f1g1`; });
+    await page.select('#time-control', 'move:1000');
+    await chooseChess960(page, SwapStart);
+    await page.select('#colour', 'b');
+    await waitOrTell(page, () => window.ostrelPage.game.history().length === 1 && window.ostrelPage.game.turn() === 'b', { timeout: 20000 });
+    await page.evaluate(() => { window.rewriteGo = null; });
+    assert.deepEqual(await page.evaluate(() => window.bestmoves), ['f1g1']);
+    assert.deepEqual(await page.evaluate(() => window.ostrelPage.game.history()), ['O-O']);
+    await sleep(300);
+    assert.equal(firstRank(await boardFen(page)), 'BQNNRRKB');
+    // The person answers on the turned board; the engine's reply is legal.
+    await dragMove(page, 'e7', 'e5', true);
+    await waitOrTell(page, () => window.ostrelPage.game.history().length === 3, { timeout: 20000 });
+    await checkPlayGame(page, 'w');
+    checkRulesSent(await sent(page));
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test('a start dealt at random for each new game, on a clock and at a limited strength', async () => {
+    const { page, problems } = await openPage(isolated);
+    await recordDialogue(page);
+    await page.select('#strength', '1600');
+    await page.select('#time-control', 'clock:60:1');
+    await chooseChess960(page);
+    const numbers = [];
+    for (let i = 0; i < 3; i++) {
+      if (i) await page.click('#new-game');
+      await waitOrTell(page, () => window.ostrelPage.variant === 'chess960' && window.ostrelPage.game.history().length === 0, { timeout: 10000 });
+      const { start } = await playGame(page);
+      numbers.push(startNumberOf(start));
+      assert.notEqual(numbers.at(-1), null, start);
+      assert.equal(await textOf(page, '#opening'), `Chess960, start position ${numbers.at(-1)}`);
+    }
+    assert.ok(new Set(numbers).size > 1, `the same start three times: ${numbers}`);
+    await dragMove(page, 'e2', 'e4');
+    await waitOrTell(page, () => window.ostrelPage.game.history().length === 2, { timeout: 20000 });
+    await checkPlayGame(page, 'b');
+    const lines = await sent(page);
+    assert.ok(lines.includes('setoption name UCI_Elo value 1600'));
+    assert.ok(lines.some(line => /^go wtime \d+ btime \d+ winc 1000 binc 1000$/.test(line)), lines.join('\n'));
+    assert.match(await textOf(page, '#clock-bottom'), /^You 1:0\d$/);
+    checkRulesSent(lines);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test('analysis of a Shredder-FEN and an X-FEN with an inner rook, then of a standard FEN', async () => {
+    const { page, problems } = await openPage(isolated);
+    await recordDialogue(page);
+    await page.click('#mode-analyse');
+    const cases = [
+      ['bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9', 'bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w KQkq - 2 9'],
+      ['rr2k3/ppp1pppp/8/3p4/3P4/8/PPP1PPP1/RR2K2R w KBb - 0 1', 'rr2k3/ppp1pppp/8/3p4/3P4/8/PPP1PPP1/RR2K2R w KBb - 0 1'],
+    ];
+    for (const [given, written] of cases) {
+      await setFen(page, given);
+      // The board too: the FEN box shows what was typed until the page takes it.
+      await waitOrTell(page, text => window.ostrelPage.analysisVariant === 'chess960' && document.querySelector('#fen').value === text
+        && window.ostrelPage.board.getFen() === text.split(' ')[0], { timeout: 10000 }, written);
+      await waitOrTell(page, () => {
+        const rows = [...document.querySelectorAll('#lines tr')];
+        return rows.length === 3 && rows.every(row => Number(row.cells[2].textContent) >= 6);
+      }, { timeout: 30000 });
+      assert.equal(await textOf(page, '#opening'), 'Chess960');
+      // Each line's SAN, read by chessops in the position.
+      for (const line of await page.$$eval('#lines td.pv', cells => cells.map(cell => cell.textContent))) {
+        const position = strictPosition(written, []);
+        const words = line.split(' ').filter(word => !/^\d+(\.|…)$/.test(word));
+        assert.ok(words.length >= 3, line);
+        for (const word of words) {
+          const move = ops.san.parseSan(position, word);
+          assert.ok(move, `${word} of ${line}`);
+          position.play(move);
+        }
+      }
+      const position = (await sent(page)).filter(line => line.startsWith('position ')).at(-1);
+      assert.equal(position, `position fen ${written}`);
+    }
+    // The inner rook's castling, by the king onto it.
+    await dragMove(page, 'e1', 'b1');
+    await waitOrTell(page, () => window.ostrelPage.analysis.history()[0] === 'O-O-O', { timeout: 5000 });
+    assert.equal(firstRank(await boardFen(page)), 'R1KR3R');
+    await waitOrTell(page, () => /^position fen \S+ w KBb - 0 1 moves e1b1$/.test(window.sent.filter(l => l.startsWith('position')).at(-1)), { timeout: 10000 });
+
+    await setFen(page, 'r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3');
+    await waitOrTell(page, () => window.ostrelPage.analysisVariant === 'standard' && document.querySelectorAll('#lines tr').length === 3, { timeout: 20000 });
+    const lines = await sent(page);
+    assert.equal(lines.filter(line => /UCI_Chess960/.test(line)).at(-1), 'setoption name UCI_Chess960 value false');
+    checkRulesSent(lines);
+    assert.match(await textOf(page, '#opening'), /^C\d\d /);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test('castling on the board: onto the rook, onto the king\'s castling square two files away or more, never by a plain step', async () => {
+    const { page, problems } = await openPage(isolated);
+    await page.click('#mode-analyse');
+    // [FEN, from, to, the move's SAN or null where the board refuses it, the mover's first rank after]
+    const cases = [
+      ['rr2k3/ppp1pppp/8/3p4/3P4/8/PPP1PPP1/RR2K2R w KBb - 0 1', 'e1', 'c1', 'O-O-O', 'R1KR3R'],
+      ['rr2k3/ppp1pppp/8/3p4/3P4/8/PPP1PPP1/RR2K2R w KBb - 0 1', 'e1', 'g1', 'O-O', 'RR3RK1'],
+      ['rr2k3/ppp1pppp/8/3p4/3P4/8/PPP1PPP1/RR2K2R w KBb - 0 1', 'e1', 'a1', null, 'RR2K2R'],  // a1 has no right
+      ['rk4r1/pppppppp/8/8/8/8/PPPPPPPP/RK4R1 w AGag - 0 1', 'b1', 'c1', 'Kc1', 'R1K3R1'],
+      ['rk4r1/pppppppp/8/8/8/8/PPPPPPPP/RK4R1 w AGag - 0 1', 'b1', 'a1', 'O-O-O', '2KR2R1'],
+      ['rk4r1/pppppppp/8/8/8/8/PPPPPPPP/RK4R1 w AGag - 0 1', 'b1', 'g1', 'O-O', 'R4RK1'],
+      ['rk4r1/pppppppp/8/8/8/8/PPPPPPPP/RK4R1 b AGag - 0 1', 'b8', 'a8', 'O-O-O', '2kr2r1'],
+      ['r2k3r/pppppppp/8/8/8/8/PPPPPPPP/R2K3R w HAha - 0 1', 'd1', 'g1', 'O-O', 'R4RK1'],
+      ['r2k3r/pppppppp/8/8/8/8/PPPPPPPP/R2K3R w HAha - 0 1', 'd1', 'f1', null, 'R2K3R'],  // two files, not castling's square
+    ];
+    for (const [given, from, to, sanText, rank] of cases) {
+      await setFen(page, given);
+      await waitOrTell(page, text => window.ostrelPage.analysisVariant === 'chess960' && window.ostrelPage.board.getFen() === text.split(' ')[0],
+        { timeout: 10000 }, given);
+      const black = given.split(' ')[1] === 'b';
+      if (black !== await fromBlack(page)) await page.click('#analyse-flip');
+      await dragMove(page, from, to, black);
+      await sleep(300);
+      assert.deepEqual(await page.evaluate(() => window.ostrelPage.analysis.history()), sanText ? [sanText] : [], `${given}: ${from}${to}`);
+      assert.equal(firstRank(await boardFen(page), black ? 'b' : 'w'), rank, `${given}: ${from}${to}`);
+    }
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test('a saved Chess960 game and its analysis come back after a reload; its PGN and FEN download and load again', async () => {
+    const { page, problems } = await openPage(isolated);
+    const downloads = path.join(BuildDir, 'downloads-960');
+    rmSync(downloads, { recursive: true, force: true });
+    const client = await page.createCDPSession();
+    await client.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, browserContextId: page.browserContext().id });
+    await recordDialogue(page);
+    await page.select('#time-control', 'move:1000');
+    await chooseChess960(page, SwapStart);
+    await waitOrTell(page, fenText => window.ostrelPage.game.getHeaders().FEN === fenText, { timeout: 10000 }, startFen(SwapStart));
+    await dragMove(page, 'f1', 'g1');  // castling at once, king onto rook
+    await waitOrTell(page, () => window.ostrelPage.game.history().length === 2, { timeout: 20000 });
+    const game = await checkPlayGame(page, 'b');
+    const board = await boardFen(page);
+
+    await page.reload();
+    await page.waitForFunction(() => window.ostrelPage?.build && window.ostrelPage.variant === 'chess960', { timeout: 30000 });
+    await recordDialogue(page);
+    assert.deepEqual((await playGame(page)).moves, game.moves);
+    assert.equal(await boardFen(page), board);
+    assert.equal(await page.$eval('#variant', element => element.value), 'chess960');
+    assert.equal(await page.$eval('#start-number', element => element.value), String(SwapStart));
+    assert.equal(await textOf(page, '#opening'), `Chess960, start position ${SwapStart}`);
+    // The game goes on, the engine told the rules again.
+    await dragMove(page, 'd2', 'd4');
+    await waitOrTell(page, () => window.ostrelPage.game.history().length === 4, { timeout: 20000 });
+    await checkPlayGame(page, 'b');
+    assert.ok((await sent(page)).includes('setoption name UCI_Chess960 value true'));
+
+    await page.click('#download-pgn');
+    await page.click('#download-fen');
+    const file = name => path.join(downloads, name);
+    for (let i = 0; i < 50 && !(existsSync(file('ostrel-game.pgn')) && existsSync(file('ostrel-position.fen'))); i++) await sleep(100);
+    const downloaded = readFileSync(file('ostrel-game.pgn'), 'utf8');
+    assert.equal(downloaded.trim(), (await playGame(page)).pgn);
+    const final = strictPosition(startFen(SwapStart), (await playGame(page)).moves);
+    assert.equal(readFileSync(file('ostrel-position.fen'), 'utf8').trim(), ops.fen.makeFen(final.toSetup()));
+
+    // In Analyse, the game taken up and analysed; the analysis kept through a reload.
+    await page.click('#mode-analyse');
+    await waitOrTell(page, () => window.ostrelPage.analysisVariant === 'chess960' && document.querySelectorAll('#lines tr').length > 0, { timeout: 20000 });
+    await page.click('#moves button[data-ply="1"]');
+    await page.reload();
+    await page.waitForFunction(() => window.ostrelPage?.build && window.ostrelPage.analysisVariant === 'chess960', { timeout: 30000 });
+    assert.equal(await page.evaluate(() => window.ostrelPage.shownPly), 1);
+    assert.equal(firstRank(await boardFen(page)), 'BQNNRRKB');
+    await waitOrTell(page, () => document.querySelectorAll('#lines tr').length > 0, { timeout: 20000 });
+    // The PGN downloaded, pasted into the game box, is the game again.
+    await page.$eval('#pgn', (element, text) => { element.value = text; }, downloaded);
+    await page.click('#load-pgn');
+    await waitOrTell(page, count => window.ostrelPage.analysis.history().length === count && window.ostrelPage.shownPly === count,
+      { timeout: 20000 }, game.moves.length + 2);
+    assert.equal(await boardFen(page), final.board && ops.fen.makeBoardFen(final.board));
+
+    // Back to standard chess: a new game from the usual start, the engine told.
+    await page.click('#mode-play');
+    await recordDialogue(page);
+    await page.select('#variant', 'standard');
+    await page.click('#new-game');
+    await waitOrTell(page, () => window.ostrelPage.variant === 'standard' && window.ostrelPage.game.history().length === 0, { timeout: 10000 });
+    assert.equal(await boardFen(page), StartFen.split(' ')[0]);
+    await playOneMove(page, 'e2', 'e4', 'e4');
+    const lines = await sent(page);
+    assert.ok(lines.indexOf('setoption name UCI_Chess960 value false') < lines.findIndex(line => line.startsWith('position startpos')));
     assert.deepEqual(problems, []);
     await page.close();
   });

@@ -1,5 +1,6 @@
 // What of the page needs no browser: what it reads out of the engine's lines (the uci reply's
-// options, info lines, the `eval` trace, recorded from the native engine in fixtures/), the
+// options, info lines, the `eval` trace, recorded from the native engine in fixtures/), its
+// Chess960 games (web/chess960.js over chessops, against stockfish's counts in tests/data/), the
 // opening names `make wasm` writes, and web/serve.mjs as `make serve` runs it.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
@@ -10,6 +11,12 @@ import { describe, test } from 'node:test';
 
 import { Chess } from '../../web/node_modules/chess.js/dist/esm/chess.js';
 import { countVariations, explainChange, parseEvalTrace, parseInfo, parseOption } from '../../web/uci.js';
+import { chess960Game, isChess960Pgn, startFen, startNumberOf, variantOfFen } from '../../web/chess960.js';
+import * as chess from '../../web/node_modules/chessops/dist/esm/chess.js';
+import * as fen from '../../web/node_modules/chessops/dist/esm/fen.js';
+import * as pgn from '../../web/node_modules/chessops/dist/esm/pgn.js';
+import * as san from '../../web/node_modules/chessops/dist/esm/san.js';
+import * as util from '../../web/node_modules/chessops/dist/esm/util.js';
 import { BuildDir, SourceDir } from './support.mjs';
 
 const fixture = name => readFileSync(path.join(SourceDir, 'tests/web/fixtures', name), 'utf8').split('\n');
@@ -79,6 +86,146 @@ describe('what the page reads from the engine', () => {
       ['1. e4 {a (bracket) in a comment} e5 ; and (one) here\n2. Nf3 *', 0],
     ];
     for (const [pgn, count] of cases) assert.equal(countVariations(pgn), count, pgn);
+  });
+});
+
+describe('Chess960 games on the page', () => {
+  const Game960 = chess960Game({ chess, fen, san, util });
+  const data = name => readFileSync(path.join(SourceDir, 'tests/data', name), 'utf8').split('\n');
+
+  test('the start positions by their standard numbers, and each read back to its number', () => {
+    const table = data('chess960_perft.txt').filter(line => /^\d/.test(line)).map(line => line.split(';'));
+    assert.equal(table.length, 960);
+    for (const [number, shredder] of table) {
+      assert.equal(startFen(Number(number)).split(' ')[0], shredder.split(' ')[0], number);
+      // Read from the table's Shredder-FEN, written back as X-FEN, found by its number.
+      assert.equal(startNumberOf(new Game960(shredder).fen()), Number(number), number);
+    }
+    assert.equal(startFen(518), new Chess().fen());
+    for (const wrong of [-1, 960, 1.5]) assert.throws(() => startFen(wrong), RangeError);
+    assert.equal(startNumberOf('rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1'), null);
+  });
+
+  test('which FENs the Chess960 rules read, and which stay chess.js\'s', () => {
+    const cases = [
+      ['bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9', 'chess960'],  // Shredder-FEN
+      ['rr2k3/ppp1pppp/8/3p4/3P4/8/PPP1PPP1/RR2K2R w KBb - 0 1', 'chess960'],  // X-FEN's inner rook
+      ['bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w KQkq - 2 9', 'chess960'],  // king off e1
+      ['1r2k1r1/pppppppp/8/8/8/8/PPPPPPPP/1R2K1R1 w KQkq - 0 1', 'chess960'],  // rooks off the corners
+      ['rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1', 'chess960'],  // the usual start, Shredder-FEN
+      [new Chess().fen(), 'standard'],
+      ['r3k2r/8/8/8/8/8/8/R3K2R b Kq - 3 20', 'standard'],
+      ['bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w - - 2 9', 'standard'],  // no castling: the same game
+      ['4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1', 'standard'],  // letters with no rook: as chess.js always read them
+      ['this is no FEN', 'standard'],  // chess.js says what is wrong, as before
+    ];
+    for (const [text, variant] of cases) assert.equal(variantOfFen(text), variant, text);
+    assert.ok(isChess960Pgn('[Event "?"]\n[Variant "Chess960"]\n\n1. e4 *'));
+    assert.ok(isChess960Pgn('[Variant "fischerandom"]\n*'));
+    assert.ok(!isChess960Pgn('[Event "Chess960 club"]\n[Variant "Standard"]\n*'));
+  });
+
+  // The divide table's moves are stockfish's, castling written king takes rook: the game must
+  // offer exactly those (chessground's squares read as moves), and count the same positions two
+  // plies deep.
+  test('the moves of each divide position are stockfish\'s, and so are its counts two plies deep', () => {
+    const positions = [];
+    for (const line of data('chess960_divide.txt')) {
+      if (line.startsWith('fen ')) positions.push({ fen: line.slice(4), moves: [], counts: null });
+      else if (/^[a-h][1-8][a-h][1-8][qrbn]?: \d+$/.test(line)) positions.at(-1).moves.push(line.split(':')[0]);
+      else if (line.startsWith('counts')) positions.at(-1).counts = line.split(/\s+/).slice(1).map(Number);
+    }
+    assert.equal(positions.length, 24);
+    const movesOf = game => {
+      const moves = new Set();
+      for (const [from, squares] of game.dests()) {
+        for (const to of squares) {
+          const promotes = game.get(from).type === 'p' && /[18]$/.test(to);
+          for (const promotion of promotes ? ['q', 'r', 'b', 'n'] : [undefined]) {
+            moves.add(game.move({ from, to, promotion }).lan);
+            game.undo();
+          }
+        }
+      }
+      return moves;
+    };
+    for (const { fen: text, moves, counts } of positions) {
+      const game = new Game960(text);
+      assert.deepEqual([...movesOf(game)].sort(), [...moves].sort(), text);
+      let leaves = 0;
+      for (const uci of moves) {
+        game.move({ from: uci.slice(0, 2), to: uci.slice(2, 4), promotion: uci[4] });
+        leaves += movesOf(game).size;
+        game.undo();
+      }
+      assert.deepEqual([moves.length, leaves], counts.slice(0, 2), text);
+      assert.equal(game.fen(), new Game960(text).fen(), 'undo left the game changed');
+    }
+  });
+
+  test('castling by the king\'s own square only where no plain step could mean it', () => {
+    // White: king d1, rooks a1 and h1. Black: king b8, rooks a8 and h8.
+    const game = new Game960('rk5r/pppppppp/8/8/8/8/PPPPPPPP/R2K3R w HAha - 0 1');
+    const cases = [
+      ['d1', 'g1', 'O-O', 'R4RK1'],  // three files: castling
+      ['d1', 'h1', 'O-O', 'R4RK1'],  // onto the rook
+      ['d1', 'a1', 'O-O-O', '2KR3R'],
+      ['d1', 'c1', 'Kc1', 'R1K4R'],  // one file: the king's step, though castling ends there too
+      ['d1', 'f1', null],  // two files, but not where castling takes it
+      ['d1', 'b1', null],
+    ];
+    for (const [from, to, sanText, rank] of cases) {
+      if (!sanText) {
+        assert.throws(() => game.move({ from, to }), /Invalid move/, `${from}${to}`);
+        continue;
+      }
+      const move = game.move({ from, to });
+      assert.deepEqual([move.san, game.fen().split(/[/ ]/)[7], move.captured], [sanText, rank, undefined], `${from}${to}`);
+      game.undo();
+    }
+    const dests = game.dests().get('d1').sort();
+    assert.deepEqual(dests, ['a1', 'c1', 'e1', 'g1', 'h1']);
+    // Black, and an inner rook of X-FEN: b8 takes the a8 rook to castle long, and the king's
+    // square c8 is one file away, a plain step.
+    game.move({ from: 'e2', to: 'e4' });
+    assert.equal(game.move({ from: 'b8', to: 'a8' }).san, 'O-O-O');
+    assert.equal(game.fen().split(' ')[0].split('/')[0], '2kr3r');
+  });
+
+  test('a Chess960 PGN: its three tags, read back by chessops\'s own reader and by the page\'s', () => {
+    // A game of random legal moves (the same each run) from start position 0.
+    const game = new Game960(startFen(0));
+    let deal = 7;
+    for (let ply = 0; ply < 60 && !game.isGameOver(); ply++) {
+      const moves = [...game.dests()].flatMap(([from, squares]) => squares.map(to => ({ from, to, promotion: 'q' })));
+      deal = (deal * 1103515245 + 12345) % 2 ** 31;
+      game.move(moves[deal % moves.length]);
+    }
+    game.setHeader('White', 'You');
+    const text = game.pgn();
+    assert.match(text, /^\[Event "\?"\]\n(\[\w+ "[^"]*"\]\n){6}\[Variant "Chess960"\]\n\[SetUp "1"\]\n\[FEN "bbqnnrkr\/pppppppp\/8\/8\/8\/8\/PPPPPPPP\/BBQNNRKR w KQkq - 0 1"\]\n\n1\. /);
+    const [read] = pgn.parsePgn(text);
+    const position = pgn.startingPosition(read.headers).unwrap();
+    for (const node of read.moves.mainline()) position.play(san.parseSan(position, node.san));
+    assert.equal(fen.makeFen(position.toSetup()), game.fen());
+    assert.equal(read.headers.get('White'), 'You');
+
+    const again = new Game960();
+    again.loadPgn(text);
+    assert.deepEqual(again.history({ verbose: true }), game.history({ verbose: true }));
+    assert.equal(again.pgn(), text);
+
+    // What people paste: comments (kept), variations, glyphs, NAGs, 0-0 and a result.
+    again.loadPgn(`[Variant "Chess960"]\n[FEN "${startFen(3)}"]\n\n{from 3} 1. d4 {a start} (1. e4 e5 (1... c5)) 1... d5!? $1 `
+      + '2. Nd3 ; the knight\nNd6 3. 0-0 1-0');
+    assert.deepEqual(again.history(), ['d4', 'd5', 'Nd3', 'Nd6', 'O-O']);
+    assert.deepEqual(again.getComments().map(c => c.comment), ['from 3', 'a start', 'the knight']);
+    assert.equal(again.getHeaders().Result, '1-0');
+    assert.equal(again.fen().split(' ')[0].split('/')[7], 'BQ1NRRKB');  // the king f1 and the rook g1 changed places
+    const before = again.pgn();
+    assert.throws(() => again.loadPgn(`[FEN "${startFen(3)}"]\n\n1. e4 e5 2. Ke2 Kf7 *`), /Invalid move in PGN: Kf7/);
+    assert.throws(() => again.loadPgn('1. e4 *'), /FEN tag/);
+    assert.equal(again.pgn(), before, 'a PGN refused changed the game');
   });
 });
 
