@@ -8,7 +8,7 @@
 
 // In the order "ostrel-personality defaults" writes them. The depth limits that switch a rule off
 // by standing beyond every depth go up to 255 half-plies.
-const SearchParamInfo SearchParamTable[] = {
+const SearchParamInfo SearchParamTable[SearchParamCount] = {
     {"standingBonus", &SearchParams::standingBonus, StandingBonusCp, 0, 100,
      "quiescence: the bonus of the standing score at its first level (2 more at each deeper one)"},
     {"deltaMargin", &SearchParams::deltaMargin, DeltaMarginCp, 0, 1000,
@@ -150,7 +150,6 @@ const SearchParamInfo SearchParamTable[] = {
      "1: quiet moves are ordered by the signed history with its rows of the moves one and two plies "
      "before"},
 };
-const int SearchParamCount = int(sizeof SearchParamTable / sizeof SearchParamTable[0]);
 
 SearchRules BuiltInSearch;
 

@@ -63,8 +63,9 @@ struct SearchParamInfo {
     const char* help;
 };
 
-extern const SearchParamInfo SearchParamTable[];
-extern const int SearchParamCount;
+// Every field of SearchParams is a key.
+constexpr int SearchParamCount = int(sizeof(SearchParams) / sizeof(int));
+extern const SearchParamInfo SearchParamTable[SearchParamCount];
 
 // The index of the key named name (case-sensitive), -1 for none.
 int searchParamIndex(const char* name);

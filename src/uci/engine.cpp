@@ -7,6 +7,7 @@
 
 #include "search/strength.h"
 #include "search/tt.h"
+#include "uci/personality.h"
 
 Engine* createEngine() {
     Engine* e = new (std::nothrow) Engine();
@@ -18,10 +19,10 @@ Engine* createEngine() {
                   .limitStrength = 0,
                   .elo = FullStrengthElo,
                   .moveOverhead = 0,
-                  .useNetwork = 0};
+                  .useNetwork = 0,
+                  .personality = 0};
     e->game.status = GameStatus::NotSet;
-    defaultEvalTables(e->eval);
-    std::strcpy(e->personality, "built-in");
+    useBuiltInPersonality(*e, 0);
     if (loadBuiltInNetwork(e->network) != nullptr) {
         delete e;
         return nullptr;

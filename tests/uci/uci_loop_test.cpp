@@ -75,6 +75,7 @@ TEST(UciLoop, UciReplyIsExact) {
         "option name Move Overhead type spin default 0 min 0 max 5000",
         "option name Use NNUE type check default false",
         "option name EvalFile type string default <built-in>",
+        "option name Personality type combo default builtin var builtin var tuned var strong",
         "uciok",
     };
     for (const std::string& want : expected) {
