@@ -236,8 +236,9 @@ constexpr bool TuningOptions = true;
 constexpr bool TuningOptions = false;
 #endif
 
-// A search key set as an option of the tuning build; false when name is no key.
-bool setSearchKey(Engine& e, const char* name, const char* value) {
+}  // namespace
+
+bool setSearchKeyOption(Engine& e, const char* name, const char* value) {
     for (int i = 0; i < SearchParamCount; i++) {
         const SearchParamInfo& k = SearchParamTable[i];
         if (!sameIgnoringCase(k.name, name)) continue;
@@ -256,6 +257,13 @@ bool setSearchKey(Engine& e, const char* name, const char* value) {
     }
     return false;
 }
+
+void writeSearchKeyOptionLines(void (*write)(const char* format, ...)) {
+    for (const SearchParamInfo& k : SearchParamTable)
+        write("option name %s type spin default %d min %d max %d\n", k.name, k.value, k.min, k.max);
+}
+
+namespace {
 
 const char* kindName(OptionKind kind) {
     switch (kind) {
@@ -353,9 +361,7 @@ void writeOptionLines(void (*write)(const char* format, ...)) {
         default: write("option name %s type %s default %s\n", o.name, kindName(o.kind), text); break;
         }
     }
-    if (TuningOptions)
-        for (const SearchParamInfo& k : SearchParamTable)
-            write("option name %s type spin default %d min %d max %d\n", k.name, k.value, k.min, k.max);
+    if (TuningOptions) writeSearchKeyOptionLines(write);
 }
 
 void writeOptionHelp(void (*writeLine)(const char* line)) {
@@ -417,7 +423,7 @@ void commandSetOption(Engine& e, int count, char** words, const char* line) {
         o.set(e, o, optionValue, line);
         return;
     }
-    if (TuningOptions && setSearchKey(e, optionName, optionValue)) return;
+    if (TuningOptions && setSearchKeyOption(e, optionName, optionValue)) return;
     sendLine("info string %s not recognized\n", optionName);
     writeLog("option %s (value %s) not understood.\n", optionName, optionValue);
 }
