@@ -5,6 +5,7 @@
 //   personality current FILE  the set loading FILE gives, every parameter listed (and every
 //                             search key, when FILE sets any)
 //   personality check FILE    what the loader makes of each line of FILE, and what it leaves at 0
+//   personality keys          the search keys as a Markdown table (docs/search.md holds it)
 //
 // current and check read the file with the loader's own reader (uci/personality.h), so they see
 // what the engine sees. check exits with 0 when FILE names every evaluation parameter and has no
@@ -45,8 +46,9 @@ int usage(const char* program) {
                  "usage: %s defaults [--search]  the built-in parameters as a personality file (and the\n"
                  "                                  search keys at their defaults)\n"
                  "       %s current FILE     the parameters loading FILE gives, every one listed\n"
-                 "       %s check FILE       what the engine makes of each line of FILE\n",
-                 program, program, program);
+                 "       %s check FILE       what the engine makes of each line of FILE\n"
+                 "       %s keys             the search keys as a Markdown table\n",
+                 program, program, program, program);
     return 2;
 }
 
@@ -305,5 +307,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == "check" && argc == 3) return check(argv[2]);
+    if (command == "keys" && argc == 2) {
+        std::printf("| Key | Default | Range | Effect |\n|---|---|---|---|\n");
+        for (const SearchParamInfo& k : SearchParamTable)
+            std::printf("| `%s` | %d | %d to %d | %s |\n", k.name, k.value, k.min, k.max, k.help);
+        return 0;
+    }
     return usage(argv[0]);
 }
