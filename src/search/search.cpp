@@ -21,6 +21,7 @@
 //   9. The table store: an upper bound, a lower bound with its move, or an exact score.
 #include "search/search.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "eval/evaluate.h"
