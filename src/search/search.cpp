@@ -133,7 +133,7 @@ int search(Worker& w, const Position& pos, int alpha, int beta, int depth, int p
     // neither reads nor writes the table: its result is not this node's.
     pv[0] = 0;
     Move hashMove = 0;
-    int tableScore = 0;
+    int tableScore = 0, tableDepth = 0, tableBound = 0;
     if (TableEntry e; !excluded && probe(w.table, pos.key, e)) {
         // A helper's principal variation is never reported: its principal-variation nodes take
         // the table's cut-offs too, so that its tree parts from the main worker's.
@@ -141,6 +141,8 @@ int search(Worker& w, const Position& pos, int alpha, int beta, int depth, int p
             return checkedNodeResult(s);
         hashMove = e.move;
         tableScore = e.score;
+        tableDepth = e.depth;
+        tableBound = e.bound;
     }
 
     // Internal iterative reduction (iirMinDepth): a node the table knows nothing of is searched
@@ -229,14 +231,20 @@ int search(Worker& w, const Position& pos, int alpha, int beta, int depth, int p
             // Step 6.3. Classify and extend: quiet moves are listed for the history; the extension
             // rules of the node's kind (node.h) decide what is searched deeper and what is
             // protected from pruning and reduction. A principal-variation node tests its hash
-            // move for singularity where nothing else extends it.
+            // move for singularity where nothing else extends it, and so does a zero-window node
+            // (singularZwMinDepth) whose stored lower bound is deep enough to stand for it.
             if (!tactical) addQuiet(quiets, child.moved, m);
             const MoveExtension ext = moveExtension<Kind>(pos, child, m, passedPush, tactical);
             int extension = ext.halfPlies;
             const bool protectedMove = ext.protectedMove;
             // The test searches this node's other moves, which take the child's ply state over
             // meanwhile: the child's own comes back after it.
-            if (PvNode && extension == 0 && m == hashMove && depth >= p.singularMinDepth) {
+            const bool singularTest = PvNode ? depth >= p.singularMinDepth
+                                             : p.singularZwMinDepth && depth >= p.singularZwMinDepth
+                                                   && !excluded && tableDepth >= depth - p.singularReduction
+                                                   && (tableBound & BoundLower)
+                                                   && std::abs(tableScore) < MateReported;
+            if (singularTest && extension == 0 && m == hashMove) {
                 const int bound = tableScore - p.singularMargin;
                 const PlyState made = w.stack[ply + 1];
                 assert(!made.accumulated
@@ -244,7 +252,7 @@ int search(Worker& w, const Position& pos, int alpha, int beta, int depth, int p
                 const int v = zwSearch(w, pos, bound, depth - p.singularReduction, ply, childPv, m);
                 if (stopped(w)) return 0;
                 w.stack[ply + 1] = made;
-                extension = v <= bound ? 1 : 0;
+                extension = v > bound ? 0 : PvNode ? 1 : p.singularZwExtension;
             }
 
             // Step 6.4. Zero-window nodes: move-count and futility pruning of quiet moves, and by

@@ -160,6 +160,11 @@ const SearchParamInfo SearchParamTable[SearchParamCount] = {
     {"contHistory", &SearchParams::contHistory, 0, 0, 1,
      "1: quiet moves are ordered by the signed history with its rows of the moves one and two plies "
      "before"},
+    {"singularZwMinDepth", &SearchParams::singularZwMinDepth, 0, 0, 255,
+     "the singular test in zero-window nodes too from this depth, where the stored lower bound is at most "
+     "singularReduction shallower (0: off)"},
+    {"singularZwExtension", &SearchParams::singularZwExtension, 2, 1, 4,
+     "how much deeper a zero-window node searches its singular table move"},
 };
 
 SearchRules BuiltInSearch;

@@ -51,6 +51,7 @@ struct SearchParams {
     int iirMinDepth, iirReduction;
     int aspirationWindow, aspirationMinIteration;
     int contHistory;
+    int singularZwMinDepth, singularZwExtension;
 };
 
 // A key: its name in a personality file, the field it sets, its default and its range (a value

@@ -39,6 +39,7 @@ const Rule Rules[] = {
     {"internal iterative reduction", {{"iirMinDepth", 8}}},
     {"aspiration windows", {{"aspirationWindow", 25}}},
     {"continuation history", {{"contHistory", 1}}},
+    {"singular test in zero-window nodes", {{"singularZwMinDepth", 12}}},
     {"no reduction balance", {{"reductionBalance", 0}}},
 };
 
