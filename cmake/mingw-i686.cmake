@@ -10,3 +10,4 @@ include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)
 # change evaluations and so search results); long double stays the x87 80-bit type on both.
 set(OSTREL_ARCH "pentium4" CACHE STRING "Target architecture level (-march); empty for the compiler default")
 set(CMAKE_CXX_FLAGS_INIT "-mtune=generic -msse2 -mfpmath=sse")
+set(CMAKE_C_FLAGS_INIT "-mtune=generic -msse2 -mfpmath=sse")

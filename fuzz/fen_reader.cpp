@@ -75,6 +75,18 @@ void readOne() {
 
     evaluate(pos, FuzzEngine->eval);
     checkMoves(pos);
+
+    // Read as Chess960, whose castling squares are exactly its rights: the whole FEN reads back
+    // to the same mask and key.
+    Position chess960{};
+    if (readFen(chess960, Text, true) != 0) return;
+    checkPosition(chess960, "accepted Chess960 fen");
+    writeFullFen(chess960, full);
+    fuzzCheck(std::strlen(full) < size_t(FullFenBufferSize), "written Chess960 fen too long");
+    fuzzCheck(readFen(whole, full, true) == 0, "written Chess960 fen refused");
+    fuzzCheck(whole.rights == chess960.rights && whole.key == chess960.key && whole.ep == chess960.ep,
+              "written Chess960 fen reads back differently");
+    checkMoves(chess960);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// perft DEPTH startpos | perft DEPTH FEN...
+// perft [--chess960] DEPTH startpos | perft [--chess960] DEPTH FEN...
 // Prints the count below each legal root move in generation order (divide), then the total and
-// the speed.
+// the speed. With --chess960 the FEN is read as a Chess960 one (Shredder-FEN or X-FEN castling
+// letters) and castling is written king takes own rook, as UCI_Chess960 has it.
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -12,8 +13,12 @@
 #include "search/startup.h"
 
 int main(int argc, char** argv) {
+    const char* program = argv[0];
+    const bool chess960 = argc > 1 && std::strcmp(argv[1], "--chess960") == 0;
+    if (chess960) argv++, argc--;  // the rest as without it
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s DEPTH startpos | %s DEPTH FEN...\n", argv[0], argv[0]);
+        std::fprintf(stderr, "usage: %s [--chess960] DEPTH startpos | %s [--chess960] DEPTH FEN...\n", program,
+                     program);
         return 2;
     }
     char* end = nullptr;
@@ -39,7 +44,7 @@ int main(int argc, char** argv) {
     initTables();
 
     Position root;
-    if (int error = readFen(root, fen)) {
+    if (int error = readFen(root, fen, chess960)) {
         std::fprintf(stderr, "perft: refused FEN \"%s\": %s\n", fen, fenErrorText(error));
         return 1;
     }

@@ -49,15 +49,29 @@ function start({ build, base, ring }) {
       // The emscripten 3.1.6 loader would fetch the binary by a file path; hand it over instead.
       engine.wasmBinary = require('fs').readFileSync(path.join(base, `${build}.wasm`));
     } else {
-      importScripts(`${base}${build}.js`);
+      const script = fetchOnce(`${base}${build}.js`);
+      importScripts(script.url);
       factory = self.OstrelEngine;
-      engine.locateFile = name => `${base}${name}`;
-      // What the threaded build's thread workers load (a script loaded by importScripts has no
-      // address of its own to tell them).
-      engine.mainScriptUrlOrBlob = `${base}${build}.js`;
+      // Each thread worker of the threaded build loads the engine's script and its own worker
+      // script: handed over as blobs fetched here once, they cost no request per thread (the
+      // no-cache answers of a static host would be fetched again, in full, by each).
+      const threadWorker = build === 'ostrel-threads' ? fetchOnce(`${base}${build}.worker.js`) : null;
+      engine.locateFile = name => (threadWorker && name.endsWith('.worker.js') ? threadWorker.url : `${base}${name}`);
+      engine.mainScriptUrlOrBlob = script.blob;
     }
     factory(engine).catch(error => post({ type: 'fail', message: String(error) }));
   } catch (error) {
     post({ type: 'fail', message: String(error) });
   }
+}
+
+// A script fetched once, as a blob and its object address; synchronous, as importScripts is, so
+// that the worker starts the engine in the order it always has.
+function fetchOnce(url) {
+  const request = new XMLHttpRequest();
+  request.open('GET', url, false);
+  request.send();
+  if (request.status !== 200) throw new Error(`${url}: HTTP ${request.status}`);
+  const blob = new Blob([request.responseText], { type: 'text/javascript' });
+  return { blob, url: URL.createObjectURL(blob) };
 }

@@ -16,7 +16,7 @@ games=2000
 tc=10+0.1
 concurrency=$(($(nproc 2>/dev/null || echo 2) - 1))
 deal=9001
-plies=8
+plies=4
 net=
 opponent=hce
 personality=
@@ -35,7 +35,8 @@ Usage: bench/games/network_match.sh [options] [ENGINE]
   -d, --deal N        the random plies' deal (default $deal; the data's deals are 1001 and up)
   -p, --plies N       random plies after the book's moves (default $plies)
   -n, --net FILE      EvalFile for the network side (default: the built-in network)
-  -m, --opponent O    hce (the same engine, Use NNUE off; default), ethereal, glaurung or toga2
+  -m, --opponent O    hce (the same engine, Use NNUE off; default), ethereal, glaurung, toga2, or
+                      net=FILE (the same engine with another network)
   -P, --personality F personalityFile for both Ostrel sides (default: the built-in parameters)
   -s, --sprt E0,E1    stop once the sequential test decides between Elo E0 and E1
   -o, --out DIR       where the openings, PGN and JSON go (default build/network-match)
@@ -95,7 +96,9 @@ case $opponent in
     ethereal) args+=(-e /usr/games/ethereal-chess -n Ethereal) ;;
     glaurung) args+=(-e /usr/games/glaurung -n Glaurung) ;;
     toga2) args+=(-e /usr/games/toga2 -n Toga2) ;;
-    *) echo "network_match.sh: unknown opponent \"$opponent\" (hce, ethereal, glaurung, toga2)" >&2; exit 2 ;;
+    net=*) other=$(cd "$(dirname "${opponent#net=}")" && pwd)/$(basename "${opponent#net=}")
+           args+=(-e "$engine" -n Ostrel-other -o "Use NNUE=true" -o "EvalFile=$other" ${common[@]+"${common[@]}"}) ;;
+    *) echo "network_match.sh: unknown opponent \"$opponent\" (hce, ethereal, glaurung, toga2, net=FILE)" >&2; exit 2 ;;
 esac
 extra=()
 [ -z "$sprt" ] || extra+=(--sprt "$sprt")

@@ -11,6 +11,7 @@ import { Chess } from 'chessops/chess';
 import { makeFen, parseFen } from 'chessops/fen';
 import { parsePgn } from 'chessops/pgn';
 import { makeSan, parseSan } from 'chessops/san';
+import { SquareSet } from 'chessops/squareSet';
 import { kingCastlesTo, makeSquare, squareFile, squareRank } from 'chessops/util';
 
 export const START_FEN = 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1';
@@ -70,6 +71,23 @@ export function chess960Fen(number) {
   rank[h] = 'r';
   const black = rank.join('');
   return `${black}/pppppppp/8/8/8/8/PPPPPPPP/${black.toUpperCase()} w KQkq - 0 1`;
+}
+
+// A FEN with its castling rights written as the castling rooks' files (Shredder-FEN, "HAha"):
+// every engine that plays Chess960 reads that form, where some misread X-FEN's KQkq for rooks
+// off the corners (Glaurung 2.2 crashes on it).
+export function shredderFen(fen) {
+  const setup = parseFen(fen).unwrap();
+  let castling = '';
+  for (const color of ['white', 'black']) {
+    for (const rook of setup.castlingRights.intersect(SquareSet.backrank(color)).reversed()) {
+      const file = 'abcdefgh'[squareFile(rook)];
+      castling += color === 'white' ? file.toUpperCase() : file;
+    }
+  }
+  const fields = fen.split(' ');
+  fields[2] = castling || '-';
+  return fields.join(' ');
 }
 
 export class Game {

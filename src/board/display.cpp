@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "board/fen.h"
 #include "board/move.h"
 #include "frame/log.h"
 
@@ -11,22 +12,8 @@ void writeBoard(const Position& pos, void (*writeLine)(const char* line)) {
     char lastMove[6];
     moveText(pos.last, lastMove);
 
-    // A right is still there while neither square of its king-rook pair is marked.
-    struct Right {
-        char letter;
-        Bitboard squares;
-    } const rightsTable[] = {
-        {'K', bit(E1) | bit(H1)},
-        {'Q', bit(A1) | bit(E1)},
-        {'k', bit(E8) | bit(H8)},
-        {'q', bit(A8) | bit(E8)},
-    };
     char rights[5];
-    int n = 0;
-    for (const Right& r : rightsTable)
-        if (!(pos.rights & r.squares)) rights[n++] = r.letter;
-    if (n == 0) rights[n++] = '-';
-    rights[n] = 0;
+    writeCastling(pos, rights);
 
     char header[96];
     std::snprintf(header, sizeof header, "-----[ CTM = %d   INCHECK = %d   last: %s %s   rights: %s]-----",

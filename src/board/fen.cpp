@@ -1,7 +1,9 @@
 #include "board/fen.h"
 
+#include <bit>
 #include <cstdio>
 
+#include "board/castling.h"
 #include "board/check.h"
 #include "board/move.h"
 #include "board/phase.h"
@@ -92,6 +94,43 @@ const char* readCastling(Position& pos, const char* c) {
     return c;
 }
 
+// The Chess960 reading: Shredder-FEN's file letters ("HAha": the file of each castling rook,
+// capitals for white) and X-FEN's KQkq (the outermost rook on that side of the king) mixed freely.
+// A letter stands only for a rook of its colour on that colour's first rank, with the king on that
+// rank too; a second letter for a side that already has its rook is dropped. The squares of the
+// kings and rooks of the rights that stand lose their marks.
+const char* readChess960Castling(Position& pos, const char* c) {
+    Bitboard castlers[2] = {0, 0};
+    for (; *c && !isBlank(*c); c++) {
+        const bool white = (*c >= 'A' && *c <= 'Z');
+        const int colour = white ? White : Black;
+        const char letter = white ? char(*c - 'A' + 'a') : *c;
+        const Bitboard rank = white ? Rank1Bits : Rank8Bits;
+        const Bitboard king = pos.pieces[colour][King] & rank;
+        const Bitboard rooks = pos.pieces[colour][Rook] & rank;
+        if (!king) continue;
+        Bitboard rook = 0;
+        if (letter == 'k') {
+            const Bitboard beyond = shortSide(rooks, king);
+            if (beyond) rook = bit(63 - std::countl_zero(beyond));
+        } else if (letter == 'q') {
+            const Bitboard beyond = longSide(rooks, king);
+            rook = beyond & -beyond;
+        } else if (letter >= 'a' && letter <= 'h') {
+            rook = rooks & (FileABits << (letter - 'a'));
+        }
+        if (!rook) continue;
+        const bool shortWing = shortSide(rook, king) != 0;
+        if (shortWing ? shortSide(castlers[colour], king) : longSide(castlers[colour], king)) continue;
+        castlers[colour] |= rook;
+    }
+    for (int colour = 0; colour < 2; colour++)
+        if (castlers[colour])
+            pos.rights &=
+                ~(castlers[colour] | (pos.pieces[colour][King] & (colour == White ? Rank1Bits : Rank8Bits)));
+    return c;
+}
+
 // A refusal reason for a placement the engine cannot search, or None.
 FenError checkPlacement(const Position& pos) {
     for (int colour = 0; colour < 2; colour++) {
@@ -156,7 +195,7 @@ char pieceLetterOn(const Position& pos, int sq) {
 
 }  // namespace
 
-int readFen(Position& pos, const char* text) {
+int readFen(Position& pos, const char* text, bool chess960) {
     if (text == nullptr || text[0] == 0) text = StartFen;
     char buf[FenTextLimit + 1];
     int length = 0;
@@ -166,6 +205,7 @@ int readFen(Position& pos, const char* text) {
     // Build a fresh record, so that a refused text leaves pos as it was.
     Position p{};
     p.rights = NoRights;
+    p.chess960 = chess960;
 
     bool placementValid;
     const char* c = readPlacement(p, buf, placementValid);
@@ -180,7 +220,7 @@ int readFen(Position& pos, const char* text) {
     }
     if (!placementValid) return int(FenError::BadPlacement);
     c = skipBlanks(skipField(c));
-    c = skipBlanks(readCastling(p, c));
+    c = skipBlanks(chess960 ? readChess960Castling(p, c) : readCastling(p, c));
 
     const FenError error = checkPlacement(p);
     if (error != FenError::None) return int(error);
@@ -245,17 +285,36 @@ void writeFen(const Position& pos, char* text) {
     *out = 0;
 }
 
+char* writeCastling(const Position& pos, char* out) {
+    char* const start = out;
+    if (!pos.chess960) {
+        if (!(pos.rights & (bit(E1) | bit(H1)))) *out++ = 'K';
+        if (!(pos.rights & (bit(E1) | bit(A1)))) *out++ = 'Q';
+        if (!(pos.rights & (bit(E8) | bit(H8)))) *out++ = 'k';
+        if (!(pos.rights & (bit(E8) | bit(A8)))) *out++ = 'q';
+    }
+    for (int colour = 0; pos.chess960 && colour < 2; colour++) {
+        const Bitboard castlers = castlingRooks(pos, colour);
+        const Bitboard king = pos.pieces[colour][King];
+        const Bitboard rooks = pos.pieces[colour][Rook] & (colour == White ? Rank1Bits : Rank8Bits);
+        const char* letters = colour == White ? "KQA" : "kqa";
+        // X-FEN: the outermost rook of its side by K or Q, an inner one by its file.
+        if (const Bitboard r = shortSide(castlers, king))
+            *out++ = shortSide(rooks, r) ? char(letters[2] + fileOf(bitscan(r))) : letters[0];
+        if (const Bitboard r = longSide(castlers, king))
+            *out++ = longSide(rooks, r) ? char(letters[2] + fileOf(bitscan(r))) : letters[1];
+    }
+    if (out == start) *out++ = '-';
+    *out = 0;
+    return out;
+}
+
 void writeFullFen(const Position& pos, char* text) {
     char* out = writePlacement(pos, text);
     *out++ = ' ';
     *out++ = (pos.ctm & 1) ? 'b' : 'w';
     *out++ = ' ';
-    const char* const start = out;
-    if (!(pos.rights & (bit(E1) | bit(H1)))) *out++ = 'K';
-    if (!(pos.rights & (bit(E1) | bit(A1)))) *out++ = 'Q';
-    if (!(pos.rights & (bit(E8) | bit(H8)))) *out++ = 'k';
-    if (!(pos.rights & (bit(E8) | bit(A8)))) *out++ = 'q';
-    if (out == start) *out++ = '-';
+    out = writeCastling(pos, out);
     *out++ = ' ';
     if (pos.ep) {
         const int sq = bitscan(pos.ep);

@@ -35,7 +35,13 @@ enum class FenError : int {
 // error ("Error in ctm for fen ...").
 // Rights survive only where king and rook stand at home; an en-passant field survives only
 // where the pushed pawn stands on its destination with the two squares it crossed empty.
-int readFen(Position& pos, const char* text);
+// With chess960 the record castles as Chess960 does (Position::chess960) and the castling field
+// is read as Shredder-FEN and X-FEN are: a file letter for each castling rook ("HAha", capitals for
+// white), or K, Q, k, q for the outermost rook on that side of the king; a letter that names no
+// rook of its colour on its first rank, or whose king is not on that rank, is dropped, and so is a
+// second one for a side that has its rook. Without it only KQkq are read, for the king on e1/e8
+// and the corner rooks.
+int readFen(Position& pos, const char* text, bool chess960 = false);
 
 // A few words naming a readFen result.
 const char* fenErrorText(int error);
@@ -43,6 +49,12 @@ const char* fenErrorText(int error);
 // Placement and side to move followed by " - -" (castling and en passant are not written) into
 // text, which needs room for FenBufferSize characters.
 void writeFen(const Position& pos, char* text);
+
+// The castling field of pos's rights into out, 0-terminated, returning its end (at most 4
+// letters, "-" for none): KQkq in standard chess; X-FEN in Chess960 (K, Q, k, q for a castling rook
+// that is the outermost of its side, its file letter, a capital for white, for an inner one), the
+// form GUIs read back and readFen takes.
+char* writeCastling(const Position& pos, char* out);
 
 // The whole FEN: placement, side to move, castling rights ("-" for none), the en-passant square
 // (written only when a pawn of the side to move stands beside the pawn that passed it, as ep

@@ -1,8 +1,29 @@
 #include "board/invariants.h"
 
+#include "board/castling.h"
 #include "board/check.h"
 #include "board/phase.h"
 #include "board/zobrist.h"
+
+namespace {
+
+// A Chess960 record's unmarked squares are its rights: on each first rank none, or the unmoved
+// king with one or two castling rooks, one on each side of it at most.
+const char* castlingFault(const Position& pos) {
+    if (!pos.chess960) return nullptr;
+    for (int colour = White; colour <= Black; colour++) {
+        const Bitboard unmarked = ~pos.rights & (colour == White ? Rank1Bits : Rank8Bits);
+        if (!unmarked) continue;
+        const Bitboard* own = pos.pieces[colour];
+        const Bitboard rooks = castlingRooks(pos, colour);
+        if (unmarked != (rooks | own[King]) || !rooks) return "castling squares without their king and rooks";
+        if (popcount(shortSide(rooks, own[King])) > 1 || popcount(longSide(rooks, own[King])) > 1)
+            return "two castling rooks on one side of the king";
+    }
+    return nullptr;
+}
+
+}  // namespace
 
 const char* inconsistency(const Position& pos) {
     Bitboard seen = 0;
@@ -15,6 +36,7 @@ const char* inconsistency(const Position& pos) {
         }
         if (all != pos.pieces[colour][Occupied]) return "occupancy is not the union of the pieces";
     }
+    if (const char* why = castlingFault(pos)) return why;
     if (pos.key != computeKey(pos)) return "key differs from its from-scratch value";
     if (pos.pawnkey != computePawnKey(pos)) return "pawn key differs from its from-scratch value";
     if (phaseOf(pos) != pos.phase) return "phase differs from its from-scratch value";

@@ -6,9 +6,10 @@
 #include "board/position.h"
 
 // Why the incremental state of pos disagrees with its boards, or null when it agrees: the piece
-// boards are disjoint, each colour's occupancy is the union of its kinds, and key, pawnkey and
-// phase equal their from-scratch values. Holds for every record make-move produces, legal or
-// not.
+// boards are disjoint, each colour's occupancy is the union of its kinds, a Chess960 record's
+// unmarked castling squares are its king's and one or two rooks' (one each side), and key,
+// pawnkey and phase equal their from-scratch values. Holds for every record make-move produces,
+// legal or not.
 const char* inconsistency(const Position& pos);
 
 // Why pos is not a position the engine may keep and search, or null: consistent as above, one

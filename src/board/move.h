@@ -3,7 +3,8 @@
 //   bits  0-5   to-square
 //   bits  6-11  from-square
 //   bits 12-14  kind: 0 ordinary (captures carry no flag), 1 double push, 2 en passant,
-//               3 castling (the king's move), 4 =Q, 5 =N, 6 =R, 7 =B (bit 14 = promotion)
+//               3 castling (the king's move: to its end square, g or c, in standard chess;
+//               onto its own rook in Chess960), 4 =Q, 5 =N, 6 =R, 7 =B (bit 14 = promotion)
 //   bit  15     always 0
 //   bits 16-31  ordering score, only while the move sits in a picker list
 //
@@ -38,10 +39,13 @@ constexpr int moveKind(Move m) { return int((m >> 12) & 7); }
 constexpr bool isPromotion(Move m) { return (m & 0x4000) != 0; }
 constexpr Move moveBits(Move m) { return m & 0xFFFF; }
 
-// The rook of a castling move whose king goes to `to` (g1, c1, g8 or c8): the corner it leaves and
-// the square beside the king it lands on.
+// The rook of a standard castling move whose king goes to `to` (g1, c1, g8 or c8): the corner it
+// leaves and the square beside the king it lands on (in both games).
 constexpr int castlingRookFrom(int to) { return (to & 4) ? ((to & 0x3C) | 3) : (to & 0x3C); }
 constexpr int castlingRookTo(int to) { return (to & 4) ? to - 1 : to + 1; }
+// The king's end square of a castling word of either game: a `to` beyond the king on its h-file
+// side (g, or the rook's square) castles short, to the g-file; any other long, to the c-file.
+constexpr int castlingKingTo(int from, int to) { return (from & 56) | (to > from ? 6 : 2); }
 
 // The square of the pawn an en-passant capture from `from` to `to` takes.
 constexpr int enPassantVictim(int from, int to) { return (from & 0x38) | (to & 7); }

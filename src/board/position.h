@@ -8,7 +8,7 @@ struct Position {
     int32_t ctm;            // ply counter; the low bit is the side to move
     int32_t incheck;        // 1 when the side to move is in check
     Bitboard pieces[2][7];  // [colour][0] occupancy of the colour, [colour][kind] its pieces
-    Bitboard rights;        // castling mask: a set bit on a1/e1/h1/a8/e8/h8 means the right is gone
+    Bitboard rights;        // castling: marked squares; a right stands while its king's and rook's are not
     Bitboard ep;            // en-passant target square as a one-bit set, or 0
     uint64_t key;           // full Zobrist key
     uint64_t pawnkey;       // Zobrist key over pawns and kings
@@ -23,6 +23,10 @@ struct Position {
     // leaves room for the longest game and a search on top.
     uint16_t halfmoves;
     uint16_t movenumber;
+    // Castling as Chess960 has it (readFen sets it from UCI_Chess960, every move keeps it): king
+    // and rooks on any files of the first rank (board/castling.h), the rights keyed by the rooks'
+    // files, a castling word written king takes own rook ("e1h1"). It fills the record's padding.
+    bool chess960;
 };
 
 inline int sideToMove(const Position& pos) { return pos.ctm & 1; }

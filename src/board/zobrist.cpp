@@ -36,7 +36,7 @@ uint64_t computeKey(const Position& pos) {
     for (int colour = 0; colour < 2; colour++)
         for (int kind = Pawn; kind <= King; kind++)
             for (Bitboard b = pos.pieces[colour][kind]; b;) key ^= PieceKeys[colour][kind][popLowest(b)];
-    key ^= castleTerm(pos.rights);
+    key ^= pos.chess960 ? chess960CastleTerm(~pos.rights & Chess960CastleSquares) : castleTerm(pos.rights);
     if (pos.ep) key ^= PieceKeys[1][0][bitscan(pos.ep)];
     return key;
 }

@@ -176,10 +176,23 @@ uint32_t dot(NetworkSimd simd, const int16_t* acc, const int16_t* w, int h, bool
     }
 }
 
-// The feature of man (colour x 8 + kind) on square seen from perspective.
-inline int feature(int perspective, int man, int square) {
+// The feature of man (colour x 8 + kind) on square seen from perspective, whose king is on king.
+inline int feature(const Network& net, int perspective, int man, int square, int king) {
     const int colour = man >> 3, kind = man & 7;
-    return (colour == perspective ? 0 : 384) + (kind - 1) * 64 + (perspective == White ? square : square ^ 56);
+    return net.featureBase[perspective][king] + (colour == perspective ? 0 : 384) + (kind - 1) * 64
+         + (square ^ net.squareFlip[perspective][king]);
+}
+
+// The king bucket and the mirroring of a view whose king is on king, as layout places them.
+void placeKing(KingLayout layout, int perspective, int king, int& bucket, bool& mirrored) {
+    int seen = perspective == White ? king : king ^ 56;
+    mirrored = layout != KingLayout::None && (seen & 7) >= 4;
+    if (mirrored) seen ^= 7;
+    const int rank = seen >> 3, file = seen & 7;
+    bucket = layout != KingLayout::MirroredFourBuckets ? 0
+           : rank == 0                                 ? (file <= 2 ? 0 : 1)
+           : rank == 1                                 ? 2
+                                                       : 3;
 }
 
 inline uint16_t manOn(int colour, int kind, int square) { return uint16_t((colour * 8 + kind) << 6 | square); }
@@ -218,7 +231,9 @@ const char* loadNetwork(Network& net, const uint8_t* bytes, size_t size) {
     const uint32_t inputs = readU32(bytes + 12), hidden = readU32(bytes + 16), buckets = readU32(bytes + 20);
     const uint32_t activation = readU32(bytes + 24), qa = readU32(bytes + 28), qb = readU32(bytes + 32);
     const uint32_t scale = readU32(bytes + 36), payload = readU32(bytes + 40), layout = readU32(bytes + 44);
-    if (inputs != uint32_t(NetworkInputs) || layout != 0)
+    if (layout > 2) return "a network of another architecture (its king layout)";
+    const int kingBuckets = layout == 2 ? MaxKingBuckets : 1;
+    if (inputs != uint32_t(NetworkInputs * kingBuckets))
         return "a network of another architecture (its inputs)";
     if (hidden < uint32_t(NetworkHiddenStep) || hidden > uint32_t(MaxNetworkHidden)
         || hidden % NetworkHiddenStep)
@@ -228,7 +243,7 @@ const char* loadNetwork(Network& net, const uint8_t* bytes, size_t size) {
     if (activation != 1 && activation != 2) return "a network of another architecture (its activation)";
     if (qa != uint32_t(NetworkQA) || qb != uint32_t(NetworkQB) || scale == 0 || scale > 10000)
         return "a network of another architecture (its quantisation)";
-    const size_t ftCount = size_t(NetworkInputs) * hidden, outCount = size_t(buckets) * 2 * hidden;
+    const size_t ftCount = size_t(inputs) * hidden, outCount = size_t(buckets) * 2 * hidden;
     const size_t expected = 2 * (ftCount + hidden + outCount) + 4 * size_t(buckets);
     if (payload != expected || size - NetworkHeaderBytes != expected) return "a network of the wrong length";
     const uint8_t* data = bytes + NetworkHeaderBytes;
@@ -260,6 +275,16 @@ const char* loadNetwork(Network& net, const uint8_t* bytes, size_t size) {
     net.hidden = int(hidden);
     net.buckets = int(buckets);
     net.activation = NetworkActivation(activation);
+    net.layout = KingLayout(layout);
+    net.kingBuckets = kingBuckets;
+    for (int p = White; p <= Black; p++)
+        for (int king = 0; king < 64; king++) {
+            int bucket;
+            bool mirrored;
+            placeKing(net.layout, p, king, bucket, mirrored);
+            net.featureBase[p][king] = uint16_t(bucket * NetworkInputs);
+            net.squareFlip[p][king] = uint8_t((p == White ? 0 : 56) ^ (mirrored ? 7 : 0));
+        }
     net.scale = int(scale);
     net.simd = bestNetworkSimd();
     net.checksum = readU64(bytes + 48);
@@ -319,16 +344,24 @@ const char* loadNetworkFile(Network& net, const char* path) {
 
 BoardChange boardChange(const Position& child, Move move) {
     BoardChange c = {};
+    c.kings[White] = uint8_t(kingSquare(child, White));
+    c.kings[Black] = uint8_t(kingSquare(child, Black));
+    c.kingFrom = 64;
     if (move == NullMove) return c;
     const int them = sideToMove(child), us = them ^ 1;
+    if (child.moved == King) c.kingFrom = uint8_t(moveFrom(move));
     const int from = moveFrom(move), to = moveTo(move), kind = moveKind(move);
     const int moved = child.moved;
     const int placed = isPromotion(move) ? promotionPiece(kind) : moved;
     c.removes[c.removed++] = manOn(us, moved, from);
     c.adds[c.added++] = manOn(us, placed, to);
     if (kind == Castling) {
-        c.removes[c.removed++] = manOn(us, Rook, castlingRookFrom(to));
-        c.adds[c.added++] = manOn(us, Rook, castlingRookTo(to));
+        // A Chess960 castling names its rook's square; in both games the king ends on the g or c
+        // file and the rook beside it (either may end where it stood).
+        const int kingTo = castlingKingTo(from, to);
+        c.adds[0] = manOn(us, King, kingTo);
+        c.removes[c.removed++] = manOn(us, Rook, child.chess960 ? to : castlingRookFrom(to));
+        c.adds[c.added++] = manOn(us, Rook, castlingRookTo(kingTo));
     } else if (kind == EnPassant) {
         c.removes[c.removed++] = manOn(them, Pawn, enPassantVictim(from, to));
     } else if (child.captured) {
@@ -337,15 +370,23 @@ BoardChange boardChange(const Position& child, Move move) {
     return c;
 }
 
+bool kingLayoutChanged(const Network& net, const BoardChange& change, int mover) {
+    if (change.kingFrom == 64 || net.layout == KingLayout::None) return false;
+    const int to = change.kings[mover];
+    return net.featureBase[mover][change.kingFrom] != net.featureBase[mover][to]
+        || net.squareFlip[mover][change.kingFrom] != net.squareFlip[mover][to];
+}
+
 void refreshAccumulator(const Network& net, const Position& pos, Accumulator& acc) {
     const int h = net.hidden;
     for (int p = White; p <= Black; p++) {
+        const int king = kingSquare(pos, p);
         std::memcpy(acc.v[p], net.ftBias, sizeof(int16_t) * size_t(h));
         for (int c = White; c <= Black; c++)
             for (int k = Pawn; k <= King; k++)
                 for (Bitboard b = pos.pieces[c][k]; b;) {
                     const int16_t* row =
-                        net.ftWeights + size_t(feature(p, c * 8 + k, popLowest(b))) * size_t(h);
+                        net.ftWeights + size_t(feature(net, p, c * 8 + k, popLowest(b), king)) * size_t(h);
                     addRows(net.simd, acc.v[p], acc.v[p], &row, 1, nullptr, 0, h);
                 }
     }
@@ -357,10 +398,13 @@ void updateAccumulator(const Network& net, const Accumulator& from, Accumulator&
     for (int p = White; p <= Black; p++) {
         const int16_t* adds[2];
         const int16_t* removes[2];
+        const int king = change.kings[p];
         for (int k = 0; k < change.added; k++)
-            adds[k] = net.ftWeights + size_t(feature(p, change.adds[k] >> 6, change.adds[k] & 63)) * h;
+            adds[k] =
+                net.ftWeights + size_t(feature(net, p, change.adds[k] >> 6, change.adds[k] & 63, king)) * h;
         for (int k = 0; k < change.removed; k++)
-            removes[k] = net.ftWeights + size_t(feature(p, change.removes[k] >> 6, change.removes[k] & 63)) * h;
+            removes[k] = net.ftWeights
+                       + size_t(feature(net, p, change.removes[k] >> 6, change.removes[k] & 63, king)) * h;
         addRows(simd, to.v[p], from.v[p], adds, change.added, removes, change.removed, net.hidden);
     }
 }

@@ -11,7 +11,8 @@
 #include "board/move.h"
 #include "board/position.h"
 
-constexpr int NetworkInputs = 768;
+constexpr int NetworkInputs = 768;  // a side's features in each king bucket
+constexpr int MaxKingBuckets = 4;
 constexpr int MaxNetworkHidden = 1024;
 constexpr int NetworkHiddenStep = 32;  // the width is a multiple of this, for the SIMD paths
 constexpr int MaxNetworkBuckets = 8;
@@ -19,6 +20,11 @@ constexpr int NetworkQA = 255, NetworkQB = 64;
 constexpr int NetworkHeaderBytes = 64;
 
 enum class NetworkActivation : int { ClippedReLU = 1, SquaredClippedReLU = 2 };
+
+// How a side's own king places its features (docs/nnue.md): not at all; the board mirrored left
+// to right while that king stands on the e to h files; or mirrored so and in one of four sets of
+// features by where the king stands.
+enum class KingLayout : int { None = 0, Mirrored = 1, MirroredFourBuckets = 2 };
 
 // The instruction sets the network's sums are computed with; every one gives the same integers.
 enum class NetworkSimd : int { Portable, Sse2, Avx2, Simd128 };
@@ -28,10 +34,16 @@ struct Network {
     int hidden;  // 0: none loaded
     int buckets;
     NetworkActivation activation;
+    KingLayout layout;
+    int kingBuckets;
+    // For each side's view and the square of that side's king: where its features start (the
+    // bucket's first row) and what turns a square into the one the view sees (an exclusive or).
+    uint16_t featureBase[2][64];
+    uint8_t squareFlip[2][64];
     int scale;  // centipawns per unit of the output
     NetworkSimd simd;
     uint64_t checksum;
-    int16_t* ftWeights;   // [NetworkInputs][hidden]: what each feature adds to the accumulator
+    int16_t* ftWeights;   // [kingBuckets x NetworkInputs][hidden]: what each feature adds
     int16_t* ftBias;      // [hidden]
     int16_t* outWeights;  // [buckets][2 x hidden]: the side to move's half first
     int32_t outBias[MaxNetworkBuckets];
@@ -66,7 +78,13 @@ bool networkSimdAvailable(NetworkSimd simd);
 struct BoardChange {
     uint8_t added, removed;
     uint16_t adds[2], removes[2];
+    uint8_t kings[2];  // the kings' squares after the move, which place each view's features
+    uint8_t kingFrom;  // where the mover's king stood when the move moved it, else 64
 };
+
+// Whether change moved a king to where its side's view places the features otherwise (another
+// bucket or the other half of the board): that view is then computed afresh, not updated.
+bool kingLayoutChanged(const Network& net, const BoardChange& change, int mover);
 
 // The change move made from the position before it, given child, the position it made (which
 // tells the man that moved and the man it took). The null move changes nothing.
@@ -80,7 +98,8 @@ struct Accumulator {
 // The accumulator of pos computed from its men.
 void refreshAccumulator(const Network& net, const Position& pos, Accumulator& acc);
 
-// to = from with change applied: the rows of the men added, less those of the men removed.
+// to = from with change applied: the rows of the men added, less those of the men removed. The
+// change must not be one whose king crossed its layout (kingLayoutChanged).
 void updateAccumulator(const Network& net, const Accumulator& from, Accumulator& to, const BoardChange& change);
 
 // The network's evaluation in centipawns from the side to move's view, from the position's

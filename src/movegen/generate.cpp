@@ -10,6 +10,11 @@ int genPushPromotions(const Position& pos, int colour, Move* list) {
     return emitPromotions(dests, colour == White ? 8 : -8, true, list, 0);
 }
 
+// Out of line: the search's generators, inlining castlingOptions, stay as small as they were.
+int chess960CastlingOptions(const Position& pos, int colour, CastlingOption* options) {
+    return castlingOptionsIn<true>(pos, colour, options);
+}
+
 int genCastling(const Position& pos, int colour, Move* list) {
     if (colour != White && colour != Black) internalError("castling asked for a colour that is none");
     CastlingOption options[2];

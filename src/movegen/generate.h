@@ -8,8 +8,10 @@
 #pragma once
 
 #include <bit>
+#include <initializer_list>
 
 #include "board/attacks.h"
+#include "board/castling.h"
 #include "board/move.h"
 #include "board/position.h"
 
@@ -22,16 +24,39 @@ struct CastlingOption {
     Bitboard kingPath;
 };
 
-// colour's castling moves, short then long, whose rights the mask keeps, with king and rook at home
-// and the squares between them empty, into options (room for 2); returns how many. colour must be
-// White or Black.
-inline int castlingOptions(const Position& pos, int colour, CastlingOption* options) {
-    const int base = colour == White ? A1 : A8;  // a1 or a8; the king's home is base + 4
+// colour's castling moves, short then long, whose rights stand, with every square king and rook
+// cross or land on empty but for the two of them, into options (room for 2); returns how many.
+// colour must be White or Black.
+//
+// Standard chess: e1g1 and e1c1 (e8g8, e8c8), the rights on the king's and the corners' squares.
+// Chess960 (board/castling.h): the castling rooks that castlingRooks finds, each move written king
+// takes own rook; and a long castling whose b-file rook covers the king's end square from an enemy
+// rook or queen on the a-file is no option, since the king would stand in check on it.
+//
+// The game is a template argument for a caller that knows it for a whole tree (perft), so that the
+// standard game's tests stay as few as they were; castlingOptions asks the record.
+template <bool Chess960>
+inline int castlingOptionsIn(const Position& pos, int colour, CastlingOption* options) {
     const Bitboard occ = occupancy(pos);
     const Bitboard king = pos.pieces[colour][King], rooks = pos.pieces[colour][Rook];
+    int n = 0;
+    if constexpr (Chess960) {
+        const Bitboard castlers = castlingRooks(pos, colour);
+        if (!castlers) return 0;
+        const int from = bitscan(king), base = from & 56;
+        const Bitboard enemyLines = pos.pieces[colour ^ 1][Rook] | pos.pieces[colour ^ 1][Queen];
+        for (const Bitboard wing : {shortSide(castlers, king), longSide(castlers, king)}) {
+            if (!wing) continue;
+            const int rook = bitscan(wing);
+            const CastlingPath& path = CastlingPaths.path[from & 7][rook & 7];
+            if ((occ & (path.empty << base)) || ((path.shield << base) & enemyLines)) continue;
+            options[n++] = {makeMoveWord(from, rook, Castling), path.king << base};
+        }
+        return n;
+    }
+    const int base = colour == White ? A1 : A8;  // a1 or a8; the king's home is base + 4
     // The mask implies king and rook at home; checking them as well keeps a bad mask harmless.
     if (!(king & bit(base + 4))) return 0;
-    int n = 0;
     if (!(pos.rights & (bit(base + 4) | bit(base + 7))) && !(occ & (bit(base + 5) | bit(base + 6)))
         && (rooks & bit(base + 7)))
         options[n++] = {colour == White ? WhiteShortCastle : BlackShortCastle,
@@ -41,6 +66,14 @@ inline int castlingOptions(const Position& pos, int colour, CastlingOption* opti
         options[n++] = {colour == White ? WhiteLongCastle : BlackLongCastle,
                         bit(base + 2) | bit(base + 3) | bit(base + 4)};
     return n;
+}
+
+int chess960CastlingOptions(const Position& pos, int colour, CastlingOption* options);
+
+inline int castlingOptions(const Position& pos, int colour, CastlingOption* options) {
+    if (pos.chess960) [[unlikely]]
+        return chess960CastlingOptions(pos, colour, options);
+    return castlingOptionsIn<false>(pos, colour, options);
 }
 
 // Short castling, then long: castlingOptions whose king paths no enemy man attacks.

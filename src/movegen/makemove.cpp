@@ -27,10 +27,11 @@ inline void addValue(PsqUpdate psq, int colour, int kind, int sq, int sign) {
 }
 
 // Moves a piece of colour us and kind p from a to b in every board and, with Sums, in the keys
-// (and with Psq in the running sum).
+// (and with Psq in the running sum). A piece that stays where it is (a Chess960 castling rook
+// already on its end square) changes nothing.
 template <bool Sums, bool Psq>
 inline void shiftPiece(Position& pos, int us, int p, int from, int to, PsqUpdate psq) {
-    Bitboard both = bit(from) | bit(to);
+    Bitboard both = bit(from) ^ bit(to);
     if constexpr (Sums) {
         pos.key ^= PieceKeys[us][p][to] ^ PieceKeys[us][p][from];
         pos.pawnkey ^= PawnKingKeys[us][p][to] ^ PawnKingKeys[us][p][from];
@@ -41,10 +42,19 @@ inline void shiftPiece(Position& pos, int us, int p, int from, int to, PsqUpdate
     pos.pieces[us][0] ^= both;
 }
 
-template <bool Sums>
+// The castling term of the key after the rights went from oldRights to pos.rights. A Chess960
+// record first drops what is left of a side's rights once its last castling rook has gone (its
+// king's square alone cannot castle), so that its unmarked squares are exactly its rights.
+template <bool Sums, bool Chess960>
 inline void updateCastleTerm(Position& pos, Bitboard oldRights) {
-    if constexpr (Sums) {
+    if constexpr (Sums && !Chess960) {
         if ((pos.rights ^ oldRights) & CastleSquares) pos.key ^= castleTerm(oldRights) ^ castleTerm(pos.rights);
+    }
+    if constexpr (Sums && Chess960) {
+        if (!((pos.rights ^ oldRights) & Chess960CastleSquares)) return;
+        if (!(~pos.rights & Rank1Bits & pos.pieces[White][Rook])) pos.rights |= Rank1Bits;
+        if (!(~pos.rights & Rank8Bits & pos.pieces[Black][Rook])) pos.rights |= Rank8Bits;
+        pos.key ^= chess960CastleTerm((pos.rights ^ oldRights) & Chess960CastleSquares);
     }
 }
 
@@ -58,7 +68,8 @@ inline void updateCastleTerm(Position& pos, Bitboard oldRights) {
 
 // Copies parent into child and updates the boards for the move, and with Sums the keys and the
 // phase (without them those fields keep the parent's values); with Psq also the running sum.
-template <bool Sums, bool Psq = false>
+// Chess960 records (Chess960 true) castle from any king and rook files and key more squares.
+template <bool Sums, bool Psq = false, bool Chess960 = false>
 inline void playMove(const Position& parent, Position& child, Move move, PsqUpdate psq = {}) {
     const int us = parent.ctm & 1, them = us ^ 1;
     const int from = moveFrom(move), to = moveTo(move), kind = int(move >> 12);
@@ -98,9 +109,27 @@ inline void playMove(const Position& parent, Position& child, Move move, PsqUpda
     // touch no castling square, and then the term stays as it is.
     const Bitboard oldRights = child.rights;
     child.rights |= fromBit | bit(to);
+    // A Chess960 king that moves takes its side's rights with it, rooks and all.
+    if constexpr (Chess960 && Sums) {
+        if (p == King) child.rights |= us == White ? Rank1Bits : Rank8Bits;
+    }
 
     switch (kind) {
     case Castling: {
+        if constexpr (Chess960 || !Sums) {
+            // Both games (the boards alone are made alike, and perft makes them so). The king went
+            // to `to` above: in a standard word its end square; in a Chess960 word its own rook's
+            // square, from where it goes on to the g- or c-file and the rook beside it, each
+            // perhaps ending where it began, or where the other began.
+            const int kingTo = castlingKingTo(from, to);
+            const int r1 = parent.chess960 ? to : castlingRookFrom(to), r2 = castlingRookTo(kingTo);
+            if (kingTo != to) shiftPiece<Sums, Psq>(child, us, King, to, kingTo, psq);
+            shiftPiece<Sums, Psq>(child, us, Rook, r1, r2, psq);
+            child.rights |= bit(r1) | bit(r2) | bit(kingTo);
+            updateCastleTerm<Sums, Chess960>(child, oldRights);
+            child.ctm++;
+            return;
+        }
         const int r1 = castlingRookFrom(to), r2 = castlingRookTo(to);
         if constexpr (Sums) {
             child.key ^= PieceKeys[us][Rook][r2] ^ PieceKeys[us][Rook][r1];
@@ -116,7 +145,7 @@ inline void playMove(const Position& parent, Position& child, Move move, PsqUpda
         return;
     }
     case EnPassant: {
-        updateCastleTerm<Sums>(child, oldRights);
+        updateCastleTerm<Sums, Chess960>(child, oldRights);
         const int x = enPassantVictim(from, to);
         if constexpr (Sums) {
             child.key ^= PieceKeys[them][Pawn][x];
@@ -129,7 +158,7 @@ inline void playMove(const Position& parent, Position& child, Move move, PsqUpda
         return;
     }
     case DoublePush: {
-        updateCastleTerm<Sums>(child, oldRights);
+        updateCastleTerm<Sums, Chess960>(child, oldRights);
         if (neighbourSquares(bit(to)) & parent.pieces[them][Pawn]) {
             const int e = (from + to) / 2;
             child.ep = bit(e);
@@ -142,7 +171,7 @@ inline void playMove(const Position& parent, Position& child, Move move, PsqUpda
     case PromoKnight:
     case PromoRook:
     case PromoBishop: {
-        updateCastleTerm<Sums>(child, oldRights);
+        updateCastleTerm<Sums, Chess960>(child, oldRights);
         const int q = promotionPiece(kind);
         if constexpr (Sums) {
             addValue<Psq>(psq, us, Pawn, to, -1);
@@ -155,7 +184,7 @@ inline void playMove(const Position& parent, Position& child, Move move, PsqUpda
         child.pieces[us][q] ^= bit(to);
         break;
     }
-    default: updateCastleTerm<Sums>(child, oldRights); break;
+    default: updateCastleTerm<Sums, Chess960>(child, oldRights); break;
     }
 
     // Capture test.
@@ -196,16 +225,27 @@ inline void checkMade([[maybe_unused]] const Position& parent, [[maybe_unused]] 
 #endif
 }
 
+// Chess960 records are made out of line, so that the standard game's make-move, inlined into the
+// search, stays as it was.
+template <bool Sums, bool Psq>
+[[gnu::noinline]] void playChess960Move(const Position& parent, Position& child, Move move, PsqUpdate psq) {
+    playMove<Sums, Psq, true>(parent, child, move, psq);
+}
+
 }  // namespace
 
 int makeMove(const Position& parent, Position& child, Move move) {
-    playMove<true>(parent, child, move);
+    if (parent.chess960) [[unlikely]]
+        playChess960Move<true, false>(parent, child, move, {});
+    else playMove<true>(parent, child, move);
     checkMade(parent, child);
     return 1;
 }
 
 int makeMove(const Position& parent, Position& child, Move move, const PsqValues& values, ScorePair& psq) {
-    playMove<true, true>(parent, child, move, {&values, &psq});
+    if (parent.chess960) [[unlikely]]
+        playChess960Move<true, true>(parent, child, move, {&values, &psq});
+    else playMove<true, true>(parent, child, move, {&values, &psq});
     checkMade(parent, child);
     return 1;
 }

@@ -19,8 +19,9 @@ using PsqValues = ScorePair[2][8][64];
 int makeMove(const Position& parent, Position& child, Move move, const PsqValues& values, ScorePair& psq);
 
 // makeMove for the boards alone: the pieces, ctm, ep, rights, moved, captured, last and prev are
-// set as makeMove sets them; the keys, phase, halfmoves and movenumber keep the parent's
-// values. For perft, which counts move sequences and reads nothing else.
+// set as makeMove sets them (but for the rights a Chess960 record's key reads, which its children
+// castle alike without); the keys, phase, halfmoves and movenumber keep the parent's values. For
+// perft, which counts move sequences and reads nothing else.
 void makeBoardMove(const Position& parent, Position& child, Move move);
 
 // The make-and-test step: plays a pseudo-legal move into child and answers whether it is legal,

@@ -44,17 +44,22 @@ bool enPassantIsLegal(const Position& pos, int from, int to, int ksq) {
 // Castling out of no check: the options the rights and the board allow whose king path is out of
 // danger. Out of check the danger map agrees with the attack map on those squares: an attack that
 // only the king's absence lets through would pass the king's own square, and so be a check.
+template <bool Chess960>
 int castlingCount(const Position& pos, int us, Bitboard danger) {
     CastlingOption options[2];
-    const int count = castlingOptions(pos, us, options);
+    const int count = castlingOptionsIn<Chess960>(pos, us, options);
     int n = 0;
     for (int i = 0; i < count; i++) n += !(danger & options[i].kingPath);
     return n;
 }
 
-// perft below the root: depth >= 1.
+template <bool Chess960>
+int countLegal(const Position& pos);
+
+// perft below the root: depth >= 1. The game (Chess960 or not) is the root's, for the whole tree.
+template <bool Chess960>
 uint64_t perftBelow(const Position& pos, int depth) {
-    if (depth == 1) return uint64_t(countLegalMoves(pos));
+    if (depth == 1) return uint64_t(countLegal<Chess960>(pos));
     Move list[MaxMoves];
     const int count = genAllMoves(pos, list);
     const int mover = sideToMove(pos);
@@ -62,14 +67,17 @@ uint64_t perftBelow(const Position& pos, int depth) {
     Position child;
     for (int i = 0; i < count; i++) {
         makeBoardMove(pos, child, list[i]);
-        if (!kingAttacked(child, mover)) total += perftBelow(child, depth - 1);
+        if (!kingAttacked(child, mover)) total += perftBelow<Chess960>(child, depth - 1);
     }
     return total;
 }
 
-}  // namespace
+uint64_t perftBelow(const Position& pos, int depth) {
+    return pos.chess960 ? perftBelow<true>(pos, depth) : perftBelow<false>(pos, depth);
+}
 
-int countLegalMoves(const Position& pos) {
+template <bool Chess960>
+int countLegal(const Position& pos) {
     const int us = sideToMove(pos), them = us ^ 1;
     const Bitboard* own = pos.pieces[us];
     const Bitboard* enemy = pos.pieces[them];
@@ -130,8 +138,14 @@ int countLegalMoves(const Position& pos) {
         for (Bitboard b = pawnAttacks(them, pos.ep) & own[Pawn]; b;)
             count += enPassantIsLegal(pos, popLowest(b), to, ksq) ? 1 : 0;
     }
-    if (!checkers) count += castlingCount(pos, us, danger);
+    if (!checkers) count += castlingCount<Chess960>(pos, us, danger);
     return count;
+}
+
+}  // namespace
+
+int countLegalMoves(const Position& pos) {
+    return pos.chess960 ? countLegal<true>(pos) : countLegal<false>(pos);
 }
 
 uint64_t perft(const Position& pos, int depth) { return depth <= 0 ? 1 : perftBelow(pos, depth); }

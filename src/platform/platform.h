@@ -1,6 +1,7 @@
 // The services the engine needs from the operating system: a clock, a short wait for input, a
 // non-blocking test for waiting input, the reading of one input line, the writing of one output
-// line, aligned memory for the transposition table, a test that a path exists and threads.
+// line, aligned memory for the transposition table, the status of paths, threads, and output
+// held back around a library that would write its own.
 // Nothing outside this folder knows which system it runs on.
 #pragma once
 
@@ -85,6 +86,28 @@ bool pathExists(const char* path);
 // True when path names an ordinary file on disk: not a folder, a pipe or a device, which a
 // reader could wait on or read from for ever.
 bool pathIsPlainFile(const char* path);
+
+// True when path names a folder.
+bool pathIsFolder(const char* path);
+
+// The size in bytes of the ordinary file at path (as pathIsPlainFile judges it); false for
+// anything else.
+bool plainFileSize(const char* path, uint64_t& bytes);
+
+// What separates the folders of a list of them (as in the PATH variable), and what separates a
+// folder from the names inside it.
+#if defined(_WIN32)
+constexpr char PathListSeparator = ';';
+constexpr char FolderSeparator = '\\';
+#else
+constexpr char PathListSeparator = ':';
+constexpr char FolderSeparator = '/';
+#endif
+
+// Runs body(context) with the process's standard output (and with errorsToo its standard error)
+// going nowhere, for a library that would write its own words into the protocol (the caller says
+// what matters in its own). Only while no other thread writes output.
+void runWithoutOutput(void (*body)(void* context), void* context, bool errorsToo = false);
 
 // Threads, where the build has them: every build but the browser's two one-thread ones. Without
 // them the engine searches in the thread that reads input, which the search polls.

@@ -1,4 +1,4 @@
-// Clock, waiting, standard input, aligned memory and file status for POSIX systems (Linux, macOS,
+// Clock, waiting, standard input, aligned memory, file status and output for POSIX systems (Linux, macOS,
 // the BSDs).
 #if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 
@@ -12,6 +12,7 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/mman.h>
@@ -259,6 +260,41 @@ void joinThread(ThreadHandle& thread) {
 bool pathIsPlainFile(const char* path) {
     struct stat status;
     return stat(path, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+bool pathIsFolder(const char* path) {
+    struct stat status;
+    return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool plainFileSize(const char* path, uint64_t& bytes) {
+    struct stat status;
+    if (stat(path, &status) != 0 || !S_ISREG(status.st_mode)) return false;
+    bytes = uint64_t(status.st_size);
+    return true;
+}
+
+void runWithoutOutput(void (*body)(void* context), void* context, bool errorsToo) {
+    // What the library prints sits in the C library's buffers until a flush: they are flushed
+    // while the descriptors still point nowhere.
+    const int count = errorsToo ? 2 : 1;
+    int saved[2] = {-1, -1};
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int nowhere = open("/dev/null", O_WRONLY);
+    for (int i = 0; i < count && nowhere >= 0; i++) {
+        saved[i] = dup(1 + i);
+        if (saved[i] >= 0) dup2(nowhere, 1 + i);
+    }
+    if (nowhere >= 0) close(nowhere);
+    body(context);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    for (int i = 0; i < count; i++)
+        if (saved[i] >= 0) {
+            dup2(saved[i], 1 + i);
+            close(saved[i]);
+        }
 }
 
 #endif

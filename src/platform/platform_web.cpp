@@ -190,6 +190,21 @@ bool pathIsPlainFile(const char* path) {
     return stat(path, &status) == 0 && S_ISREG(status.st_mode);
 }
 
+bool pathIsFolder(const char* path) {
+    struct stat status;
+    return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool plainFileSize(const char* path, uint64_t& bytes) {
+    struct stat status;
+    if (stat(path, &status) != 0 || !S_ISREG(status.st_mode)) return false;
+    bytes = uint64_t(status.st_size);
+    return true;
+}
+
+// The web builds link no library that prints.
+void runWithoutOutput(void (*body)(void* context), void* context) { body(context); }
+
 #if defined(__EMSCRIPTEN_PTHREADS__)
 namespace {
 

@@ -9,6 +9,8 @@
 #endif
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
 #include <malloc.h>
 
 #include <cstdint>
@@ -201,6 +203,41 @@ bool pathIsPlainFile(const char* path) {
     const bool disk = GetFileType(file) == FILE_TYPE_DISK;
     CloseHandle(file);
     return disk;
+}
+
+bool pathIsFolder(const char* path) {
+    const DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool plainFileSize(const char* path, uint64_t& bytes) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!pathIsPlainFile(path) || !GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return false;
+    bytes = uint64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+    return true;
+}
+
+void runWithoutOutput(void (*body)(void* context), void* context, bool errorsToo) {
+    // What the library prints sits in the C library's buffers until a flush: they are flushed
+    // while the descriptors still point nowhere.
+    const int count = errorsToo ? 2 : 1;
+    int saved[2] = {-1, -1};
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int nowhere = _open("NUL", _O_WRONLY);
+    for (int i = 0; i < count && nowhere >= 0; i++) {
+        saved[i] = _dup(1 + i);
+        if (saved[i] >= 0) _dup2(nowhere, 1 + i);
+    }
+    if (nowhere >= 0) _close(nowhere);
+    body(context);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    for (int i = 0; i < count; i++)
+        if (saved[i] >= 0) {
+            _dup2(saved[i], 1 + i);
+            _close(saved[i]);
+        }
 }
 
 // Committed pages read as zeros and take memory only once touched; VirtualAlloc's blocks start on

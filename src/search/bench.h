@@ -17,7 +17,7 @@ constexpr uint64_t BenchSignature = 14873219;
 
 // The node total at BenchDepth when the built-in network evaluates (Use NNUE): a new network, or
 // a change of how the network is searched, changes it.
-constexpr uint64_t NetworkBenchSignature = 14840609;
+constexpr uint64_t NetworkBenchSignature = 14286313;
 
 // The node total at BenchDepth under the strong personality (Personality strong: the tuned
 // evaluation and the selective search): a change of either, or of the rules it switches on,

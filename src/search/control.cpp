@@ -11,6 +11,10 @@ void prepareControl(SearchControl& control, const SearchLimits& limits, TransTab
     control.ponder.store(limits.ponder);
     control.infinite.store(waitsForStop(limits));
     control.limits = limits;
+    control.tablebaseRoot.ranked = false;
+    control.tablebaseRoot.keptCount = 0;
+    control.tablebaseRoot.hits = 0;
+    control.tablebaseRoot.searchMen = limits.tablebases.men;
     control.time = {};
     control.time.hardLimit = 1e300;  // no clock until the driver starts one
     control.table = table;

@@ -8,6 +8,7 @@
 #include "eval/network.h"
 #include "eval/params.h"
 #include "search/limits.h"
+#include "search/tablebase.h"
 #include "search/timeman.h"
 #include "search/tt.h"
 
@@ -31,6 +32,9 @@ struct SearchControl {
     std::atomic<bool> running;
 
     SearchLimits limits;
+    // The root as the tables see it: ranked by the main worker before the helpers start, read
+    // by every worker's root list and by the reports.
+    TablebaseRoot tablebaseRoot;
     TimeManager time;        // set by the driver when the search starts
     TransTable* table;       // the table every worker of the search shares
     const EvalTables* eval;  // the evaluation's tables, which every worker reads

@@ -1,6 +1,6 @@
 // What one "go" asks of a search: the kind of limit that ends it, the clock it plays against, and
 // what may cut it shorter or narrow it (a node budget, a mate distance, the root moves, the lines
-// reported, a weaker player's plan).
+// reported, a weaker player's plan, the endgame tables).
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,15 @@ struct WeakerPlay {
     int Margin;
     double Temperature;
     double HoldShare;  // a move is not sent before this share of the target time has passed
+};
+
+// The Syzygy tables one search may use (search/tablebase.h), from the tables loaded and the
+// options; all 0 for none.
+struct TablebaseUse {
+    int men;         // positions of at most this many men are probed; 0: no tables at all
+    int dtzMen;      // a root of at most this many men is ranked by its DTZ tables
+    int probeDepth;  // search nodes probe from this depth on, in half-plies
+    bool rule50;     // Syzygy50MoveRule: a win the fifty-move rule spoils counts as a draw
 };
 
 // What ends a search by itself: the first that applies of these kinds, and a depth, a node budget
@@ -56,6 +65,7 @@ struct SearchLimits {
     Move searchMoves[MaxRootMoves];  // the root considers only these (when any is legal there)
     int searchMoveCount;
     WeakerPlay weaker;  // a weaker player's pick and pace; Lines 0 for full strength
+    TablebaseUse tablebases;
 
     // From the command line: clock readings cut to whole seconds (readClock's mode, -cpu), and no
     // "info currmove" lines (-quiet).

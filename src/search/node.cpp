@@ -46,6 +46,14 @@ uint64_t searchedNodes(const Worker& w) {
     return nodes;
 }
 
+uint64_t searchedTbHits(const Worker& w) {
+    const SearchControl& c = *w.control;
+    uint64_t hits = w.tbHits + c.tablebaseRoot.hits;
+    for (int i = 0; i < c.workerCount; i++)
+        if (i != w.index) hits += c.workers[i]->publishedTbHits.load(std::memory_order_relaxed);
+    return hits;
+}
+
 bool pollLimits(Worker& w) {
     SearchControl& c = *w.control;
 
@@ -56,7 +64,10 @@ bool pollLimits(Worker& w) {
     const auto reached = [&] {
         return searchedNodes(w) >= c.limits.nodes && !c.ponder.load(std::memory_order_relaxed);
     };
-    if (c.workerCount > 1) w.publishedNodes.store(w.nodes, std::memory_order_relaxed);
+    if (c.workerCount > 1) {
+        w.publishedNodes.store(w.nodes, std::memory_order_relaxed);
+        w.publishedTbHits.store(w.tbHits, std::memory_order_relaxed);
+    }
     if (w.index != 0) {
         while (reached() && !stopped(w)) sleepOneMillisecond();
         return stopped(w);

@@ -18,6 +18,7 @@
 #include "movegen/picker.h"
 #include "movegen/see.h"
 #include "search/control.h"
+#include "search/tablebase.h"
 #include "search/tt.h"
 #include "search/tunables.h"
 #include "search/worker.h"
@@ -48,6 +49,10 @@ bool pollLimits(Worker& w);
 // The nodes of the whole search as one worker sees them: its own and every other worker's, as last
 // published.
 uint64_t searchedNodes(const Worker& w);
+
+// The probes of the Syzygy tables that answered in the whole search, the root's included, as one
+// worker sees them (the others' as last published).
+uint64_t searchedTbHits(const Worker& w);
 
 // Counts the node for the poll and, at the poll interval, checks input, the clock and the node
 // limit. True when the node must return 0 at once.
@@ -191,6 +196,12 @@ inline bool makeSearchMove(Worker& w, const Position& pos, Position& child, Move
     assert(mayExposeKing || !kingAttacked(child, mover));
     if (mayExposeKing && kingAttacked(child, mover)) return false;
     w.nodes++;
+    // A king that crosses the network's king layout changes every feature of its side's view:
+    // those sums are made afresh at once, where the child's position is at hand.
+    if (w.net && next.change.kingFrom != 64 && kingLayoutChanged(*w.net, next.change, mover)) {
+        refreshAccumulator(*w.net, child, w.accumulators[ply + 1]);
+        next.accumulated = true;
+    }
     child.incheck = mayGiveCheck(pos, move, child.moved) ? kingAttacked(child, sideToMove(child)) : 0;
     assert(child.incheck == kingAttacked(child, sideToMove(child)));
     assert(next.psq == psqSum(child, *w.eval));
@@ -214,19 +225,32 @@ inline bool isRepetition(const Position& child) {
     return false;
 }
 
-// Table scores count mate distances from the stored node, not from the root.
-inline int scoreToTable(int score, int ply) {
-    return score > MateBound ? score + ply : score < -MateBound ? score - ply : score;
+// The tablebases' band of scores (search/tablebase.h) lies above every static evaluation (with
+// the largest margin the search adds to one) and below the mate scores: a mate outranks a table's
+// win, a table's win any evaluation.
+static_assert(MaxStaticEvalCp + FutilityMarginCp[13] < TablebaseScoreFloor);
+static_assert(TablebaseWinScore < MateBound);
+
+// Table scores count mate distances from the stored node, not from the root, and so do the
+// tablebases' wins and losses where tables are in use (tablebaseFloor is then the floor of their
+// band; NoTablebaseScoreFloor leaves every other score as it is).
+inline bool countsFromNode(int score, int tablebaseFloor) {
+    const int size = score < 0 ? -score : score;
+    return size > MateBound || (size > tablebaseFloor && size <= TablebaseWinScore);
 }
-inline int scoreFromTable(int score, int ply) {
-    return score > MateBound ? score - ply : score < -MateBound ? score + ply : score;
+inline int scoreToTable(int score, int ply, int tablebaseFloor = NoTablebaseScoreFloor) {
+    return !countsFromNode(score, tablebaseFloor) ? score : score > 0 ? score + ply : score - ply;
+}
+inline int scoreFromTable(int score, int ply, int tablebaseFloor = NoTablebaseScoreFloor) {
+    return !countsFromNode(score, tablebaseFloor) ? score : score > 0 ? score - ply : score + ply;
 }
 
 // The cut-off a zero-window node takes from the table: a stored bound at least depth deep that
 // decides the window (alpha, beta). True with the score, adjusted for the node's ply.
-inline bool tableDecides(const TableEntry& e, int depth, int alpha, int beta, int ply, int& score) {
+inline bool tableDecides(const TableEntry& e, int depth, int alpha, int beta, int ply, int& score,
+                         int tablebaseFloor = NoTablebaseScoreFloor) {
     if (e.depth < depth) return false;
-    score = scoreFromTable(e.score, ply);
+    score = scoreFromTable(e.score, ply, tablebaseFloor);
     return ((e.bound & BoundLower) && score >= beta) || ((e.bound & BoundUpper) && score <= alpha);
 }
 

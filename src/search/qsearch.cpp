@@ -23,7 +23,8 @@ int qsearch(Worker& w, const Position& pos, int alpha, int beta, int q, int ply,
     Move hashMove = 0;
     if (TableEntry e; probe(w.table, pos.key, e)) {
         hashMove = e.move;
-        if (int s; zeroWindow && tableDecides(e, q, alpha, beta, ply, s)) return checkedNodeResult(s);
+        if (int s; zeroWindow && tableDecides(e, q, alpha, beta, ply, s, w.tbScoreFloor))
+            return checkedNodeResult(s);
     }
 
     // Step 3. The standing score: what the side to move keeps if it captures nothing more.
@@ -90,8 +91,8 @@ int qsearch(Worker& w, const Position& pos, int alpha, int beta, int q, int ply,
     if (searched == 0) best = noMoveScore(pos, ply);
     if (zeroWindow) {
         const int depth = q == 0 ? QFirstLevelTableDepthHalfPlies : QDeeperLevelTableDepthHalfPlies;
-        if (best < beta) store(w.table, pos.key, depth, scoreToTable(best, ply), BoundUpper, 0);
-        else store(w.table, pos.key, depth, scoreToTable(best, ply), BoundLower, pv[0]);
+        if (best < beta) store(w.table, pos.key, depth, scoreToTable(best, ply, w.tbScoreFloor), BoundUpper, 0);
+        else store(w.table, pos.key, depth, scoreToTable(best, ply, w.tbScoreFloor), BoundLower, pv[0]);
     }
     return checkedNodeResult(best);
 }

@@ -38,6 +38,9 @@ void scoreText(int score, char* text) {
 }
 
 void reportLine(Worker& w, int iteration, int score, const Move* pv, double elapsed, char* text, int multipv) {
+    // A root in the Syzygy tables reports their result, unless the search has found a mate.
+    const SearchControl& c = *w.control;
+    if (c.tablebaseRoot.ranked && std::abs(score) <= MateReported) score = c.tablebaseRoot.score;
     char scoreWords[32];
     scoreText(score, scoreWords);
     if (multipv <= 1) std::memcpy(w.reportedPv, pv, sizeof w.reportedPv);
@@ -48,8 +51,12 @@ void reportLine(Worker& w, int iteration, int score, const Move* pv, double elap
     const int ms = std::max(1, int(std::ceil(elapsed * 1000)));
     char lineWords[32] = "";
     if (multipv > 0) std::snprintf(lineWords, sizeof lineWords, " multipv %d", multipv);
-    searchReply(w, "info depth %d%s time %d nodes %" PRIu64 " score %s nps %" PRIu64 " pv %s\n", iteration,
-                lineWords, ms, nodes, scoreWords, nps, text);
+    // The tables' hits only where the search has tables: the other replies stay as they were.
+    char hitWords[40] = "";
+    if (c.limits.tablebases.men)
+        std::snprintf(hitWords, sizeof hitWords, " tbhits %" PRIu64, searchedTbHits(w));
+    searchReply(w, "info depth %d%s time %d nodes %" PRIu64 " score %s nps %" PRIu64 "%s pv %s\n", iteration,
+                lineWords, ms, nodes, scoreWords, nps, hitWords, text);
 }
 
 void setRoot(Worker& w, const Position& root) {
@@ -73,12 +80,22 @@ void listRootMoves(Worker& w, const Position& pos) {
             w.rootMoves[w.rootCount++] = {m, 0};
 
     // "go searchmoves": only the listed moves, when any of them is legal here.
-    if (limits.searchMoveCount == 0) return;
+    if (limits.searchMoveCount > 0) {
+        int kept = 0;
+        const Move* const end = limits.searchMoves + limits.searchMoveCount;
+        for (int i = 0; i < w.rootCount; i++)
+            if (std::find(limits.searchMoves, end, w.rootMoves[i].move) != end)
+                w.rootMoves[kept++] = w.rootMoves[i];
+        if (kept > 0) w.rootCount = kept;
+    }
+
+    // A root in the Syzygy tables: only the moves that keep its result (among the search moves).
+    const TablebaseRoot& tables = w.control->tablebaseRoot;
+    if (!tables.ranked) return;
     int kept = 0;
-    const Move* const end = limits.searchMoves + limits.searchMoveCount;
+    const Move* const end = tables.kept + tables.keptCount;
     for (int i = 0; i < w.rootCount; i++)
-        if (std::find(limits.searchMoves, end, w.rootMoves[i].move) != end)
-            w.rootMoves[kept++] = w.rootMoves[i];
+        if (std::find(tables.kept, end, w.rootMoves[i].move) != end) w.rootMoves[kept++] = w.rootMoves[i];
     if (kept > 0) w.rootCount = kept;
 }
 

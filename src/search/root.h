@@ -21,7 +21,8 @@ int rootSearch(Worker& w, Position& pos, int depth, int lines);
 void setRoot(Worker& w, const Position& root);
 
 // Fills the root list with the legal moves of pos in picker order (hash move and killers none),
-// scores 0, keeping only the limits' search moves when any of them is among them. The moves are
+// scores 0, keeping only the limits' search moves when any of them is among them, and of those,
+// at a root in the Syzygy tables, only the moves that keep its result. The moves are
 // made as the search makes every move, and count as its nodes (iteration 1 starts the count
 // afresh after the list).
 void listRootMoves(Worker& w, const Position& pos);
@@ -29,7 +30,9 @@ void listRootMoves(Worker& w, const Position& pos);
 // "cp N" or "mate N" for a score, as the info lines write it (text needs 32 characters).
 void scoreText(int score, char* text);
 
-// Sends the full info line of a result (depth, time, nodes, score, speed and line) and, unless it
+// Sends the full info line of a result (depth, time, nodes, score, speed, the tables' hits where
+// the search has tables, and line; at a root in the tables their result for a score, unless it is
+// a mate) and, unless it
 // reports line 2 or later of several (multipv, 0 when only one line is searched), makes pv the
 // reported line, from which bestmove and ponder come. The line's text goes to text (room for
 // MaxPv * 6 + 1 characters).

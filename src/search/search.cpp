@@ -9,6 +9,8 @@
 //   1. Poll for input and the clock; past the deepest ply the evaluation answers; a position the
 //      fifty-move rule draws scores 0; at the horizon the quiescence search takes over.
 //   2. Table probe: the stored move (and score) for both kinds; a deciding bound ends a NonPv node.
+//      2a. The Syzygy tables, just after a capture or a pawn move: a verdict that decides the
+//      window ends the node.
 //   3. NonPv: the static evaluation, then pruning before any move (static and null-move pruning).
 //   4. Pv: internal iterative deepening where the table has no move.
 //   5. The moves: evasions in check; a NonPv futility node only captures and checks; otherwise
@@ -28,6 +30,7 @@
 #include "movegen/picker.h"
 #include "movegen/see.h"
 #include "search/node.h"
+#include "search/tablebase.h"
 #include "search/tactics.h"
 #include "search/tt.h"
 
@@ -137,12 +140,33 @@ int search(Worker& w, const Position& pos, int alpha, int beta, int depth, int p
     if (TableEntry e; !excluded && probe(w.table, pos.key, e)) {
         // A helper's principal variation is never reported: its principal-variation nodes take
         // the table's cut-offs too, so that its tree parts from the main worker's.
-        if (int s; (!PvNode || w.index > 0) && tableDecides(e, depth, alpha, beta, ply, s))
+        if (int s; (!PvNode || w.index > 0) && tableDecides(e, depth, alpha, beta, ply, s, w.tbScoreFloor))
             return checkedNodeResult(s);
         hashMove = e.move;
         tableScore = e.score;
         tableDepth = e.depth;
         tableBound = e.bound;
+    }
+
+    // Step 2a. The Syzygy tables, for a position of few enough men just after a capture or a pawn
+    // move (their results count from there), deep enough and not the root: a draw is exact, a win
+    // a lower bound and a loss an upper one; a verdict that decides the window ends the node and
+    // is stored, deeper than the node, as no search would better it. A principal-variation node
+    // whose window it does not decide keeps it as its floor (a win) or ceiling (a loss).
+    int tablebaseFloor = -Infinite, tablebaseCeiling = Infinite;
+    if (w.tbMen && pos.halfmoves == 0 && ply > 0 && !excluded && depth >= w.tbDepth
+        && popcount(occupancy(pos)) <= w.tbMen) {
+        if (TablebaseVerdict v; probeNode(pos, ply, w.tbMen, w.tbRule50, v)) {
+            w.tbHits++;
+            if (v.bound == BoundExact || (v.bound == BoundLower ? v.score >= beta : v.score <= alpha)) {
+                const int stored = depth + TablebaseDepthBonusHalfPlies;
+                store(w.table, pos.key,
+                      stored < TablebaseStoreDepthHalfPlies ? stored : TablebaseStoreDepthHalfPlies,
+                      scoreToTable(v.score, ply, w.tbScoreFloor), v.bound, 0);
+                return checkedNodeResult(v.score);
+            }
+            if (PvNode) (v.bound == BoundLower ? tablebaseFloor : tablebaseCeiling) = v.score;
+        }
     }
 
     // Internal iterative reduction (iirMinDepth): a node the table knows nothing of is searched
@@ -211,6 +235,10 @@ int search(Worker& w, const Position& pos, int alpha, int beta, int depth, int p
     int moveCount = futilityNode ? 1 : 0;
     const Bitboard passedPush = passedPushBoard(pos);
     const int alphaIn = alpha;
+    if (PvNode && tablebaseFloor > best) {
+        best = tablebaseFloor;
+        if (best > alpha) alpha = best;
+    }
 
     // Step 6. The move loop.
     Position child;
@@ -247,11 +275,12 @@ int search(Worker& w, const Position& pos, int alpha, int beta, int depth, int p
             if (singularTest && extension == 0 && m == hashMove) {
                 const int bound = tableScore - p.singularMargin;
                 const PlyState made = w.stack[ply + 1];
-                assert(!made.accumulated
-                       || !w.net);  // the child's accumulator is made when it is first asked for
                 const int v = zwSearch(w, pos, bound, depth - p.singularReduction, ply, childPv, m);
                 if (stopped(w)) return 0;
                 w.stack[ply + 1] = made;
+                // A child whose king crossed the network's layout had its sums made with the move;
+                // the test's own children wrote over them.
+                if (w.net && made.accumulated) refreshAccumulator(*w.net, child, w.accumulators[ply + 1]);
                 extension = v > bound ? 0 : PvNode ? 1 : p.singularZwExtension;
             }
 
@@ -357,9 +386,10 @@ int search(Worker& w, const Position& pos, int alpha, int beta, int depth, int p
     }
 
     // Step 9. Store: an upper bound (no move) at or below the window, a lower bound with the move
-    // that proved it, an exact score inside the window.
+    // that proved it, an exact score inside the window (held under a loss the tables gave).
+    if (PvNode && best > tablebaseCeiling) best = tablebaseCeiling;
     if (!excluded) {
-        const int stored = scoreToTable(best, ply);
+        const int stored = scoreToTable(best, ply, w.tbScoreFloor);
         if (best <= alphaIn) store(w.table, pos.key, depth, stored, BoundUpper, 0);
         else if (best >= beta) store(w.table, pos.key, depth, stored, BoundLower, pv[0]);
         else store(w.table, pos.key, depth, stored, BoundExact, pv[0]);

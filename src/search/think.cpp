@@ -13,6 +13,7 @@
 #include "search/node.h"
 #include "search/root.h"
 #include "search/strength.h"
+#include "search/tablebase.h"
 #include "search/tt.h"
 
 namespace {
@@ -82,6 +83,7 @@ void helperSearch(void* context) {
         rootSearch(w, w.root, depth, lines);
     }
     w.publishedNodes.store(w.nodes);
+    w.publishedTbHits.store(w.tbHits);
 }
 
 // Starts every helper of the search on root (a helper that cannot get a thread leaves the search
@@ -134,8 +136,9 @@ int finishAsWeakerPlayer(Worker& w, int score, char* text) {
 
 // Step 1 of a search: per-search state (no killers, nothing reported yet, the root's running
 // sums under the tables in use); the first search after start-up or Clear Hash also empties the
-// history, and the table when there is one; every search starts a new table generation. Then the
-// helpers start, the clock runs and the log gets the board and the iteration table's head.
+// history, and the table when there is one; every search starts a new table generation. The
+// Syzygy tables rank the root's moves when it is in them. Then the helpers start, the clock runs
+// and the log gets the board and the iteration table's head.
 void beginSearch(Worker& w, SearchControl& c, const Position& pos) {
     if (w.clearAtNextSearch) {
         clearWorkerHistory(w);
@@ -143,6 +146,9 @@ void beginSearch(Worker& w, SearchControl& c, const Position& pos) {
         w.clearAtNextSearch = false;
     }
     if (tablePresent(*c.table)) nextAge(*c.table);
+    // The tables rank the root's moves here, in the main thread with no helper running: the
+    // library's root probes cannot run beside other probes.
+    rankRootMoves(c.tablebaseRoot, pos, c.limits);
     startWorker(w, c);
     setRoot(w, pos);
     startHelpers(c, pos);

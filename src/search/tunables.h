@@ -206,3 +206,10 @@ constexpr double HardLimitShare = 0.5;
 constexpr double HardLimitSlackSeconds = 0.005;
 constexpr double ReplyReserveSeconds = 0.1;
 constexpr double MinimumHardLimitSeconds = 0.001;
+
+// ---- Syzygy tablebases
+
+// A node's verdict from the tables is stored this much deeper than the node (no search of it
+// would do better), and at most this deep.
+constexpr int TablebaseDepthBonusHalfPlies = 6 * OnePly;
+constexpr int TablebaseStoreDepthHalfPlies = MaxPly * OnePly;

@@ -5,6 +5,7 @@
 
 #include "platform/platform.h"
 #include "search/control.h"
+#include "search/tablebase.h"
 #include "search/tunables.h"
 
 namespace {
@@ -71,6 +72,12 @@ void startWorker(Worker& w, SearchControl& control, int index) {
     }
     w.table = *control.table;
     w.pollMask = pollMask(control.limits);
+    const TablebaseUse& tables = control.limits.tablebases;
+    w.tbMen = control.tablebaseRoot.searchMen;
+    w.tbDepth = tables.probeDepth;
+    w.tbRule50 = tables.rule50;
+    w.tbScoreFloor = tables.men ? TablebaseScoreFloor : NoTablebaseScoreFloor;
     w.publishedNodes.store(0);
+    w.publishedTbHits.store(0);
     refreshEvalCaches(w.caches, *w.eval);
 }

@@ -84,6 +84,15 @@ struct WorkerSearch {
     TransTable table;        // the shared table's descriptor, copied when the search starts
     uint32_t pollMask;       // the nodes between polls less 1, from the limits
     uint64_t nodes;          // legal moves made (null moves and delta-pruned captures included)
+    // The Syzygy tables: nodes of at most tbMen men probe them (0: none) from depth tbDepth, a
+    // win the fifty-move rule spoils counting as a draw with tbRule50; tbScoreFloor is the floor
+    // of their score band as the table stores it (NoTablebaseScoreFloor without tables); tbHits
+    // counts the probes that answered.
+    int tbMen;
+    int tbDepth;
+    bool tbRule50;
+    int tbScoreFloor;
+    uint64_t tbHits;
     KillerTable quietKillers;
     KillerTable evasionKillers;
     PlyState stack[MaxPly + 1];
@@ -112,6 +121,7 @@ struct Worker : WorkerMemory, WorkerSearch {
     // Nodes as of the last poll, for the main worker's sums; set to 0 by startWorker too (an
     // atomic cannot be put back with the rest of the search's section).
     std::atomic<uint64_t> publishedNodes;
+    std::atomic<uint64_t> publishedTbHits;  // the same for the tables' hits
 };
 
 // A new worker with nothing remembered (empty caches and history, the table and the history to

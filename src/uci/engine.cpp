@@ -20,9 +20,14 @@ Engine* createEngine() {
                   .elo = FullStrengthElo,
                   .moveOverhead = 0,
                   .useNetwork = 0,
-                  .personality = 0};
+                  .personality = 0,
+                  .syzygyProbeDepth = 1,
+                  .syzygy50MoveRule = 1,
+                  .syzygyProbeLimit = SyzygyMen,
+                  .chess960 = 0};
     e->game.status = GameStatus::NotSet;
     useBuiltInPersonality(*e, 0);
+    std::strcpy(e->syzygyPath, "<empty>");
     if (loadBuiltInNetwork(e->network) != nullptr) {
         delete e;
         return nullptr;
@@ -41,6 +46,7 @@ Engine* createEngine() {
 void destroyEngine(Engine* engine) {
     if (!engine) return;
     waitForSearch(engine->pool);
+    if (engine->tablebases.loaded) unloadTablebases();
     destroyPool(engine->pool);
     releaseNetwork(engine->network);
     delete engine;

@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "search/pool.h"
 #include "search/search_params.h"
+#include "search/tablebase.h"
 
 // The longest legal game has 5949 moves; the history holds it whole, and its "position" command
 // fits one input line.
@@ -33,15 +34,19 @@ struct Game {
 
 // The values of the UCI options (uci/options.h lists them, with what setting each does).
 struct OptionValues {
-    int hash;           // megabytes of transposition table, 0 = none
-    int ponder;         // 0 or 1; reported only
-    int threads;        // search threads, 1 to MaxThreads (1 where the build has none)
-    int multiPv;        // root lines reported, 1 to MaxLines
-    int limitStrength;  // UCI_LimitStrength: play at elo
-    int elo;            // UCI_Elo, WeakestElo to FullStrengthElo
-    int moveOverhead;   // milliseconds kept back from every clock, 0 to MaxMoveOverhead
-    int useNetwork;     // Use NNUE: the search evaluates with the network
-    int personality;    // Personality: the built-in personality chosen (uci/personality.h)
+    int hash;              // megabytes of transposition table, 0 = none
+    int ponder;            // 0 or 1; reported only
+    int threads;           // search threads, 1 to MaxThreads (1 where the build has none)
+    int multiPv;           // root lines reported, 1 to MaxLines
+    int limitStrength;     // UCI_LimitStrength: play at elo
+    int elo;               // UCI_Elo, WeakestElo to FullStrengthElo
+    int moveOverhead;      // milliseconds kept back from every clock, 0 to MaxMoveOverhead
+    int useNetwork;        // Use NNUE: the search evaluates with the network
+    int personality;       // Personality: the built-in personality chosen (uci/personality.h)
+    int syzygyProbeDepth;  // the least depth in plies at which search nodes probe the tables
+    int syzygy50MoveRule;  // 0 or 1: a win the fifty-move rule spoils counts as a draw
+    int syzygyProbeLimit;  // the most men a probed position has, 0 (none) to 7
+    int chess960;          // UCI_Chess960: the next position (and the start position) castles as Chess960
 };
 
 // The command loop is entered a second time from inside the search that a "go" of the outer call
@@ -82,6 +87,11 @@ struct Engine {
 
     // The search: its table, its workers and the control block "stop" and "ponderhit" write.
     SearchPool pool;
+
+    // The Syzygy tables: the folders SyzygyPath named (as the GUI wrote them), and what loading
+    // them found. The library keeps the tables themselves, one set per process (search/tablebase.h).
+    char syzygyPath[MaxInputLine + 1];
+    TablebaseSet tablebases;
 
     // From the command line: every clock reading in whole seconds (-cpu), no "info currmove"
     // lines (-quiet).

@@ -174,9 +174,12 @@ void commandGo(Engine& e, int count, char** words) {
     limits.quiet = e.quiet;
     limits.arrival = arrival;
 
-    // What the GUI adds to the plain search: the root moves to consider, the lines to report and
-    // a weaker player's plan (whose node budget, when smaller, replaces the GUI's).
+    // What the GUI adds to the plain search: the root moves to consider, the lines to report, the
+    // endgame tables and a weaker player's plan (whose node budget, when smaller, replaces the
+    // GUI's).
     limits.multiPv = options.multiPv;
+    limits.tablebases = tablebaseUse(e.tablebases, options.syzygyProbeLimit, options.syzygyProbeDepth,
+                                     options.syzygy50MoveRule != 0);
     if (go.searchMoveCount > 0) takeSearchMoves(root, go, limits);
     // A weaker player searches in one thread: its strength is set by a node budget.
     int threads = options.threads;

@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "search/pool.h"
 #include "search/strength.h"
+#include "search/tablebase.h"
 #include "search/tt.h"
 #include "uci/personality.h"
 
@@ -118,17 +119,20 @@ void clearHash(Engine& e, const UciOption&, const char*, const char*) {
     writeLog("Clear Hash\n");
 }
 
-// A path given as an option's value, taken from the line as the GUI wrote it so that its case and
-// its inner blanks survive: it starts one character after the first "value", past blanks and
-// tabs; blanks and line ends after it are no part of it (a GUI's text field keeps what was
-// typed). Into path (room for PathRoom characters); false when the line has no "value".
-bool pathValue(const char* line, char* path) {
+// A path option's value as the GUI wrote it, so that its case and its inner blanks survive: it
+// starts one character after the first "value" of the line (blanks after it passed over) and runs
+// to the line's end, without the line end. Null when the line has no "value" (or no memory);
+// otherwise a block of PathRoom bytes for the caller to free.
+char* pathValue(const char* line) {
     const char* found = line ? std::strstr(line, "value") : nullptr;
-    if (!found) return false;
+    if (!found) return nullptr;
     const char* start = found + 5;
     if (*start) start++;
     while (*start == ' ' || *start == '\t') start++;
-    // The line itself is at most PathRoom - 1 characters, so the path fits whole.
+
+    // The line itself is at most PathRoom - 1 characters, so the path fits this room whole.
+    char* path = static_cast<char*>(std::malloc(PathRoom));
+    if (!path) return nullptr;
     size_t length = std::strlen(start);
     if (length > PathRoom - 1) length = PathRoom - 1;
     std::memcpy(path, start, length);
@@ -137,29 +141,28 @@ bool pathValue(const char* line, char* path) {
                || path[length - 1] == '\t'))
         length--;
     path[length] = '\0';
-    return true;
+    return path;
 }
 
 // "personalityFile": a file of evaluation parameters and search keys, loaded now and in use until
 // the option is set to <empty> (or nothing), which puts the engine back on the Personality chosen.
 void setPersonality(Engine& e, const UciOption&, const char*, const char* line) {
-    char* path = static_cast<char*>(std::malloc(PathRoom));
-    if (!path) return;
-    if (!pathValue(line, path)) {
+    char* path = pathValue(line);
+    if (!path) {
         sendLine("info string personality file parse error\n");
-    } else {
-        // The table's scores were searched with the old parameters.
-        bool changed = false;
-        if (!path[0] || sameIgnoringCase(path, "<empty>")) {
-            changed = e.personalityFileInUse;
-            if (changed) useBuiltInPersonality(e, e.options.personality);
-            e.personalityFileInUse = false;
-        } else if (loadPersonality(e, path)) {
-            changed = e.personalityFileInUse = true;
-        }
-        if (changed && tablePresent(e.pool.table)) clear(e.pool.table);
-        sendLine("info string personality file = |%s|\n", path);
+        return;
     }
+    // The table's scores were searched with the old parameters.
+    bool changed = false;
+    if (!path[0] || sameIgnoringCase(path, "<empty>")) {
+        changed = e.personalityFileInUse;
+        if (changed) useBuiltInPersonality(e, e.options.personality);
+        e.personalityFileInUse = false;
+    } else if (loadPersonality(e, path)) {
+        changed = e.personalityFileInUse = true;
+    }
+    if (changed && tablePresent(e.pool.table)) clear(e.pool.table);
+    sendLine("info string personality file = |%s|\n", path);
     std::free(path);
 }
 
@@ -199,9 +202,8 @@ void setUseNetwork(Engine& e, const UciOption& o, const char* value, const char*
 // "EvalFile": the network, loaded now from the file (or the built-in one for <built-in>). A file
 // that is no network of this engine's kind is refused whole, and the network in use is kept.
 void setEvalFile(Engine& e, const UciOption&, const char*, const char* line) {
-    char* path = static_cast<char*>(std::malloc(PathRoom));
-    if (!path) return;
-    if (!pathValue(line, path) || path[0] == 0) std::strcpy(path, "<built-in>");
+    char* value = pathValue(line);
+    const char* path = value && value[0] ? value : "<built-in>";
     const bool builtIn = sameIgnoringCase(path, "<built-in>");
     Network loaded = {};
     const char* why = nullptr;
@@ -218,14 +220,30 @@ void setEvalFile(Engine& e, const UciOption&, const char*, const char* line) {
         e.network = loaded;
         std::snprintf(e.networkName, sizeof e.networkName, "%s", builtIn ? "<built-in>" : path);
         if (e.options.useNetwork && tablePresent(e.pool.table)) clear(e.pool.table);
-        sendLine("info string EvalFile %s loaded: %d x %d %s, %d output%s\n", e.networkName, NetworkInputs,
-                 e.network.hidden,
+        const char* layout = e.network.layout == KingLayout::Mirrored ? ", the board mirrored by each king"
+                           : e.network.layout == KingLayout::MirroredFourBuckets
+                               ? ", 4 king buckets on the mirrored board"
+                               : "";
+        sendLine("info string EvalFile %s loaded: %d x %d %s, %d output%s%s\n", e.networkName,
+                 NetworkInputs * e.network.kingBuckets, e.network.hidden,
                  e.network.activation == NetworkActivation::SquaredClippedReLU ? "squared clipped ReLU"
                                                                                : "clipped ReLU",
-                 e.network.buckets, e.network.buckets == 1 ? "" : "s");
+                 e.network.buckets, e.network.buckets == 1 ? "" : "s", layout);
         writeLog("EvalFile %s loaded\n", e.networkName);
     }
+    std::free(value);
+}
+
+void sayInfo(const char* line) { sendLine("info string %s\n", line); }
+
+// "SyzygyPath": the folders, as pathValue reads them (none without a value), loaded at once; the
+// loading says what it found, and what it refused.
+void setSyzygyPath(Engine& e, const UciOption&, const char*, const char* line) {
+    char* path = pathValue(line);
+    std::snprintf(e.syzygyPath, sizeof e.syzygyPath, "%s", path ? path : "");
     std::free(path);
+    e.tablebases = loadTablebases(e.syzygyPath, sayInfo);
+    writeLog("SyzygyPath set to %s: tables of up to %d men\n", e.syzygyPath, e.tablebases.largest);
 }
 
 // The tuning build (cmake -DOSTREL_TUNING=ON) lists every search key as a spin option of its range,
@@ -330,6 +348,21 @@ const UciOption UciOptions[] = {
      "the evaluation and search built in, by name: builtin (the engine's own), tuned (the tuned evaluation) or "
      "strong (the tuned evaluation with the selective search); a personalityFile in use wins until it is set "
      "to <empty>"},
+    {"SyzygyPath", OptionKind::String, 0, 0, 0, "<empty>", nullptr, nullptr, setSyzygyPath,
+     "folders of Syzygy endgame tables, separated by ':' (';' on Windows), case and inner blanks kept; "
+     "setting it loads them and says how many tables of how many men it found"},
+    {"SyzygyProbeDepth", OptionKind::Spin, 1, 1, 100, nullptr, nullptr, &OptionValues::syzygyProbeDepth,
+     setSpin, "the least depth, in plies, at which the search asks the tables about a position"},
+    {"Syzygy50MoveRule", OptionKind::Check, 1, 0, 0, nullptr, nullptr, &OptionValues::syzygy50MoveRule,
+     setCheck,
+     "a win the fifty-move rule spoils counts as a draw (and such a loss too); off, the tables' wins and "
+     "losses count whatever the rule"},
+    {"SyzygyProbeLimit", OptionKind::Spin, SyzygyMen, 0, SyzygyMen, nullptr, nullptr,
+     &OptionValues::syzygyProbeLimit, setSpin,
+     "the most men a position may have for the tables to be asked about it; 0 asks them nothing"},
+    {"UCI_Chess960", OptionKind::Check, 0, 0, 0, nullptr, nullptr, &OptionValues::chess960, setCheck,
+     "Chess960 from the next position command on: castling rights of any king and rook files (FEN in "
+     "Shredder or X-FEN letters), castling moves written king takes own rook (e1h1)"},
 };
 const int UciOptionCount = int(sizeof UciOptions / sizeof UciOptions[0]);
 

@@ -29,7 +29,7 @@ int joinFenWords(int count, char** words, char* text) {
 
 // Sets up the game from the command, record by record. Returns null when the whole command was
 // carried out, else the reason it was refused (written into why when it names a word).
-const char* setGame(Game& game, int count, char** words, char* why, int room) {
+const char* setGame(Game& game, bool chess960, int count, char** words, char* why, int room) {
     const bool fromFen = count >= 2 && std::strcmp(words[1], "fen") == 0;
     if (!fromFen && (count < 2 || std::strcmp(words[1], "startpos") != 0)) {
         sendError("Error here!\n");
@@ -41,9 +41,9 @@ const char* setGame(Game& game, int count, char** words, char* why, int room) {
     if (fromFen) {
         char text[FenTextLimit + 1];
         next = joinFenWords(count, words, text);
-        error = readFen(game.history[0], text);  // no text at all is the start position
+        error = readFen(game.history[0], text, chess960);  // no text at all is the start position
     } else {
-        error = readFen(game.history[0], StartFen);
+        error = readFen(game.history[0], StartFen, chess960);
     }
     if (error) {
         std::snprintf(why, size_t(room), "invalid fen: %s", fenErrorText(error));
@@ -79,7 +79,7 @@ const char* setGame(Game& game, int count, char** words, char* why, int room) {
 void commandPosition(Engine& e, int count, char** words) {
     Game& game = e.game;
     char why[96];
-    if (const char* refused = setGame(game, count, words, why, int(sizeof why))) {
+    if (const char* refused = setGame(game, e.options.chess960 != 0, count, words, why, int(sizeof why))) {
         // Nothing of a refused command stays: the record written so far is not the GUI's game.
         game.ply = 0;
         game.status = GameStatus::Refused;

@@ -24,10 +24,11 @@
 namespace {
 
 // The start position as the game, when nothing set it yet.
-void setUpStartPosition(Game& game) {
+void setUpStartPosition(Engine& e) {
+    Game& game = e.game;
     if (game.status != GameStatus::NotSet) return;
     game.ply = 0;
-    readFen(game.history[0], "");
+    readFen(game.history[0], "", e.options.chess960 != 0);
     game.status = GameStatus::Set;
 }
 
@@ -38,7 +39,7 @@ bool gamePositionReady(Engine& e) {
         sendLine("info string no valid position: the last position command was refused\n");
         return false;
     }
-    setUpStartPosition(e.game);
+    setUpStartPosition(e);
     return true;
 }
 
@@ -75,7 +76,7 @@ void replyIsReady(Engine& e) {
     // The first one sets up the start position, unless a position command came first. The game
     // is set up only between searches: the running search reads the game's records.
     if (!e.game.ready && !searchRunning(e)) {
-        setUpStartPosition(e.game);
+        setUpStartPosition(e);
         e.game.ready = true;
     }
     sendLine("readyok\n");

@@ -281,6 +281,57 @@ TEST(FenRead, Castling) {
     }
 }
 
+// Chess960's castling field: Shredder-FEN file letters and X-FEN's KQkq (the outermost rook of
+// that side) in any mix. Only the squares of the kings and rooks whose rights stand lose their
+// marks; the full FEN writes X-FEN (an inner rook by its file) and reads back to the same record.
+TEST(FenRead, Chess960Castling) {
+    struct Case {
+        const char* fen;
+        const char* written;  // the castling field writeFullFen gives
+        Bitboard unmarked;
+    } const cases[] = {
+        {"bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9", "KQkq",
+         bit(F1) | bit(G1) | bit(H1) | bit(F8) | bit(G8) | bit(H8)},
+        {"bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w KQkq - 2 9", "KQkq",
+         bit(F1) | bit(G1) | bit(H1) | bit(F8) | bit(G8) | bit(H8)},
+        {"bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w Hq - 2 9", "Kq",
+         bit(G1) | bit(H1) | bit(F8) | bit(G8)},
+        // Inner rooks castle by their file; the outer one of a side by K or Q.
+        {"rr2k3/ppp1pppp/8/3p4/3P4/8/PPP1PPP1/RR2K2R w BHb - 0 1", "KBb",
+         bit(B1) | bit(E1) | bit(H1) | bit(B8) | bit(E8)},
+        {"rr2k3/ppp1pppp/8/3p4/3P4/8/PPP1PPP1/RR2K2R w KQq - 0 1", "KQq",
+         bit(A1) | bit(E1) | bit(H1) | bit(A8) | bit(E8)},
+        // Dropped: a file without a rook of that colour on its first rank, a second rook for a side
+        // that has one, a king off its first rank; other characters are passed over.
+        {"rk5r/8/8/8/8/8/8/RK5R w CAHha - 0 1", "KQkq",
+         bit(A1) | bit(B1) | bit(H1) | bit(A8) | bit(B8) | bit(H8)},
+        {"rr2k3/ppp1pppp/8/3p4/3P4/8/PPP1PPP1/RR2K2R w QB - 0 1", "Q", bit(A1) | bit(E1)},
+        {"rr2k3/ppp1pppp/8/3p4/3P4/8/PPP1PPP1/RR2K2R w BQ - 0 1", "B", bit(B1) | bit(E1)},
+        {"r3k2r/8/8/8/8/8/8/R3K2r w AHah - 0 1", "Qkq", bit(A1) | bit(E1) | bit(A8) | bit(E8) | bit(H8)},
+        {"r6r/4k3/8/8/8/8/4K3/R6R w AHah - 0 1", "-", 0},
+        {"rk5r/8/8/8/8/8/8/RK5R w x-A7a - 0 1", "Qq", bit(A1) | bit(B1) | bit(A8) | bit(B8)},
+        // A king on a corner still castles with the rook beyond it.
+        {"6k1/8/8/8/8/8/8/K6R w K - 0 1", "K", bit(A1) | bit(H1)},
+        {"4k3/8/8/8/8/8/8/R3K2R w - - 0 1", "-", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        Position pos{};
+        ASSERT_EQ(readFen(pos, c.fen, true), 0);
+        EXPECT_TRUE(pos.chess960);
+        EXPECT_EQ(~pos.rights & (Rank1Bits | Rank8Bits), c.unmarked);
+        EXPECT_EQ(positionFault(pos), nullptr);
+        char text[FullFenBufferSize];
+        writeFullFen(pos, text);
+        std::string written = text;
+        written = written.substr(written.find(' ') + 3);
+        EXPECT_EQ(written.substr(0, written.find(' ')), c.written);
+        Position again{};
+        ASSERT_EQ(readFen(again, text, true), 0) << text;
+        expectSameRecord(again, pos, text);
+    }
+}
+
 TEST(FenRead, EnPassant) {
     struct Case {
         const char* fen;
@@ -452,7 +503,7 @@ TEST(FenRead, MutatedTextsAreRefusedOrSound) {
         "R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1",
     };
     const char alphabet[] = "PNBRQKpnbrqk0123456789/x-";
-    const char* const castlings[] = {"KQkq", "-", "Kq", "kqKQxx", ""};
+    const char* const castlings[] = {"KQkq", "-", "Kq", "kqKQxx", "", "HAha", "BgCdeQ"};
     const char* const eps[] = {"-", "e3", "e6", "a3", "h6", "d3", "z9", ""};
     std::mt19937 random(20240601);
     int accepted = 0;
@@ -475,14 +526,17 @@ TEST(FenRead, MutatedTextsAreRefusedOrSound) {
             }
         }
         const std::string text =
-            placement + (random() % 2 ? " w " : " b ") + castlings[random() % 5] + " " + eps[random() % 8];
-        Position pos = markedRecord();
-        const int error = readFen(pos, text.c_str());
-        if (error == 0) {
-            accepted++;
-            expectSound(pos, text);
-        } else {
-            expectMarksKept(pos, text);
+            placement + (random() % 2 ? " w " : " b ") + castlings[random() % 7] + " " + eps[random() % 8];
+        // Read as standard chess and as Chess960: the two readings differ only in castling.
+        for (const bool chess960 : {false, true}) {
+            Position pos = markedRecord();
+            const int error = readFen(pos, text.c_str(), chess960);
+            if (error == 0) {
+                accepted += !chess960;
+                expectSound(pos, text);
+            } else {
+                expectMarksKept(pos, text);
+            }
         }
         if (HasFailure()) break;
     }

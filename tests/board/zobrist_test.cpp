@@ -147,3 +147,28 @@ TEST(Keys, CastlingTermChangesOnlyWithAMarkedPair) {
         EXPECT_EQ(readOrFail(fen).key, start.key ^ c.pairs * CastleMultiplier) << c.castling;
     }
 }
+
+// Chess960 rights are keyed by their rooks' files: two records alike but for which rook of a side
+// castles have different keys, and neither has the key of the record without rights; a standard
+// placement read as Chess960 has a key of its own.
+TEST(Keys, Chess960RightsAreKeyedByTheirRooksFiles) {
+    auto read960 = [](const char* fen) {
+        Position pos{};
+        EXPECT_EQ(readFen(pos, fen, true), 0) << fen;
+        EXPECT_EQ(pos.key, computeKey(pos)) << fen;
+        return pos.key;
+    };
+    const std::vector<uint64_t> keys = {
+        read960("rr2k3/8/8/8/8/8/8/RR2K3 w Q - 0 1"),
+        read960("rr2k3/8/8/8/8/8/8/RR2K3 w B - 0 1"),
+        read960("rr2k3/8/8/8/8/8/8/RR2K3 w - - 0 1"),
+        read960("rr2k3/8/8/8/8/8/8/RR2K3 w q - 0 1"),
+        read960("1r2kr2/8/8/8/8/8/8/1R2KR2 w BFbf - 0 1"),
+        read960("1r2kr2/8/8/8/8/8/8/1R2KR2 w Fbf - 0 1"),
+        read960("1r2kr2/8/8/8/8/8/8/1R2KR2 w - - 0 1"),
+        readOrFail("1r2kr2/8/8/8/8/8/8/1R2KR2 w - - 0 1").key,
+        read960("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"),
+        readOrFail("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1").key,
+    };
+    EXPECT_EQ(std::set<uint64_t>(keys.begin(), keys.end()).size(), keys.size());
+}

@@ -136,9 +136,9 @@ TEST(GenAllMoves, LongestListFitsTheBuffer) {
     EXPECT_LE(moves.size(), size_t(MaxMoves));
 }
 
-// Over whole trees: every family's quiet generator is its full generator restricted to empty
-// destinations, in the same order; a mirrored position gives the mirrored moves; no list comes
-// near the buffer size.
+// Over whole trees (Chess960 ones among them): every family's quiet generator is its full
+// generator restricted to empty destinations, in the same order; a mirrored position gives the
+// mirrored moves; no list comes near the buffer size.
 TEST(Generators, AgreeWithEachOtherOverTrees) {
     struct Pair {
         SideGenerator full, quiet;
@@ -146,9 +146,9 @@ TEST(Generators, AgreeWithEachOtherOverTrees) {
         {genKnightMoves, genKnightQuiets}, {genBishopMoves, genBishopQuiets}, {genRookMoves, genRookQuiets},
         {genQueenMoves, genQueenQuiets},   {genKingMoves, genKingQuiets},
     };
-    for (const PerftCase& tree : classicPerftCases()) {
+    for (const PerftCase& tree : perftTrees()) {
         int nodes = 0;
-        walkTree(fenPosition(tree.fen), tree.walkDepth - 1, [&](const Position& pos, int) {
+        walkTree(rootOf(tree), tree.walkDepth - 1, [&](const Position& pos, int) {
             nodes++;
             Bitboard occ = occupancy(pos);
             for (int colour = White; colour <= Black; colour++) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "board/fen.h"
 #include "board/invariants.h"
 #include "board/move.h"
 #include "board/zobrist.h"
@@ -52,6 +53,65 @@ TEST(MakeMove, CastlingMovesTheRook) {
     EXPECT_EQ(play(black, BlackShortCastle).pieces[Black][Rook], bit(A8) | bit(F8));
     EXPECT_EQ(play(black, BlackLongCastle).pieces[Black][Rook], bit(D8) | bit(H8));
     expectConsistent(play(black, BlackLongCastle));
+}
+
+// Chess960 castling, written king takes own rook: the king ends on g1/c1 (g8/c8) and the rook
+// beside it, whether either of them moves far, not at all, or onto the other's square; the side's
+// rights go, the other side's stay.
+TEST(MakeMove, Chess960CastlingPutsKingAndRookOnTheirFiles) {
+    struct Case {
+        const char* fen;
+        const char* move;
+        int king;
+        Bitboard rooks;
+        const char* castling;  // the castling field after it
+    } const cases[] = {
+        {"r4kr1/pppppppp/8/8/8/8/PPPPPPPP/R4KR1 w AGag - 0 1", "f1g1", G1, bit(A1) | bit(F1), "kq"},  // swap
+        {"r4kr1/pppppppp/8/8/8/8/PPPPPPPP/R4KR1 w AGag - 0 1", "f1a1", C1, bit(D1) | bit(G1), "kq"},
+        {"rk5r/pppppppp/8/8/8/8/PPPPPPPP/RK5R w AHah - 0 1", "b1a1", C1, bit(D1) | bit(H1),
+         "kq"},  // king goes right
+        {"rk5r/pppppppp/8/8/8/8/PPPPPPPP/RK5R w AHah - 0 1", "b1h1", G1, bit(A1) | bit(F1), "kq"},
+        {"3rk2r/pppppppp/8/8/8/8/PPPPPPPP/3RK2R w DHdh - 0 1", "e1d1", C1, bit(D1) | bit(H1),
+         "kq"},  // rook stays
+        {"r1k4r/pppppppp/8/8/8/8/PPPPPPPP/R1K4R w AHah - 0 1", "c1a1", C1, bit(D1) | bit(H1),
+         "kq"},  // king stays
+        {"r5kr/pppppppp/8/8/8/8/PPPPPPPP/R5KR b AHah - 0 1", "g8h8", G8, bit(A8) | bit(F8),
+         "KQ"},  // king stays
+        {"2rk3r/pppppppp/8/8/8/8/PPPPPPPP/2RK3R b CHch - 0 1", "d8c8", C8, bit(D8) | bit(H8), "KQ"},  // swap
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.move);
+        Position pos{};
+        ASSERT_EQ(readFen(pos, c.fen, true), 0);
+        Position child;
+        ASSERT_TRUE(playTextMove(pos, child, c.move));
+        const int us = sideToMove(pos);
+        EXPECT_EQ(moveKind(child.last), Castling);
+        EXPECT_EQ(child.pieces[us][King], bit(c.king));
+        EXPECT_EQ(child.pieces[us][Rook], c.rooks);
+        EXPECT_EQ(child.halfmoves, 1);
+        expectConsistent(child);
+        char text[FullFenBufferSize];
+        writeCastling(child, text);
+        EXPECT_STREQ(text, c.castling);
+    }
+}
+
+// A Chess960 record's unmarked squares are its rights: a castling square without its rook, or a
+// king's without a rook to castle with, is a fault the checking build stops at.
+TEST(MakeMove, Chess960RightsWithoutTheirMenAreAFault) {
+    Position pos{};
+    ASSERT_EQ(readFen(pos, "rk5r/8/8/8/8/8/8/RK5R w AHah - 0 1", true), 0);
+    EXPECT_EQ(inconsistency(pos), nullptr);
+    Position noRook = pos;
+    noRook.pieces[White][Rook] ^= bit(H1);
+    noRook.pieces[White][0] ^= bit(H1);
+    noRook.key = computeKey(noRook);
+    EXPECT_STREQ(inconsistency(noRook), "castling squares without their king and rooks");
+    Position kingAlone = pos;
+    kingAlone.rights |= bit(A1) | bit(H1);
+    kingAlone.key = computeKey(kingAlone);
+    EXPECT_STREQ(inconsistency(kingAlone), "castling squares without their king and rooks");
 }
 
 TEST(MakeMove, EnPassantRemovesThePawnBesideTheDestination) {
@@ -130,6 +190,16 @@ TEST(Keys, ToursReturnToTheStartKey) {
     for (int i = 0; i < 4; i++) p = &(line[i] = play(*p, kings[i]));
     EXPECT_EQ(p->key, open.key);
     EXPECT_NE(p->rights, open.rights);
+
+    // A Chess960 record keys its rights exactly: the king's tour takes them out of its key.
+    Position open960{};
+    ASSERT_EQ(readFen(open960, "rnbqkbnr/pppppppp/8/8/8/8/PPPP1PPP/RNBQKBNR w KQkq - 0 1", true), 0);
+    p = &open960;
+    for (int i = 0; i < 4; i++) p = &(line[i] = play(*p, kings[i]));
+    EXPECT_NE(p->key, open960.key);
+    Position lost{};
+    ASSERT_EQ(readFen(lost, "rnbqkbnr/pppppppp/8/8/8/8/PPPP1PPP/RNBQKBNR w kq - 4 3", true), 0);
+    EXPECT_EQ(p->key, lost.key);
 }
 
 TEST(MakeMove, StartPositionPhase) { EXPECT_EQ(fenPosition(StartFen).phase, 24); }

@@ -58,20 +58,20 @@ TEST(Perft, PositionsThatTrapALastPlyCounter) {
 }
 
 // The last ply's count without making moves against making every pseudo-legal move and testing
-// the king, at every node of the classic trees, the colour mirror included.
+// the king, at every node of the classic and Chess960 trees, the colour mirror included.
 TEST(Perft, LastPlyCountEqualsMakeAndTest) {
-    std::vector<std::pair<std::string, int>> roots = {
-        {"3k4/3p4/8/K1P4r/8/8/8/8 b - - 0 1", 5},
-        {"8/8/1k6/2b5/2pP4/8/5K2/8 b - d3 0 1", 5},
-        {"2K2r2/4P3/8/8/8/8/8/3k4 w - - 0 1", 5},
-        {"r3k2r/8/3Q4/8/8/5q2/8/R3K2R b KQkq - 0 1", 2},
+    std::vector<PerftCase> roots = {
+        {"", "3k4/3p4/8/K1P4r/8/8/8/8 b - - 0 1", {}, 5},
+        {"", "8/8/1k6/2b5/2pP4/8/5K2/8 b - d3 0 1", {}, 5},
+        {"", "2K2r2/4P3/8/8/8/8/8/3k4 w - - 0 1", {}, 5},
+        {"", "r3k2r/8/3Q4/8/8/5q2/8/R3K2R b KQkq - 0 1", {}, 2},
     };
-    for (const PerftCase& c : classicPerftCases()) roots.emplace_back(c.fen, 3);
-    for (const auto& root : roots) {
-        const std::string& fen = root.first;
-        const int depth = root.second;
+    for (const PerftCase& c : perftTrees()) roots.push_back({"", c.fen, {}, 3, c.chess960});
+    for (const PerftCase& root : roots) {
+        const std::string fen = root.fen;
+        const int depth = root.walkDepth;
         uint64_t nodes = 0;
-        for (const Position& start : {fenPosition(fen.c_str()), mirrored(fenPosition(fen.c_str()))}) {
+        for (const Position& start : {rootOf(root), mirrored(rootOf(root))}) {
             walkTree(start, depth, [&](const Position& pos, int) {
                 Move list[MaxMoves];
                 nodes++;
@@ -111,11 +111,11 @@ TEST(Perft, DivideListsEveryLegalMoveThenTheTotal) {
     EXPECT_EQ(lines, (std::vector<std::string>{"a6a7: 1", "a8a7: 1", "", "Nodes searched: 2"}));
 }
 
-// After every move of every tree, the incremental keys, sums and check flags must equal their
-// from-scratch values.
+// After every move of every tree (Chess960 ones among them), the incremental keys, sums and check
+// flags must equal their from-scratch values.
 TEST(MakeMove, IncrementalStateMatchesFromScratchOverPerftTrees) {
-    for (const PerftCase& c : classicPerftCases()) {
-        const Position root = fenPosition(c.fen);
+    for (const PerftCase& c : perftTrees()) {
+        const Position root = rootOf(c);
         uint64_t visited = 0;
         walkTree(root, 3, [&](const Position& pos, int) {
             visited++;

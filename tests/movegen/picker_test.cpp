@@ -110,12 +110,13 @@ TEST(Picker, EnPassantHashMoveWaitsForTheCaptures) {
     EXPECT_EQ(std::count(moves.begin(), moves.end(), ep), 1);
 }
 
-// Over whole perft trees: mode 0 yields every legal move except under-promotions, and repeats
-// only the stored moves (hash, killers) that the stages are allowed to repeat.
+// Over whole perft trees (Chess960 ones among them, whose castling takes its own rook): mode 0
+// yields every legal move except under-promotions, and repeats only the stored moves (hash,
+// killers) that the stages are allowed to repeat.
 TEST(Picker, FullModeReturnsEveryLegalMoveOnce) {
     std::mt19937 rng(7);
-    for (const PerftCase& c : classicPerftCases()) {
-        walkTree(fenPosition(c.fen), 2, [&](const Position& pos, int) {
+    for (const PerftCase& c : perftTrees()) {
+        walkTree(rootOf(c), 2, [&](const Position& pos, int) {
             Move list[MaxMoves];
             const int n = genAllMoves(pos, list);
             std::multiset<Move> expected;

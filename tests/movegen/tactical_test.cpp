@@ -172,9 +172,9 @@ bool mustBeInCapturesChecks(const Position& pos, Move m) {
 // Over whole trees, every node: the generators only produce pseudo-legal moves of the all-moves
 // list (no castling, no under-promotion), and their legal moves are what their stage promises.
 TEST(TacticalGenerators, StagesHoldWhatTheyPromiseOverTrees) {
-    for (const PerftCase& tree : classicPerftCases()) {
+    for (const PerftCase& tree : perftTrees()) {
         int checks = 0, nodes = 0;
-        walkTree(fenPosition(tree.fen), tree.walkDepth, [&](const Position& pos, int) {
+        walkTree(rootOf(tree), tree.walkDepth, [&](const Position& pos, int) {
             nodes++;
             int us = sideToMove(pos);
             std::vector<Move> all = generate(genAllMoves, pos);
@@ -231,7 +231,7 @@ TEST(TacticalGenerators, StagesHoldWhatTheyPromiseOverTrees) {
             }
         });
         EXPECT_GT(nodes, 1000) << tree.name;
-        if (std::string(tree.name) != "start") {
+        if (std::string(tree.name) != "start" && !tree.chess960) {  // their walks are shallow
             EXPECT_GT(checks, 10) << tree.name;
         }
     }
@@ -240,8 +240,8 @@ TEST(TacticalGenerators, StagesHoldWhatTheyPromiseOverTrees) {
 // A mirrored position gives the mirrored moves in every stage.
 TEST(TacticalGenerators, ColourMirror) {
     Generator gens[] = {genCaptures, genCapturesChecks, genEvasions};
-    for (const PerftCase& tree : classicPerftCases()) {
-        walkTree(fenPosition(tree.fen), tree.walkDepth - 1, [&](const Position& pos, int) {
+    for (const PerftCase& tree : perftTrees()) {
+        walkTree(rootOf(tree), tree.walkDepth - 1, [&](const Position& pos, int) {
             Position mirror = mirrored(pos);
             for (Generator gen : gens) {
                 if (gen == genEvasions && !pos.incheck) continue;

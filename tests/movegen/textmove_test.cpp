@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <utility>
+
 #include "board/move.h"
 #include "movegen/textmove.h"
 #include "support/positions.h"
@@ -36,4 +39,28 @@ TEST(TextMove, RefusesWordsThatNameNoLegalMove) {
     const Position pinned = fenPosition("4r1k1/8/8/8/8/8/4N3/4K3 w - - 0 1");
     EXPECT_FALSE(playTextMove(pinned, child, "e2c3"));
     EXPECT_TRUE(playTextMove(pinned, child, "e1d1"));
+}
+
+// Castling text follows the game: the king's two-square step in standard chess, king takes own
+// rook in Chess960, the same placement either way; each game refuses the other's word.
+TEST(TextMove, CastlingIsWrittenAsItsGameHasIt) {
+    const char* const fen = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
+    Position standard{}, chess960{};
+    ASSERT_EQ(readFen(standard, fen), 0);
+    ASSERT_EQ(readFen(chess960, fen, true), 0);
+    Position a, b;
+    for (const auto& [step, takes] : {std::pair{"e1g1", "e1h1"}, std::pair{"e1c1", "e1a1"}}) {
+        ASSERT_TRUE(playTextMove(standard, a, step)) << step;
+        ASSERT_TRUE(playTextMove(chess960, b, takes)) << takes;
+        EXPECT_EQ(std::memcmp(a.pieces, b.pieces, sizeof a.pieces), 0) << takes;
+        EXPECT_FALSE(playTextMove(standard, a, takes)) << takes;
+        EXPECT_FALSE(playTextMove(chess960, b, step)) << step;
+    }
+    // Where the king already stands on g1 the word is still king takes rook, never a null step.
+    Position kingOnG1{};
+    ASSERT_EQ(readFen(kingOnG1, "6kr/8/8/8/8/8/8/6KR w Hh - 0 1", true), 0);
+    EXPECT_FALSE(playTextMove(kingOnG1, a, "g1g1"));
+    ASSERT_TRUE(playTextMove(kingOnG1, a, "g1h1"));
+    EXPECT_EQ(a.pieces[White][Rook], bit(F1));
+    EXPECT_EQ(moveString(a.last), "g1h1");
 }

@@ -11,6 +11,7 @@ using namespace genfix;
 namespace {
 
 constexpr const char* Kiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -";
+constexpr const char* Chess960Swap = "r4kr1/pppppppp/8/8/8/8/PPPPPPPP/R4KR1 w AGag - 0 1";
 
 TEST(MoveIsValid, StoredMovesJudgedOnTheSquares) {
     struct Case {
@@ -18,6 +19,7 @@ TEST(MoveIsValid, StoredMovesJudgedOnTheSquares) {
         Move move;
         int valid;
         const char* why;
+        bool chess960 = false;
     } cases[] = {
         {Kiwipete, moveOf("e1g1", Castling), 1, "short castle"},
         {Kiwipete, moveOf("e1c1", Castling), 1, "long castle"},
@@ -76,20 +78,32 @@ TEST(MoveIsValid, StoredMovesJudgedOnTheSquares) {
         {"r3k2r/8/8/8/8/8/8/4K3 b kq -", moveOf("e8c8", Castling), 1, "black long castle"},
         {"4k3/5r2/8/8/8/8/8/R3K2R w KQ -", moveOf("e1g1", Castling), 0, "crossing an attacked f1"},
         {"4k3/5r2/8/8/8/8/8/R3K2R w KQ -", moveOf("e1c1", Castling), 1, "long side free"},
+        // Each game takes its own castling words only: a stored move may come from the other.
+        {Kiwipete, moveOf("e1h1", Castling), 0, "a Chess960 word in a standard game"},
+        {Kiwipete, moveOf("e1h1", Castling), 1, "Chess960 short castle", true},
+        {Kiwipete, moveOf("e1a1", Castling), 1, "Chess960 long castle", true},
+        {Kiwipete, moveOf("e1g1", Castling), 0, "a standard word in a Chess960 game", true},
+        {Chess960Swap, moveOf("f1g1", Castling), 1, "king onto its rook's square", true},
+        {Chess960Swap, moveOf("f1g1"), 0, "the same squares as a king step", true},
+        {Chess960Swap, moveOf("f1a1", Castling), 1, "long castle across four squares", true},
+        {Chess960Swap, moveOf("f8g8", Castling), 0, "the other side's castle", true},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(moveIsValid(fenPosition(c.fen), c.move), c.valid)
+    for (const Case& c : cases) {
+        PerftCase root{"", c.fen, {}, 0, c.chess960};
+        EXPECT_EQ(moveIsValid(rootOf(root), c.move), c.valid)
             << c.why << ": " << moveString(c.move) << " kind " << moveKind(c.move);
+    }
 }
 
-// Over whole trees: a word is valid exactly when genAllMoves produces it for the node, en
-// passant aside. Near the root every word from 0 to 0x7FFF is tried; deeper, random words plus
-// each generated move under all eight kinds. The same words with bit 15 or score bits are refused.
+// Over whole trees (Chess960 ones among them): a word is valid exactly when genAllMoves produces
+// it for the node, en passant aside. Near the root every word from 0 to 0x7FFF is tried; deeper,
+// random words plus each generated move under all eight kinds. The same words with bit 15 or score
+// bits are refused.
 TEST(MoveIsValid, AgreesWithGenerationOverTrees) {
     std::mt19937 random(20240611);
     std::vector<uint8_t> generated(0x8000);
-    for (const PerftCase& tree : classicPerftCases()) {
-        walkTree(fenPosition(tree.fen), tree.walkDepth, [&](const Position& pos, int ply) {
+    for (const PerftCase& tree : perftTrees()) {
+        walkTree(rootOf(tree), tree.walkDepth, [&](const Position& pos, int ply) {
             std::vector<Move> all = generate(genAllMoves, pos);
             for (Move m : all) generated[m] = moveKind(m) != EnPassant;
             auto judge = [&](Move m) {

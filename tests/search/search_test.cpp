@@ -53,8 +53,8 @@ SearchTest* SearchTest::Current;
 struct Line {
     Position records[32];
     int ply = 0;
-    Line(const char* fen, std::initializer_list<const char*> moves) {
-        records[0] = fenPosition(fen);
+    Line(const char* fen, std::initializer_list<const char*> moves, bool chess960 = false) {
+        EXPECT_EQ(readFen(records[0], fen, chess960), 0) << fen;
         for (const char* m : moves) {
             EXPECT_TRUE(playTextMove(records[ply], records[ply + 1], m)) << m;
             ply++;
@@ -73,6 +73,19 @@ TEST_F(SearchTest, RepetitionNeverMatchesTheGameRoot) {
     const Line twice(StartFen, {"e2e4", "g8f6", "g1f3", "f6g8", "f3g1"});
     EXPECT_TRUE(isRepetition(twice.last()));  // equals the record after e2e4, four links back
     EXPECT_FALSE(isRepetition(twice.records[4]));
+}
+
+// In Chess960 too a position repeats only with its castling rights: rooks that step out and back
+// have lost theirs, and only a second tour of the knights repeats what the first one left.
+TEST_F(SearchTest, Chess960RepetitionNeedsTheSameRights) {
+    const Line line(
+        "rk5r/ppp2ppp/2nqbn2/3pp3/3PP3/2NQBN2/PPP2PPP/RK5R w AHah - 0 1",
+        {"c3b5", "c6b4", "b5c3", "b4c6", "h1g1", "h8g8", "g1h1", "g8h8", "c3b5", "c6b4", "b5c3", "b4c6"}, true);
+    ASSERT_EQ(line.ply, 12);
+    EXPECT_EQ(line.records[4].key, line.records[0].key);
+    EXPECT_NE(line.records[8].key, line.records[4].key);
+    EXPECT_FALSE(isRepetition(line.records[8]));
+    EXPECT_TRUE(isRepetition(line.records[12]));
 }
 
 TEST_F(SearchTest, MateAndStalemateScores) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "board/phase.h"
 #include "board/zobrist.h"
 
@@ -74,4 +77,48 @@ const std::vector<PerftCase>& classicPerftCases() {
          3},
     };
     return cases;
+}
+
+Position rootOf(const PerftCase& c) {
+    Position pos{};
+    const int error = readFen(pos, c.fen, c.chess960);
+    EXPECT_EQ(error, 0) << "refused FEN " << c.fen << ": " << fenErrorText(error);
+    return pos;
+}
+
+const std::vector<DivideCase>& chess960DivideCases() {
+    static const std::vector<DivideCase> cases = [] {
+        std::vector<DivideCase> read;
+        std::ifstream in(std::string(OSTREL_SOURCE_DIR) + "/tests/data/chess960_divide.txt");
+        std::string line, why;
+        while (std::getline(in, line)) {
+            if (line.rfind("# ", 0) == 0) {
+                why = line.substr(2);
+            } else if (line.rfind("fen ", 0) == 0) {
+                read.push_back({line.substr(4), why, {}, {}});
+            } else if (line.rfind("counts ", 0) == 0) {
+                std::istringstream counts(line.substr(7));
+                for (uint64_t n; counts >> n;) read.back().counts.push_back(n);
+            } else if (!line.empty() && !read.empty()) {
+                read.back().divide.push_back(line);
+            }
+        }
+        EXPECT_GE(read.size(), 20u) << "tests/data/chess960_divide.txt unread";
+        return read;
+    }();
+    return cases;
+}
+
+const std::vector<PerftCase>& perftTrees() {
+    static const std::vector<PerftCase> trees = [] {
+        std::vector<PerftCase> all = classicPerftCases();
+        static const char* const Names[] = {"chess960 swap",       "chess960 king b1", "chess960 rook stays",
+                                            "chess960 king stays", "chess960 shield",  "chess960 black"};
+        const std::vector<DivideCase>& cases = chess960DivideCases();
+        const size_t picked[] = {0, 1, 2, 3, 4, 10};
+        for (size_t i = 0; i < std::size(picked) && picked[i] < cases.size(); i++)
+            all.push_back({Names[i], cases[picked[i]].fen.c_str(), cases[picked[i]].counts, 3, true});
+        return all;
+    }();
+    return trees;
 }

@@ -56,5 +56,22 @@ struct PerftCase {
     const char* fen;
     std::vector<uint64_t> counts;
     int walkDepth;
+    bool chess960 = false;  // read and played as Chess960
 };
 const std::vector<PerftCase>& classicPerftCases();
+
+// A case's root: its FEN read as its game has it.
+Position rootOf(const PerftCase& c);
+
+// The Chess960 middlegame positions of tests/data/chess960_divide.txt (tests/data/chess960_counts.py
+// writes it): stockfish's divide at depth 4 ("move: count" lines) and its counts at depths 1 to 4.
+struct DivideCase {
+    std::string fen, why;
+    std::vector<std::string> divide;
+    std::vector<uint64_t> counts;
+};
+const std::vector<DivideCase>& chess960DivideCases();
+
+// The property walks' trees: the classic cases and six of those Chess960 positions, whose castling
+// has the king or rook stay put, swap places, cross the other's square or be barred by a shield.
+const std::vector<PerftCase>& perftTrees();

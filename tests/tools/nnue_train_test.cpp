@@ -100,11 +100,13 @@ std::string fittedWeights(const std::string& checkpoint) {
 // Every number of the network file is its float weight in the checkpoint times the factor
 // docs/nnue.md gives, rounded: QA for the transformer, QB for the output weights, QA x QB for
 // the output bias. (The checkpoint holds the transformer's rows, its bias as one more row, the
-// output weights and the output bias, after a 64-byte header.)
-void expectQuantisedFrom(const std::string& checkpoint, const std::string& net, size_t hidden, size_t buckets) {
+// output weights and the output bias, after a 68-byte header.)
+void expectQuantisedFrom(const std::string& checkpoint, const std::string& net, size_t hidden, size_t buckets,
+                         size_t inputs) {
+    const size_t rows = inputs + 1;
     const auto weight = [&](size_t index) {
         float v;
-        std::memcpy(&v, checkpoint.data() + 64 + 4 * index, 4);
+        std::memcpy(&v, checkpoint.data() + 68 + 4 * index, 4);
         return double(v);
     };
     const auto i16 = [&](size_t index) {
@@ -112,15 +114,15 @@ void expectQuantisedFrom(const std::string& checkpoint, const std::string& net, 
         std::memcpy(&v, net.data() + 64 + 2 * index, 2);
         return double(v);
     };
-    ASSERT_GT(checkpoint.size(), 64 + 4 * (769 * hidden + buckets * 2 * hidden + buckets));
+    ASSERT_GT(checkpoint.size(), 68 + 4 * (rows * hidden + buckets * 2 * hidden + buckets));
     size_t wrong = 0;
-    for (size_t i = 0; i < 769 * hidden; i++) wrong += i16(i) != std::round(weight(i) * 255);
-    for (size_t i = 769 * hidden; i < 769 * hidden + buckets * 2 * hidden; i++)
+    for (size_t i = 0; i < rows * hidden; i++) wrong += i16(i) != std::round(weight(i) * 255);
+    for (size_t i = rows * hidden; i < rows * hidden + buckets * 2 * hidden; i++)
         wrong += i16(i) != std::round(weight(i) * 64);
     EXPECT_EQ(wrong, 0u);
     for (size_t b = 0; b < buckets; b++) {
-        const double fitted = weight(769 * hidden + buckets * 2 * hidden + b);
-        EXPECT_EQ(double(int32_t(u32(net, 64 + 2 * (769 * hidden + buckets * 2 * hidden) + 4 * b))),
+        const double fitted = weight(rows * hidden + buckets * 2 * hidden + b);
+        EXPECT_EQ(double(int32_t(u32(net, 64 + 2 * (rows * hidden + buckets * 2 * hidden) + 4 * b))),
                   std::round(fitted * 255 * 64));
     }
 }
@@ -128,12 +130,13 @@ void expectQuantisedFrom(const std::string& checkpoint, const std::string& net, 
 // The integer evaluation of docs/nnue.md, from the file's bytes and the FEN alone.
 int docsEvaluation(const std::string& net, const std::string& fen) {
     const int hidden = int(u32(net, 16)), buckets = int(u32(net, 20)), activation = int(u32(net, 24));
+    const int layout = int(u32(net, 44)), inputs = int(u32(net, 12));
     const auto i16 = [&](size_t index) {
         int16_t v;
         std::memcpy(&v, net.data() + 64 + 2 * index, 2);
         return int(v);
     };
-    const size_t ftBias = size_t(768) * hidden, outWeights = ftBias + hidden;
+    const size_t ftBias = size_t(inputs) * hidden, outWeights = ftBias + hidden;
     const size_t outBias = 64 + 2 * (outWeights + size_t(buckets) * 2 * hidden);
     std::vector<int> men;  // colour * 8 + kind at each square, 0 empty
     men.assign(64, 0);
@@ -152,15 +155,25 @@ int docsEvaluation(const std::string& net, const std::string& fen) {
     }
     const int stm = fen[at + 1] == 'b';
     const int bucket = buckets == 8 ? (count - 2) / 4 : 0;
+    int kings[2] = {};
+    for (int s = 0; s < 64; s++)
+        if ((men[s] & 7) == 6) kings[men[s] >> 3] = s;
     int32_t sum = 0;
     for (int half = 0; half < 2; half++) {
         const int p = half == 0 ? stm : 1 - stm;
+        // The king layouts: the view's own king, seen from its side, on the e to h files mirrors
+        // the board; with buckets, its place (after the mirror) picks the set of features.
+        const int king = p == 0 ? kings[p] : kings[p] ^ 56;
+        const int flip = layout > 0 && king % 8 >= 4 ? 7 : 0;
+        const int placed = king ^ flip;
+        const int set = layout < 2 ? 0 : placed < 3 ? 0 : placed < 8 ? 1 : placed < 16 ? 2 : 3;
         for (int i = 0; i < hidden; i++) {
             int32_t acc = i16(ftBias + i);
             for (int s = 0; s < 64; s++) {
                 if (!men[s]) continue;
                 const int c = men[s] >> 3, k = men[s] & 7;
-                acc += i16(size_t((c == p ? 0 : 384) + (k - 1) * 64 + (p == 0 ? s : s ^ 56)) * hidden + i);
+                const int seen = (p == 0 ? s : s ^ 56) ^ flip;
+                acc += i16(size_t(set * 768 + (c == p ? 0 : 384) + (k - 1) * 64 + seen) * hidden + i);
             }
             const int32_t v = std::clamp(acc, 0, 255);
             const int32_t w = i16(outWeights + size_t(bucket) * 2 * hidden + size_t(half) * hidden + i);
@@ -218,8 +231,11 @@ TEST_F(NnueTrain, LowersTheHeldOutLossAndWritesTheEngineFormat) {
     const std::string data = fixture("fix.bin", 6000, 5);
     const struct {
         const char* args;
-        uint32_t hidden, buckets, activation;
-    } shapes[] = {{"", 256, 1, 2}, {" --hidden 272 --buckets 8 --activation crelu", 272, 8, 1}};
+        uint32_t hidden, buckets, activation, layout, inputs;
+    } shapes[] = {{"", 256, 1, 2, 0, 768},
+                  {" --hidden 288 --buckets 8 --activation crelu", 288, 8, 1, 0, 768},
+                  {" --kings mirror", 256, 1, 2, 1, 768},
+                  {" --kings buckets", 256, 1, 2, 2, 3072}};
     for (const auto& shape : shapes) {
         SCOPED_TRACE(shape.args);
         const std::string net = dir + "/net.nnue", log = dir + "/log.csv";
@@ -239,17 +255,18 @@ TEST_F(NnueTrain, LowersTheHeldOutLossAndWritesTheEngineFormat) {
 
         const std::string bytes = readFile(net);
         const size_t payload =
-            2 * (768 * shape.hidden + shape.hidden + shape.buckets * 2 * shape.hidden) + 4 * shape.buckets;
+            2 * (shape.inputs * shape.hidden + shape.hidden + shape.buckets * 2 * shape.hidden)
+            + 4 * shape.buckets;
         ASSERT_EQ(bytes.size(), 64 + payload);
         EXPECT_EQ(bytes.substr(0, 8), "OSTRELNN");
-        const uint32_t fields[] = {1,   768, shape.hidden, shape.buckets,     shape.activation,
-                                   255, 64,  400,          uint32_t(payload), 0};
+        const uint32_t fields[] = {1,   shape.inputs, shape.hidden, shape.buckets,     shape.activation,
+                                   255, 64,           400,          uint32_t(payload), shape.layout};
         for (size_t i = 0; i < std::size(fields); i++)
             EXPECT_EQ(u32(bytes, 8 + 4 * i), fields[i]) << "offset " << 8 + 4 * i;
         EXPECT_EQ(u64(bytes, 48), fnv1a(bytes, 64));
         EXPECT_EQ(u64(bytes, 56), 0u);
         EXPECT_NE(access((net + ".partial").c_str(), F_OK), 0);
-        expectQuantisedFrom(readFile(dir + "/net.ckpt"), bytes, shape.hidden, shape.buckets);
+        expectQuantisedFrom(readFile(dir + "/net.ckpt"), bytes, shape.hidden, shape.buckets, shape.inputs);
     }
 }
 
@@ -273,7 +290,7 @@ TEST_F(NnueTrain, RefusesADamagedNetworkWhole) {
     } damages[] = {
         {0, "not a network file"}, {8, "format version"},  {17, "hidden width"},
         {20, "output buckets"},    {24, "activation"},     {32, "quantisation"},
-        {40, "payload"},           {44, "king-bucket"},    {49, "wrong checksum"},
+        {40, "payload"},           {44, "king layout"},    {49, "wrong checksum"},
         {60, "reserved"},          {64, "wrong checksum"}, {good.size() - 1, "wrong checksum"},
     };
     for (const auto& damage : damages) {
@@ -305,7 +322,7 @@ TEST_F(NnueTrain, RefusesADamagedNetworkWhole) {
 // (the integers exactly).
 TEST_F(NnueTrain, IntegerEvaluationFollowsTheFloatModel) {
     const std::string data = fixture("fix.bin", 6000, 8), fens = fixture("fens.txt", 1000, 9, true);
-    for (const char* shape : {"", " --buckets 8 --activation crelu"}) {
+    for (const char* shape : {"", " --buckets 8 --activation crelu", " --kings mirror", " --kings buckets"}) {
         SCOPED_TRACE(shape);
         const std::string net = dir + "/net.nnue";
         ASSERT_EQ(train("--data " + data + " --out " + net + " --epochs 4" + ShortFit + shape).status, 0);

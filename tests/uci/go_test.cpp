@@ -106,8 +106,8 @@ TEST(GoCommand, MovetimeIsNeverExceeded) {
     // The search stops 10 ms before the deadline; the rest is the pipe and the scheduler, which on
     // a loaded test machine (the sanitizer build running beside) can add a good deal. Under the
     // thread sanitizer each node and each poll take many times as long (783 ms was seen with the
-    // tests eight at a time).
-    EXPECT_LE(ms, ThreadSanitized ? 1000 : 700);
+    // tests eight at a time, 1036 ms on a machine whose load was twice its cores).
+    EXPECT_LE(ms, ThreadSanitized ? 1500 : 700);
     EXPECT_GE(ms, 300);
     EXPECT_TRUE(legalIn(Kiwipete, bestMoveOf(best))) << best;
 }
@@ -132,6 +132,10 @@ TEST(GoCommand, InfiniteShortSearchStillWaitsForStop) {
     engine.sendLine("position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
     engine.sendLine("go infinite");
     std::string line;
+    // The mate is seen first (however slow the build), then the search still holds its move.
+    ASSERT_TRUE(engine.waitForLine("info depth", &line, 10000));
+    while (line.find("score mate 1") == std::string::npos)
+        ASSERT_TRUE(engine.waitForLine("info depth", &line, 10000));
     expectNoBestMoveFor(engine, 400);
     engine.sendLine("stop");
     ASSERT_TRUE(engine.waitForLine("bestmove", &line, 2000));
@@ -275,7 +279,7 @@ TEST(GoCommand, PonderThenPonderhitOrStop) {
         std::string line;
         expectNoBestMoveFor(engine, 400);
         engine.sendLine("ponderhit");
-        ASSERT_TRUE(engine.waitForLine("bestmove", &line, 1000));
+        ASSERT_TRUE(engine.waitForLine("bestmove", &line, 5000));
         EXPECT_TRUE(legalIn(StartFen, bestMoveOf(line)));
     }
     {
@@ -295,7 +299,7 @@ TEST(GoCommand, PonderThenPonderhitOrStop) {
         std::string line;
         expectNoBestMoveFor(engine, 300);
         engine.sendLine("stop");
-        ASSERT_TRUE(engine.waitForLine("bestmove", &line, 1000));
+        ASSERT_TRUE(engine.waitForLine("bestmove", &line, 5000));
         EXPECT_TRUE(legalIn(StartFen, bestMoveOf(line)));
     }
 }

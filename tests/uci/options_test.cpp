@@ -144,9 +144,11 @@ TEST(SetOptionEngine, TheNetworkAndItsFile) {
         {"setoption name EvalFile value " + dir,
          "info string EvalFile " + dir + " refused: it cannot be read; the network in use is kept"},
         {"setoption name evalfile value " + network + "  ",
-         "info string EvalFile " + network + " loaded: 768 x 256 squared clipped ReLU, 1 output"},
+         "info string EvalFile " + network
+             + " loaded: 768 x 256 squared clipped ReLU, 1 output, the board mirrored by each king"},
         {"setoption name EvalFile value <built-in>",
-         "info string EvalFile <built-in> loaded: 768 x 256 squared clipped ReLU, 1 output"},
+         "info string EvalFile <built-in> loaded: 768 x 256 squared clipped ReLU, 1 output, the board mirrored "
+         "by each king"},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(engine.sendLine(c.line));

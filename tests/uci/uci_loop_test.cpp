@@ -76,6 +76,11 @@ TEST(UciLoop, UciReplyIsExact) {
         "option name Use NNUE type check default false",
         "option name EvalFile type string default <built-in>",
         "option name Personality type combo default builtin var builtin var tuned var strong",
+        "option name SyzygyPath type string default <empty>",
+        "option name SyzygyProbeDepth type spin default 1 min 1 max 100",
+        "option name Syzygy50MoveRule type check default true",
+        "option name SyzygyProbeLimit type spin default 7 min 0 max 7",
+        "option name UCI_Chess960 type check default false",
         "uciok",
     };
     for (const std::string& want : expected) {

@@ -1,6 +1,6 @@
 // The web builds through their worker interface under node: the dialogue a GUI has with the
-// engine, searches that must hear "stop" while they run, the web build's own Hash limits, a
-// personality file handed over by the page, and "quit" ending the worker. The three builds, the
+// engine, searches that must hear "stop" while they run, the web build's own Hash limits, Chess960,
+// a personality file handed over by the page, and "quit" ending the worker. The three builds, the
 // shared-memory one, the message one and the threaded one, must answer alike; the threaded one
 // does so at several threads too, searches node for node as the one-thread builds do at one
 // thread, and the bench built as it is gives the native signatures; with the built-in network on,
@@ -80,6 +80,29 @@ for (const build of Builds) {
       assertLegalReply(await lines.waitFor(/^bestmove /, { from: mark, timeoutMs: 2000 }));
       // The end of input ends an idle engine as "quit" does.
       engine.end();
+      assert.equal(await engine.exited, 0);
+    });
+
+    // The first middlegame position of the Chess960 perft table (stockfish's counts): its count
+    // at depth 3, and its castling (f1g1: king and rook change places) written and read.
+    test('Chess960: perft against stockfish\'s counts, castling read and written king takes own rook', async () => {
+      const table = readFileSync(path.join(SourceDir, 'tests/data/chess960_divide.txt'), 'utf8').split('\n');
+      const fen = table.find(l => l.startsWith('fen ')).slice(4);
+      const counts = table.find(l => l.startsWith('counts ')).split(' ').slice(1).map(Number);
+      const { engine, lines } = await startEngine(build);
+      let mark = lines.mark();
+      engine.send('setoption name UCI_Chess960 value true');
+      engine.send(`position fen ${fen}`);
+      engine.send('go perft 3');
+      assert.equal(await lines.waitFor(/^Nodes searched/, { from: mark }), `Nodes searched: ${counts[2]}`);
+      assert.ok(lines.all.slice(mark).some(l => /^f1g1: \d+$/.test(l)), 'no castling f1g1 in the divide');
+
+      mark = lines.mark();
+      engine.send(`position fen ${fen} moves f1g1 f8g8`);
+      engine.send('go perft 1');
+      await lines.waitFor(/^Nodes searched/, { from: mark });
+      assert.ok(lines.all.slice(mark).includes('info string fen = r4rk1/pppq1ppp/2n1bn2/3pp3/3PP3/2N1BN2/PPPQ1PPP/R4RK1 w - -'));
+      engine.send('quit');
       assert.equal(await engine.exited, 0);
     });
 

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # run.sh WINDOWS_BUILD [LINUX_BUILD]
-# Runs the Windows programs of WINDOWS_BUILD under Wine: the protocol smoke test, perft against
-# published counts, and (given a Linux build) the bench of both builds, with the hand-written
-# evaluation and with the network, whose per-position node counts and scores must be equal: the
-# same search on both systems. Wine gets a prefix of its own inside WINDOWS_BUILD. Ends with
-# "windows: N passed, M failed" ("windows64: ..." for the 64-bit build); status 1 on any failure.
+# Runs the Windows programs of WINDOWS_BUILD under Wine: the protocol smoke test (with the
+# Syzygy tables of tests/data/syzygy), perft against published counts, and (given a Linux build)
+# the bench of both builds, with the hand-written evaluation and with the network, whose
+# per-position node counts and scores must be equal: the same search on both systems. Wine gets
+# a prefix of its own inside WINDOWS_BUILD. Ends with "windows: N passed, M failed" ("windows64:
+# ..." for the 64-bit build); status 1 on any failure.
 # WINDOWS_ARCH is i686 (the default, the 32-bit build) or x86_64 (the 64-bit build): it picks the
 # file format ostrel.exe must have, the objdump that reads it (OBJDUMP overrides) and the Wine
 # loader (WINE overrides). BENCH_DEPTH (default 11) sets the bench depth.
@@ -63,8 +64,11 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "wine prefix $WINEPREFIX set up in $(($(date +%s) - start)) s"
 fi
 
-# The protocol smoke test (its own lines and its own count are shown as they come).
-timeout 600 "$wine" "$win/smoke.exe" </dev/null | tr -d '\r' | tee "$win/smoke.out"
+# The protocol smoke test (its own lines and its own count are shown as they come), the Syzygy
+# tables of the test folder among its checks.
+tables=$(winepath -w "$(cd "$(dirname "${BASH_SOURCE[0]}")/../data/syzygy" && pwd)" 2>/dev/null)
+timeout 600 "$wine" "$win/smoke.exe" "$(winepath -w "$win/ostrel.exe")" "$tables" </dev/null | tr -d '\r' \
+    | tee "$win/smoke.out"
 summary=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$win/smoke.out" | tail -1)
 if [ -n "$summary" ]; then
     read -r smokePassed _ smokeFailed _ <<<"${summary//,/}"

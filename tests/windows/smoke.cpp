@@ -1,7 +1,8 @@
-// smoke [ENGINE]
+// smoke [ENGINE [TABLES]]
 // Protocol check of the Windows engine: starts ENGINE (default: ostrel.exe beside this program)
 // the way a GUI does, on pipes made with CreatePipe, and checks its replies to the commands a GUI
-// sends; then once more with its input closed early and once with a disk file as its input.
+// sends; then once more with its input closed early and once with a disk file as its input, and
+// (given TABLES, a folder of Syzygy tables) once with the tablebases.
 // Prints one line per check and "N passed, M failed"; the exit status is 1 when any check failed.
 // It is a Windows program of its own because that is where the engine's pipe test must work
 // (Wine cannot peek into a pipe that comes from Linux).
@@ -364,14 +365,49 @@ void fileInput(const std::string& enginePath, const std::string& folder) {
     DeleteFileA(commands.c_str());
 }
 
+// The Syzygy tables of the test folder: loaded, a won pawn ending scored as their win with the
+// root's probes counted, and a move that keeps the win played. A build made without the library
+// says so instead (the Windows builds have it only where its source could be had).
+void tablebases(const std::string& enginePath, const std::string& tables) {
+    Engine engine;
+    check(engine.start(enginePath), "engine starts for the tablebase check");
+    if (!engine.running) return;
+    std::string line;
+    engine.send("setoption name SyzygyPath value " + tables);
+    check(engine.readLine(line, ReplyMs), "SyzygyPath is answered", line);
+    if (startsWith(line, "info string SyzygyPath: this build has no tablebases")) {
+        check(true, "the build says it has no tablebases", line);
+        return;
+    }
+    check(
+        line
+            == "info string Syzygy tables: 3 of 3 men, 2 of 4 men (5 WDL and 5 DTZ files); probing up to 4 men",
+        "the five test tables are found", line);
+    std::vector<std::string> lines;
+    engine.send("position fen 4k3/8/4K3/4P3/8/8/8/8 w - - 0 1");
+    engine.send("go depth 6");
+    const bool best = engine.waitFor("bestmove ", SearchMs, &line, &lines);
+    bool scored = false;
+    for (const std::string& seen : lines)
+        scored = scored
+              || (seen.find(" score cp 31000 ") != std::string::npos
+                  && seen.find(" tbhits 4 ") != std::string::npos);
+    check(scored, "the won pawn ending is scored as the tables' win, its four root probes counted");
+    const std::string move = bestMoveOf(line);
+    check(best && (move == "e6d6" || move == "e6f6"), "bestmove keeps the win", line);
+    engine.send("quit");
+    check(engine.exitCode(ReplyMs) == 0, "quit after the tables ends the engine with status 0");
+}
+
 }  // namespace
 
+// smoke [ENGINE [TABLES]]: TABLES is the folder of the test's Syzygy tables.
 int main(int argc, char** argv) {
     char own[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, own, MAX_PATH);
     std::string folder = own;
     folder.erase(folder.find_last_of("\\/") + 1);
-    const std::string enginePath = argc > 1 ? argv[1] : folder + "ostrel.exe";
+    const std::string enginePath = argc > 1 && argv[1][0] ? argv[1] : folder + "ostrel.exe";
 
     char temp[MAX_PATH] = {};
     const std::string scratch = GetTempPathA(MAX_PATH, temp) ? std::string(temp) : folder;
@@ -379,6 +415,7 @@ int main(int argc, char** argv) {
     dialogue(enginePath, scratch);
     inputClosed(enginePath);
     fileInput(enginePath, scratch);
+    if (argc > 2) tablebases(enginePath, argv[2]);
 
     std::printf("%d passed, %d failed\n", Passed, Failed);
     return Failed ? 1 : 0;

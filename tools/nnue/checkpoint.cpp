@@ -6,7 +6,8 @@
 namespace {
 
 constexpr char Magic[8] = {'O', 'S', 'T', 'R', 'E', 'L', 'C', 'K'};
-constexpr size_t HeaderBytes = 8 + 6 * 4 + 8 + 8 + 8 + 8;
+// Version 2 holds the king layout after the other fields of the shape; version 1 had none.
+constexpr size_t HeaderBytes = 8 + 7 * 4 + 8 + 8 + 8 + 8;
 
 template <typename T>
 void put(std::string& out, const T& value) {
@@ -47,12 +48,13 @@ bool writeWhole(const std::string& path, const std::string& bytes, std::string& 
 
 bool writeCheckpoint(const std::string& path, const Checkpoint& c, std::string& why) {
     std::string out(Magic, 8);
-    const uint32_t fields[] = {1,
+    const uint32_t fields[] = {2,
                                uint32_t(c.shape.hidden),
                                uint32_t(c.shape.buckets),
                                uint32_t(c.shape.activation),
                                uint32_t(c.epochs),
-                               uint32_t(c.quantisedForward)};
+                               uint32_t(c.quantisedForward),
+                               uint32_t(c.shape.kings)};
     for (uint32_t v : fields) put(out, v);
     put(out, c.steps);
     put(out, c.seconds);
@@ -82,13 +84,15 @@ bool readCheckpoint(const std::string& path, Checkpoint& c, std::string& why) {
     c.epochs = int(get<uint32_t>(in, at));
     const uint32_t forward = get<uint32_t>(in, at);
     c.quantisedForward = forward == 1;
+    const uint32_t kings = version == 2 ? get<uint32_t>(in, at) : 0;
+    c.shape.kings = KingLayout(kings);
     c.steps = get<uint64_t>(in, at);
     c.seconds = get<double>(in, at);
     c.networkChecksum = get<uint64_t>(in, at);
     const uint64_t n = get<uint64_t>(in, at);
     const Layout layout = layoutOf(c.shape);
-    if (version != 1 || forward > 1 || n != layout.total
-        || in.size() != HeaderBytes + 3 * n * sizeof(float) + 8) {
+    if (version < 1 || version > 2 || forward > 1 || kings > 2 || n != layout.total
+        || in.size() != HeaderBytes - (version == 1 ? 4 : 0) + 3 * n * sizeof(float) + 8) {
         why = path + ": not a whole checkpoint of this trainer's format";
         return false;
     }

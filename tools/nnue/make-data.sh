@@ -6,7 +6,8 @@
 # finished game.
 #
 # Usage: tools/nnue/make-data.sh -o FILE [-p POSITIONS | -g GAMES] [-t THREADS] [-n NODES | -D DEPTH]
-#                                [-b BOOK] [-r PLIES] [-d DEAL] [-P PERSONALITY] [-- DATAGEN-OPTION...]
+#                                [-b BOOK] [-r PLIES] [-d DEAL] [-P PERSONALITY] [-N NETWORK]
+#                                [-- DATAGEN-OPTION...]
 #   -o  the data file, e.g. data/gen1.bin (its folder is made)
 #   -p  positions to write (default 50000000); the games being played when they are reached are
 #       finished and kept
@@ -20,13 +21,15 @@
 #   -d  the deal of the openings (default 1): give each generation a deal of its own, and never
 #       the deal of the openings its network is then measured on
 #   -P  a personality file for the hand-written evaluation
+#   -N  a network file (or built-in) whose search scores the games instead: the generations
+#       after the first
 #   anything after -- goes to datagen as it is (build/datagen without arguments lists it all)
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 usage() {
-    sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,26p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
 }
 
@@ -38,7 +41,8 @@ book=
 random_plies=8
 deal=1
 personality=()
-while getopts "o:p:g:t:n:D:b:r:d:P:h" flag; do
+network=()
+while getopts "o:p:g:t:n:D:b:r:d:P:N:h" flag; do
     case $flag in
         o) out=$OPTARG ;;
         p) target=(--positions "$OPTARG") ;;
@@ -50,6 +54,7 @@ while getopts "o:p:g:t:n:D:b:r:d:P:h" flag; do
         r) random_plies=$OPTARG ;;
         d) deal=$OPTARG ;;
         P) personality=(--personality "$OPTARG") ;;
+        N) network=(--network "$OPTARG") ;;
         *) usage ;;
     esac
 done
@@ -63,9 +68,9 @@ if [ "$book" != none ]; then
 fi
 
 # How the searches score the positions. The first generation is scored by the hand-written
-# evaluation's search; later generations put the network's options here, so that the network
-# scores the data of the next one.
-engine_options=("${limit[@]}" "${personality[@]}")
+# evaluation's search; later ones by a network's (-N), so that each network scores the data of
+# the next one.
+engine_options=("${limit[@]}" ${personality[@]+"${personality[@]}"} ${network[@]+"${network[@]}"})
 
 make -C "$root" build/CMakeCache.txt >/dev/null
 cmake --build "$root/build" --target datagen -j "${JOBS:-4}" >/dev/null

@@ -23,27 +23,44 @@ std::string recordFault(const TrainingRecord& r) {
     return "";
 }
 
-void extractFeatures(const TrainingRecord& r, int buckets, Features& f) {
+int featureIndex(KingLayout layout, int p, int c, int k, int s, int king) {
+    int seen = p == 0 ? king : king ^ 56;
+    const bool mirrored = layout != NoKingLayout && (seen & 7) >= 4;
+    if (mirrored) seen ^= 7;
+    const int rank = seen >> 3, file = seen & 7;
+    const int bucket = layout != MirroredFourBuckets ? 0 : rank == 0 ? (file <= 2 ? 0 : 1) : rank == 1 ? 2 : 3;
+    return bucket * Inputs + (c == p ? 0 : 384) + (k - 1) * 64 + (s ^ (p == 0 ? 0 : 56) ^ (mirrored ? 7 : 0));
+}
+
+void extractFeatures(const TrainingRecord& r, const Shape& shape, Features& f) {
     const int us = r.side, them = 1 - r.side;
-    f.rows[0][0] = f.rows[1][0] = BiasRow;
+    const uint16_t bias = uint16_t(inputsOf(shape));
+    f.rows[0][0] = f.rows[1][0] = bias;
+    // Each side's king places its view's features (a board without one: as if on a1).
+    int kings[2] = {0, 0};
+    if (shape.kings != NoKingLayout) {
+        uint64_t occupied = r.occupied;
+        for (int i = 0; occupied; i++, occupied &= occupied - 1)
+            if ((manCode(r, i) & 7) == 6) kings[manCode(r, i) >> 3] = std::countr_zero(occupied);
+    }
     int n = 1;
     uint64_t occupied = r.occupied;
     for (int i = 0; occupied; i++, n++, occupied &= occupied - 1) {
         const int square = std::countr_zero(occupied), code = manCode(r, i);
         const int colour = code >> 3, kind = code & 7;
-        f.rows[0][n] = uint16_t(featureIndex(us, colour, kind, square));
-        f.rows[1][n] = uint16_t(featureIndex(them, colour, kind, square));
+        f.rows[0][n] = uint16_t(featureIndex(shape.kings, us, colour, kind, square, kings[us]));
+        f.rows[1][n] = uint16_t(featureIndex(shape.kings, them, colour, kind, square, kings[them]));
     }
     f.count = n;
     const int men = n - 1;
-    f.bucket = buckets == 8 ? std::max(0, std::min(7, (men - 2) / 4)) : 0;
+    f.bucket = shape.buckets == 8 ? std::max(0, std::min(7, (men - 2) / 4)) : 0;
 }
 
 Layout layoutOf(const Shape& shape) {
     Layout layout;
     const size_t h = size_t(shape.hidden);
     layout.table = 0;
-    layout.outWeights = (Inputs + 1) * h;
+    layout.outWeights = (size_t(inputsOf(shape)) + 1) * h;
     layout.outBias = layout.outWeights + size_t(shape.buckets) * 2 * h;
     layout.total = layout.outBias + Lanes;
     return layout;
@@ -73,7 +90,7 @@ constexpr int HeaderBytes = 64, Version = 1;
 
 size_t payloadBytes(const Shape& s) {
     const size_t h = size_t(s.hidden), b = size_t(s.buckets);
-    return 2 * (Inputs * h + h + b * 2 * h) + 4 * b;
+    return 2 * (size_t(inputsOf(s)) * h + h + b * 2 * h) + 4 * b;
 }
 
 void put32(std::string& out, size_t at, uint32_t v) { std::memcpy(&out[at], &v, 4); }
@@ -126,10 +143,11 @@ Quantised quantise(const Shape& shape, const float* params) {
     const size_t h = size_t(shape.hidden), b = size_t(shape.buckets);
     Quantised net;
     net.shape = shape;
-    net.ftWeights.resize(Inputs * h);
-    for (size_t i = 0; i < Inputs * h; i++) net.ftWeights[i] = quantum<int16_t>(params[layout.table + i], QA);
+    const size_t inputs = size_t(inputsOf(shape));
+    net.ftWeights.resize(inputs * h);
+    for (size_t i = 0; i < inputs * h; i++) net.ftWeights[i] = quantum<int16_t>(params[layout.table + i], QA);
     net.ftBias.resize(h);
-    for (size_t i = 0; i < h; i++) net.ftBias[i] = quantum<int16_t>(params[layout.table + BiasRow * h + i], QA);
+    for (size_t i = 0; i < h; i++) net.ftBias[i] = quantum<int16_t>(params[layout.table + inputs * h + i], QA);
     net.outWeights.resize(b * 2 * h);
     for (size_t i = 0; i < b * 2 * h; i++)
         net.outWeights[i] = quantum<int16_t>(params[layout.outWeights + i], QB);
@@ -153,7 +171,7 @@ std::string encodeNetwork(const Quantised& net) {
     append(out, net.outBias);
     std::memcpy(&out[0], Magic, 8);
     const uint32_t fields[] = {Version,
-                               Inputs,
+                               uint32_t(inputsOf(net.shape)),
                                uint32_t(net.shape.hidden),
                                uint32_t(net.shape.buckets),
                                uint32_t(net.shape.activation),
@@ -161,7 +179,7 @@ std::string encodeNetwork(const Quantised& net) {
                                QB,
                                Scale,
                                uint32_t(out.size() - HeaderBytes),
-                               0};
+                               uint32_t(net.shape.kings)};
     for (size_t i = 0; i < std::size(fields); i++) put32(out, 8 + 4 * i, fields[i]);
     put64(out, 48, fnv1a(reinterpret_cast<const uint8_t*>(out.data()) + HeaderBytes, out.size() - HeaderBytes));
     return out;
@@ -179,8 +197,11 @@ bool decodeNetwork(const std::string& in, Quantised& net, std::string& why) {
     shape.hidden = int(get32(in, 16));
     shape.buckets = int(get32(in, 20));
     shape.activation = Activation(get32(in, 24));
+    shape.kings = KingLayout(get32(in, 44));
     std::ostringstream fault;
-    if (get32(in, 12) != Inputs) fault << "inputs " << get32(in, 12) << ", not 768";
+    if (get32(in, 44) > 2) fault << "king layout " << get32(in, 44) << ", not 0, 1 or 2";
+    else if (get32(in, 12) != uint32_t(inputsOf(shape)))
+        fault << "inputs " << get32(in, 12) << ", not " << inputsOf(shape);
     else if (get32(in, 16) < 256 || get32(in, 16) > 4096 || shape.hidden % Lanes)
         fault << "hidden width " << get32(in, 16) << " (not a multiple of 16 from 256 to 4096)";
     else if (shape.buckets != 1 && shape.buckets != 8)
@@ -190,7 +211,6 @@ bool decodeNetwork(const std::string& in, Quantised& net, std::string& why) {
     else if (get32(in, 28) != QA || get32(in, 32) != QB || get32(in, 36) != Scale)
         fault << "quantisation " << get32(in, 28) << "/" << get32(in, 32) << "/" << get32(in, 36)
               << ", not 255/64/400";
-    else if (get32(in, 44) != 0) fault << "king-bucket layout " << get32(in, 44) << ", not 0";
     else if (get64(in, 56) != 0) fault << "reserved bytes not 0";
     else if (get32(in, 40) != payloadBytes(shape))
         fault << "payload of " << get32(in, 40) << " bytes in the header, not " << payloadBytes(shape);
@@ -203,7 +223,7 @@ bool decodeNetwork(const std::string& in, Quantised& net, std::string& why) {
     const size_t h = size_t(shape.hidden), b = size_t(shape.buckets);
     net.shape = shape;
     size_t at = HeaderBytes;
-    take(in, at, net.ftWeights, Inputs * h);
+    take(in, at, net.ftWeights, size_t(inputsOf(shape)) * h);
     take(in, at, net.ftBias, h);
     take(in, at, net.outWeights, b * 2 * h);
     take(in, at, net.outBias, b);

@@ -11,10 +11,8 @@
 #include "nnue/kernels.h"
 #include "nnue/record.h"
 
-constexpr int Inputs = 768;
-// The transformer's bias sits in the float parameters as one more row of the feature table, a
-// feature that every position has: the forward and backward passes need no case of their own.
-constexpr int BiasRow = Inputs;
+constexpr int Inputs = 768;  // a side's features in each king bucket
+constexpr int MaxKingBuckets = 4;
 constexpr int MaxMen = 32;
 constexpr int MaxRows = MaxMen + 1;
 
@@ -27,30 +25,42 @@ std::string recordFault(const TrainingRecord& r);
 
 // The rows a position adds to each side's accumulator: the bias row first, then its men's
 // features from the lowest square up; view 0 is the side to move's, view 1 the other side's.
+// The transformer's bias sits in the float parameters as one more row of the feature table (the
+// row after the features'), a feature that every position has: the forward and backward passes
+// need no case of their own.
 struct Features {
     uint16_t rows[2][MaxRows];
     int count;   // rows in each view
     int bucket;  // the output bucket
 };
 
-// The feature of a man of colour c (0 white) and kind k (1 pawn ... 6 king) on square s, seen
-// from perspective p.
-inline int featureIndex(int p, int c, int k, int s) {
-    return (c == p ? 0 : 384) + (k - 1) * 64 + (p == 0 ? s : s ^ 56);
-}
-
-void extractFeatures(const TrainingRecord& r, int buckets, Features& f);
+// How a side's own king places its features (docs/nnue.md): 0 not at all, 1 the board mirrored
+// left to right while that king is on the e to h files, 2 mirrored so and in one of four king
+// buckets.
+enum KingLayout : int { NoKingLayout = 0, Mirrored = 1, MirroredFourBuckets = 2 };
 
 struct Shape {
     int hidden = 256;
     int buckets = 1;
     Activation activation = SCReLU;
+    KingLayout kings = NoKingLayout;
 };
+
+// The features a side has: 768 for each king bucket; the bias row is the one after them.
+inline int inputsOf(const Shape& shape) {
+    return Inputs * (shape.kings == MirroredFourBuckets ? MaxKingBuckets : 1);
+}
+
+// The feature of a man of colour c (0 white) and kind k (1 pawn ... 6 king) on square s, seen
+// from perspective p whose own king is on king.
+int featureIndex(KingLayout layout, int p, int c, int k, int s, int king);
+
+void extractFeatures(const TrainingRecord& r, const Shape& shape, Features& f);
 
 // Where each block of the float parameters sits in one flat array of floats (every block starts
 // on a multiple of Lanes).
 struct Layout {
-    size_t table;       // (Inputs + 1) x hidden: a row for each feature, then the bias row
+    size_t table;       // (inputs + 1) x hidden: a row for each feature, then the bias row
     size_t outWeights;  // buckets x 2 x hidden: the side to move's half first
     size_t outBias;     // buckets
     size_t total;
@@ -70,7 +80,7 @@ float networkOutput(const Shape& shape, const float* params, const Features& f, 
 // The network as the engine holds it.
 struct Quantised {
     Shape shape;
-    std::vector<int16_t> ftWeights;   // Inputs x hidden
+    std::vector<int16_t> ftWeights;   // inputs x hidden
     std::vector<int16_t> ftBias;      // hidden
     std::vector<int16_t> outWeights;  // buckets x 2 x hidden
     std::vector<int32_t> outBias;     // buckets

@@ -4,7 +4,8 @@
 //
 //   nnue-train --data FILE... --out FILE.nnue [--epochs N] [--threads N] [--batch N] [--lr X]
 //              [--lr-end X] [--lambda L] [--score-scale S] [--power P] [--hidden H]
-//              [--buckets 1|8] [--activation screlu|crelu] [--holdout PCT] [--log FILE.csv]
+//              [--buckets 1|8] [--activation screlu|crelu] [--kings none|mirror|buckets]
+//              [--holdout PCT] [--log FILE.csv]
 //              [--plot FILE.png] [--checkpoint FILE] [--resume [FILE]] [--deal N] [--simd WHICH]
 //              [--quant-aware on|off] [--stop-after N]
 //   nnue-train --eval FILE.nnue --fens FILE [--checkpoint FILE] [--simd WHICH]
@@ -61,6 +62,9 @@ int usage() {
         "  --hidden H            the transformer's width, a multiple of 32 from 256 to 1024 (default 256)\n"
         "  --buckets 1|8         output buckets by the number of men (default 1)\n"
         "  --activation WHICH    screlu or crelu (default screlu)\n"
+        "  --kings WHICH         how each side's king places its features: none, mirror (the board\n"
+        "                        mirrored while it is on the e to h files) or buckets (mirrored, and in\n"
+        "                        4 sets of features by its square) (default none)\n"
         "  --holdout PCT         games held out: those whose number modulo 100 is below PCT (default 2)\n"
         "  --log FILE.csv        epoch,train_loss,heldout_loss,positions_per_second,seconds per epoch\n"
         "  --plot FILE.png       the log's two losses drawn at the end (needs --log)\n"
@@ -156,6 +160,12 @@ int readOptions(int argc, char** argv, Options& o) {
             const std::string which = value;
             ok = which == "screlu" || which == "crelu";
             o.shape.activation = which == "crelu" ? CReLU : SCReLU;
+        } else if (flag == "--kings") {
+            const std::string which = value;
+            ok = which == "none" || which == "mirror" || which == "buckets";
+            o.shape.kings = which == "buckets" ? MirroredFourBuckets
+                          : which == "mirror"  ? Mirrored
+                                               : NoKingLayout;
         } else return usage();
         if (!ok) return usage();
     }
@@ -250,7 +260,7 @@ int evaluatePositions(const Options& o, const Kernels& kernels) {
     int overflows = 0;
     for (size_t i = 0; i < records.size(); i++) {
         Features f;
-        extractFeatures(records[i], net.shape.buckets, f);
+        extractFeatures(records[i], net.shape, f);
         bool overflow = false;
         const int integer = integerEvaluation(net, f, overflow);
         overflows += overflow;
@@ -285,9 +295,10 @@ int train(const Options& o, const Kernels& kernels) {
         Checkpoint c;
         if (!readCheckpoint(o.checkpoint, c, why)) return fail(why);
         if (c.shape.hidden != o.shape.hidden || c.shape.buckets != o.shape.buckets
-            || c.shape.activation != o.shape.activation || c.quantisedForward != o.loss.quantisedForward)
-            return fail(o.checkpoint + ": a fit of another network than --hidden, --buckets, --activation and"
-                        + " --quant-aware say");
+            || c.shape.activation != o.shape.activation || c.shape.kings != o.shape.kings
+            || c.quantisedForward != o.loss.quantisedForward)
+            return fail(o.checkpoint + ": a fit of another network than --hidden, --buckets, --activation,"
+                        + " --kings and --quant-aware say");
         trainer.params = std::move(c.params);
         trainer.moment1 = std::move(c.moment1);
         trainer.moment2 = std::move(c.moment2);
@@ -308,11 +319,15 @@ int train(const Options& o, const Kernels& kernels) {
         if (!old) std::fprintf(log, "epoch,train_loss,heldout_loss,positions_per_second,seconds\n");
         std::fflush(log);
     }
-    std::fprintf(stderr,
-                 "hidden %d, %s, %d bucket%s; batch %d, lr %g to %g, lambda %g, scale %g; %d threads, %s\n",
-                 o.shape.hidden, o.shape.activation == SCReLU ? "screlu" : "crelu", o.shape.buckets,
-                 o.shape.buckets > 1 ? "s" : "", o.batch, o.lr, o.lrEnd, o.loss.lambda, o.loss.scoreScale,
-                 pool.size(), kernels.name);
+    std::fprintf(
+        stderr,
+        "hidden %d, %s, %d bucket%s, kings %s; batch %d, lr %g to %g, lambda %g, scale %g; %d threads, %s\n",
+        o.shape.hidden, o.shape.activation == SCReLU ? "screlu" : "crelu", o.shape.buckets,
+        o.shape.buckets > 1 ? "s" : "",
+        o.shape.kings == MirroredFourBuckets ? "buckets"
+        : o.shape.kings == Mirrored          ? "mirror"
+                                             : "none",
+        o.batch, o.lr, o.lrEnd, o.loss.lambda, o.loss.scoreScale, pool.size(), kernels.name);
 
     const size_t n = data.training.size(), batch = size_t(o.batch);
     const size_t stepsPerEpoch = (n + batch - 1) / batch, totalSteps = stepsPerEpoch * size_t(o.epochs);

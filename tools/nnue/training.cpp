@@ -151,7 +151,7 @@ double Trainer::step(const uint32_t* batch, size_t count, double lr) {
             // The batch's records lie anywhere in memory: each is asked for well before it is read.
             if (i + Ahead < end) __builtin_prefetch(&data.records[batch[i + Ahead]]);
             const TrainingRecord& r = data.records[batch[i]];
-            extractFeatures(r, shape.buckets, f);
+            extractFeatures(r, shape, f);
             const float out = networkOutput(shape, model.data(), f, kernels, acc);
             double slope;
             sum += lossOf(r, out, slope);
@@ -219,7 +219,7 @@ double Trainer::meanLoss(const std::vector<uint32_t>& list) {
         Features f;
         for (size_t i = begin; i < end; i++) {
             const TrainingRecord& r = data.records[list[i]];
-            extractFeatures(r, shape.buckets, f);
+            extractFeatures(r, shape, f);
             sum += lossOf(r, networkOutput(shape, model.data(), f, kernels, acc), slope);
         }
         lossSums[size_t(t) * 8] = sum;

@@ -90,7 +90,7 @@ test('castling is the king\'s step in chess and king takes rook in Chess960', ()
   const fischer = match('castle960', ['--variant', 'chess960', '-e', fake('castle'), '-n', 'A', '-e', fake('castle'),
     '-n', 'B', '--depth', '1', '--games', '2', '--openings', book960, '--maxplies', '6']);
   assert.equal(fischer.log.match(/> setoption name UCI_Chess960 value true/g).length, 2);
-  assert.match(fischer.log, /> position fen rk5r\/pppppppp\/8\/8\/8\/8\/PPPPPPPP\/RK5R w KQkq - 0 1 moves b1h1 b8h8/);
+  assert.match(fischer.log, /> position fen rk5r\/pppppppp\/8\/8\/8\/8\/PPPPPPPP\/RK5R w HAha - 0 1 moves b1h1 b8h8/);
   for (const { headers, moves } of fischer.pgn) {
     assert.equal(headers.get('Variant'), 'Chess960');
     assert.equal(headers.get('FEN'), 'rk5r/pppppppp/8/8/8/8/PPPPPPPP/RK5R w KQkq - 0 1');

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { Chess } from 'chess.js';
-import { Game, chess960Fen, dice } from '../rules.mjs';
+import { Game, chess960Fen, dice, shredderFen } from '../rules.mjs';
 
 const END_ORDER = [
   ['checkmate', (c) => c.isCheckmate()],
@@ -107,4 +107,19 @@ test('Chess960 castling is king takes own rook, and the rook may stand beside th
   assert.equal(done.san, 'O-O-O');
   assert.equal(done.after.split(' ')[0], '1r4kr/8/8/8/8/8/8/2KR3R');
   assert.equal(new Game(chess960Fen(518), { chess960: true }).find('e1g1'), null);
+});
+
+test('Chess960 positions go to the engines with the rooks\' files as castling letters', () => {
+  const cases = [
+    ['brnqkbrn/pppppppp/8/8/8/8/PPPPPPPP/BRNQKBRN w KQkq - 0 1', 'GBgb'],
+    [chess960Fen(518), 'HAha'],
+    ['1r4kr/8/8/8/8/8/8/1RK4R b Kq - 3 20', 'Hb'],
+    ['r1k1r3/8/8/8/8/8/8/RR1K1R2 w FBe - 0 1', 'FBe'],
+    ['4k3/8/8/8/8/8/8/4K3 w - - 0 1', '-'],
+  ];
+  for (const [fen, letters] of cases) {
+    const sent = shredderFen(fen).split(' ');
+    assert.equal(sent[2], letters, fen);
+    assert.deepEqual([...sent.slice(0, 2), ...sent.slice(3)], [...fen.split(' ').slice(0, 2), ...fen.split(' ').slice(3)]);
+  }
 });
