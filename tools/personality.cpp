@@ -1,13 +1,18 @@
 // personality: help for writing personality files.
 //
 //   personality defaults      the built-in set as a personality file (personalities/defaults.txt)
-//   personality current FILE  the set loading FILE gives, every parameter listed
+//   personality defaults --search  the same, then every search key at its default
+//   personality current FILE  the set loading FILE gives, every parameter listed (and every
+//                             search key, when FILE sets any)
 //   personality check FILE    what the loader makes of each line of FILE, and what it leaves at 0
+//   personality keys          the search keys as a Markdown table (docs/search.md holds it)
 //
 // current and check read the file with the loader's own reader (uci/personality.h), so they see
-// what the engine sees. check exits with 0 when FILE names every parameter and has no fault, 1
-// when it has one, 2 when it cannot be read (as for a wrong command line).
+// what the engine sees. check exits with 0 when FILE names every evaluation parameter and has no
+// fault, 1 when it has one, 2 when it cannot be read (as for a wrong command line). Search keys
+// need not be named: a key left out keeps its default.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include <algorithm>
@@ -17,6 +22,7 @@
 #include "eval/bounds.h"
 #include "eval/params.h"
 #include "frame/text.h"
+#include "search/search_params.h"
 #include "uci/param_names.h"
 #include "uci/personality.h"
 
@@ -28,14 +34,21 @@ const char* const DefaultsHeader =
     "# Values are tenths of a centipawn. Copy this file and change what you like: a personality file\n"
     "# replaces the whole set, so a parameter it leaves out becomes 0.\n";
 
+// The header of the search keys' part of it.
+const char* const KeysHeader =
+    "# The search's keys, every one of them at its default: name, value (depths in half-plies, scores in\n"
+    "# centipawns; docs/search.md says what each does). A key the file leaves out keeps its default.\n";
+
 constexpr int LaneMin = -(1 << 30), LaneMax = (1 << 30) - 1;
 
 int usage(const char* program) {
     std::fprintf(stderr,
-                 "usage: %s defaults         the built-in parameters as a personality file\n"
+                 "usage: %s defaults [--search]  the built-in parameters as a personality file (and the\n"
+                 "                                  search keys at their defaults)\n"
                  "       %s current FILE     the parameters loading FILE gives, every one listed\n"
-                 "       %s check FILE       what the engine makes of each line of FILE\n",
-                 program, program, program);
+                 "       %s check FILE       what the engine makes of each line of FILE\n"
+                 "       %s keys             the search keys as a Markdown table\n",
+                 program, program, program, program);
     return 2;
 }
 
@@ -44,10 +57,15 @@ void printSet(const ScorePair* set) {
         std::printf("%s %d %d\n", EvalParamTable[i].name, pairMg(set[i]), pairEg(set[i]));
 }
 
-// Reads path into set as the engine would; on failure says why on standard error.
+void printKeys(const SearchParams& keys) {
+    for (const SearchParamInfo& k : SearchParamTable) std::printf("%s %d\n", k.name, keys.*k.field);
+}
+
+// Reads path into set (and keys) as the engine would; on failure says why on standard error.
 bool readSet(const char* path, ScorePair* set, int* changed,
-             void (*onLine)(const PersonalityLine&, void*) = nullptr, void* context = nullptr) {
-    switch (readPersonality(path, set, changed, onLine, context)) {
+             void (*onLine)(const PersonalityLine&, void*) = nullptr, void* context = nullptr,
+             SearchKeys* keys = nullptr) {
+    switch (readPersonality(path, set, changed, onLine, context, keys)) {
     case PersonalityRead::Done: return true;
     case PersonalityRead::Missing: std::fprintf(stderr, "personality: %s does not exist\n", path); break;
     case PersonalityRead::Unreadable: std::fprintf(stderr, "personality: %s cannot be read\n", path); break;
@@ -58,9 +76,59 @@ bool readSet(const char* path, ScorePair* set, int* changed,
 // What check has seen so far.
 struct Report {
     int namedOn[EvalParamCount] = {};  // the last line naming each parameter, 0 for none
+    int keyOn[SearchParamCount] = {};  // the last line setting each search key, 0 for none
     int comments = 0, blanks = 0;
-    int skipped = 0, tooLong = 0, unknown = 0, badNumbers = 0, wraps = 0, repeated = 0;
+    int skipped = 0, tooLong = 0, unknown = 0, badNumbers = 0, wraps = 0, repeated = 0, held = 0;
 };
+
+// The search key nearest to name (edit distance), or null when none is close.
+const char* nearestKeyName(const char* name) {
+    const char* best = nullptr;
+    size_t bestDistance = 0;
+    const std::string a = name;
+    for (const SearchParamInfo& k : SearchParamTable) {
+        const std::string b = k.name;
+        std::vector<size_t> row(b.size() + 1);
+        for (size_t j = 0; j <= b.size(); j++) row[j] = j;
+        for (size_t i = 1; i <= a.size(); i++) {
+            size_t diagonal = row[0];
+            row[0] = i;
+            for (size_t j = 1; j <= b.size(); j++) {
+                const size_t above = row[j];
+                const bool same = lowerAscii(a[i - 1]) == lowerAscii(b[j - 1]);
+                row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+                diagonal = above;
+            }
+        }
+        if (!best || row[b.size()] < bestDistance) {
+            best = k.name;
+            bestDistance = row[b.size()];
+        }
+    }
+    return best && bestDistance * 3 <= std::max(a.size(), std::strlen(best)) ? best : nullptr;
+}
+
+// A search key's line: its value a whole number inside the key's range, the key named once.
+void checkKey(const PersonalityLine& line, Report& report) {
+    const SearchParamInfo& k = SearchParamTable[line.key];
+    if (!line.keyWord.whole) {
+        std::printf("line %d: bad number: %s \"%s\" is no whole number; the line is skipped\n", line.number,
+                    line.name, line.keyWord.text);
+        report.badNumbers++;
+        return;
+    }
+    if (report.keyOn[line.key]) {
+        std::printf("line %d: repeated: %s, also on line %d; the last one counts\n", line.number, line.name,
+                    report.keyOn[line.key]);
+        report.repeated++;
+    }
+    report.keyOn[line.key] = line.number;
+    if (line.held) {
+        std::printf("line %d: out of range: %s %s is held to %d, the key takes %d to %d\n", line.number,
+                    line.name, line.keyWord.text, line.keyValue, k.min, k.max);
+        report.held++;
+    }
+}
 
 void checkValue(const PersonalityLine& line, const PersonalityValue& value, const char* lane, Report& report) {
     if (!value.whole) {
@@ -94,8 +162,11 @@ void checkLine(const PersonalityLine& line, void* context) {
     case LineWordCount:
         std::printf("line %d: skipped: %d word%s, a parameter line has 3\n", n, line.words,
                     line.words == 1 ? "" : "s");
+        if (const char* nearest = line.words == 2 ? nearestKeyName(line.name) : nullptr)
+            std::printf("line %d: no search key is named %s (nearest: %s)\n", n, line.name, nearest);
         report.skipped++;
         return;
+    case LineSearchKey: checkKey(line, report); return;
     case LineUsed: break;
     }
     if (line.param < 0) {
@@ -173,10 +244,11 @@ int check(const char* path) {
         int count;
         const char* what;
         bool counted;  // takes an s for more than one
-    } faults[] = {{report.skipped, "skipped", false}, {report.tooLong, "too long", false},
-                  {report.unknown, "unknown", false}, {report.badNumbers, "bad number", true},
-                  {report.wraps, "wrap", true},       {report.repeated, "repeated", false},
-                  {missing, "missing", false},        {sumWraps, "sum wrap", true}};
+    } faults[] = {{report.skipped, "skipped", false},   {report.tooLong, "too long", false},
+                  {report.unknown, "unknown", false},   {report.badNumbers, "bad number", true},
+                  {report.wraps, "wrap", true},         {report.repeated, "repeated", false},
+                  {report.held, "out of range", false}, {missing, "missing", false},
+                  {sumWraps, "sum wrap", true}};
     int total = 0;
     std::string detail;
     for (const auto& fault : faults) {
@@ -188,8 +260,12 @@ int check(const char* path) {
         detail += part;
     }
     if (!detail.empty()) detail += ")";
-    std::printf("summary: %d of %d parameters named, %d fault%s%s, loading reports %d changed\n", named,
-                EvalParamCount, total, total == 1 ? "" : "s", detail.c_str(), changed);
+    int keys = 0;
+    for (int i = 0; i < SearchParamCount; i++) keys += report.keyOn[i] != 0;
+    char keysPart[64] = "";
+    if (keys) std::snprintf(keysPart, sizeof keysPart, ", %d of %d search keys set", keys, SearchParamCount);
+    std::printf("summary: %d of %d parameters named%s, %d fault%s%s, loading reports %d changed\n", named,
+                EvalParamCount, keysPart, total, total == 1 ? "" : "s", detail.c_str(), changed);
     return total ? 1 : 0;
 }
 
@@ -197,24 +273,45 @@ int check(const char* path) {
 
 int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
-    if (command == "defaults" && argc == 2) {
+    const bool withKeys = argc == 3 && std::string(argv[2]) == "--search";
+    if (command == "defaults" && (argc == 2 || withKeys)) {
         std::fputs(DefaultsHeader, stdout);
         ScorePair set[EvalParamCount];
         for (int i = 0; i < EvalParamCount; i++) set[i] = makePair(EvalParamTable[i].mg, EvalParamTable[i].eg);
         printSet(set);
+        if (withKeys) {
+            std::fputs(KeysHeader, stdout);
+            SearchParams keys;
+            defaultSearchParams(keys);
+            printKeys(keys);
+        }
         return 0;
     }
     if (command == "current" && argc == 3) {
         ScorePair set[EvalParamCount];
+        SearchKeys keys;
         int changed = 0;
-        if (!readSet(argv[2], set, &changed)) return 2;
+        if (!readSet(argv[2], set, &changed, nullptr, nullptr, &keys)) return 2;
         std::printf(
             "# The evaluation parameters loading %s gives: name, middlegame value, endgame value.\n"
             "# A parameter the file does not name is 0. Loading says %d parameters changed out of %d.\n",
             argv[2], changed, PersonalityNameCount);
         printSet(set);
+        if (keys.changed) {
+            std::printf(
+                "# The search keys it gives: name, value; %d lines of the file set one, the others are at "
+                "their defaults.\n",
+                keys.changed);
+            printKeys(keys.params);
+        }
         return 0;
     }
     if (command == "check" && argc == 3) return check(argv[2]);
+    if (command == "keys" && argc == 2) {
+        std::printf("| Key | Default | Range | Effect |\n|---|---|---|---|\n");
+        for (const SearchParamInfo& k : SearchParamTable)
+            std::printf("| `%s` | %d | %d to %d | %s |\n", k.name, k.value, k.min, k.max, k.help);
+        return 0;
+    }
     return usage(argv[0]);
 }

@@ -1,5 +1,6 @@
 // tune: fits the evaluation parameters to positions with game results, by the logistic method
-// (tuning/tuning.h), and writes them as a complete personality file.
+// (tuning/tuning.h), and writes them as a complete personality file. The search keys of a start
+// file are no part of the fit: the file written carries them as the start file set them.
 //
 //   tune --data FILE --out FILE [--start FILE] [--epochs N] [--params NAME,NAME,...]
 //        [--lanes mg|eg|both] [--lambda L] [--score-scale S|own] [--holdout SHARE] [--patience N]
@@ -48,6 +49,7 @@
 #include "tuning/training.h"
 #include "tuning/tuning.h"
 #include "uci/param_names.h"
+#include "search/search_params.h"
 #include "uci/personality.h"
 
 namespace {
@@ -70,7 +72,8 @@ int usage() {
         "  --data FILE      positions: FEN fields, then the result from white's view (1-0, 0-1, 1/2-1/2),\n"
         "                   then optionally a judge's score (centipawns from white's view)\n"
         "  --out FILE       the fitted parameters, written as a complete personality file\n"
-        "  --start FILE     a personality file to start from (default: the built-in parameters)\n"
+        "  --start FILE     a personality file to start from (default: the built-in parameters); its\n"
+        "                   search keys are written to --out unchanged\n"
         "  --epochs N       passes of coordinate descent at most (default 10)\n"
         "  --params LIST    the parameters to fit (default: all 44)\n"
         "  --lanes WHICH    the lanes of those parameters that move: mg (middlegame), eg (endgame) or\n"
@@ -554,24 +557,34 @@ std::string heldText(bool held, double error) {
     return held ? text : "";
 }
 
-bool writeSet(const char* path, const ScorePair* set, const char* header) {
+// The fitted set, and after it the search keys of the start file that differ from their defaults,
+// as the file had them: the fit moves evaluation parameters only.
+bool writeSet(const char* path, const ScorePair* set, const char* header, const SearchParams& keys) {
     std::FILE* file = std::fopen(path, "w");
     if (!file) return false;
     std::fputs(header, file);
     for (int i = 0; i < EvalParamCount; i++)
         std::fprintf(file, "%s %d %d\n", EvalParamTable[i].name, pairMg(set[i]), pairEg(set[i]));
+    bool headed = false;
+    for (const SearchParamInfo& k : SearchParamTable) {
+        if (keys.*k.field == k.value) continue;
+        if (!headed) std::fputs("# The search keys of the start file, as it set them.\n", file);
+        headed = true;
+        std::fprintf(file, "%s %d\n", k.name, keys.*k.field);
+    }
     return std::fclose(file) == 0;
 }
 
 // Step 1: the set the fit starts from, the file of --start or the built-in one. 0, or the status
 // to end with when the file cannot be read.
-int readStart(const Options& options, ScorePair* start) {
+int readStart(const Options& options, ScorePair* start, SearchKeys& keys) {
+    defaultSearchParams(keys.params);
     if (!options.start) {
         defaultEvalParams(start);
         return 0;
     }
     int changed = 0;
-    switch (readPersonality(options.start, start, &changed)) {
+    switch (readPersonality(options.start, start, &changed, nullptr, nullptr, &keys)) {
     case PersonalityRead::Done: return 0;
     case PersonalityRead::Missing: std::fprintf(stderr, "tune: %s does not exist\n", options.start); return 2;
     case PersonalityRead::Unreadable:
@@ -721,7 +734,8 @@ int main(int argc, char** argv) {
 
     // Steps 1 and 2: the starting set and the data, split into the fit and the held-out games.
     ScorePair start[EvalParamCount];
-    if (const int status = readStart(options, start)) return status;
+    SearchKeys keys;
+    if (const int status = readStart(options, start, keys)) return status;
     std::vector<PackedPosition> subsets[2];
     if (!readData(options, subsets)) return 1;
     if (subsets[Fit].empty()) {
@@ -776,7 +790,7 @@ int main(int argc, char** argv) {
     // Step 7: the set written, and the last lines.
     const std::string header =
         resultHeader(options, scorer, context, scales, startError, startHeld, fitted, held);
-    if (!writeSet(options.out, fitted.params, header.c_str())) {
+    if (!writeSet(options.out, fitted.params, header.c_str(), keys.params)) {
         std::fprintf(stderr, "tune: %s cannot be written\n", options.out);
         return 1;
     }

@@ -3,3 +3,5 @@
 #include <cstring>
 
 void clearHistory(HistoryTable& history) { std::memset(&history, 0, sizeof history); }
+
+void clearSignedHistory(SignedHistory& history) { std::memset(&history, 0, sizeof history); }

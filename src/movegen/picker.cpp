@@ -99,7 +99,27 @@ void scoreTactical(MovePicker& p, bool killerBonus) {
     }
 }
 
+// The signed history's sum for each quiet move, halved to fit the score's 16 bits.
+void scoreQuietsSigned(MovePicker& p, int from) {
+    const Position& pos = *p.position;
+    const int us = pos.ctm & 1;
+    const SignedHistory& h = *p.signedHistory;
+    for (int i = from; i < p.count; i++) {
+        const Move m = p.moves[i];
+        const int f = moveFrom(m), t = moveTo(m);
+        const int slot = continuationSlot(us, kindOn(pos, us, f), t);
+        int score = h.butterfly[us][f][t];
+        for (const int16_t* row : p.continuation)
+            if (row) score += row[slot];
+        p.moves[i] = withScore(m, score / 2);
+    }
+}
+
 void scoreQuiets(MovePicker& p, int from) {
+    if (p.signedHistory) {
+        scoreQuietsSigned(p, from);
+        return;
+    }
     const Position& pos = *p.position;
     const int us = pos.ctm & 1;
     const HistoryTable& h = *p.history;
@@ -141,6 +161,7 @@ void pickerInit(const Position& pos, MovePicker& picker, int mode, Move hashMove
                 const HistoryTable& history) {
     picker.position = &pos;
     picker.history = &history;
+    picker.signedHistory = nullptr;
     picker.mode = mode;
     picker.stageIndex = 0;
     picker.stage = 0;

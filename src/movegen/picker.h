@@ -18,6 +18,10 @@ enum PickerMode : int {
 struct MovePicker {
     const Position* position;
     const HistoryTable* history;  // orders the quiet moves
+    // Set by a node after pickerInit to order its quiet moves by the signed history and the
+    // continuation rows of its two moves before (each null when there is none) instead.
+    const SignedHistory* signedHistory;
+    const int16_t* continuation[2];
     int mode;
     int stageIndex;  // entries of the mode's row started so far
     int stage;       // stage being served

@@ -14,7 +14,7 @@
 
 uint64_t runBench(const EvalTables& eval, const Network* network, int depth,
                   void (*report)(void* context, int index, uint64_t nodes, int score, const char* fen),
-                  void* context) {
+                  void* context, const SearchRules* rules) {
     TransTable table = allocate(BenchHashMegabytes);
     Worker* worker = createWorker();
     uint64_t total = tablePresent(table) && worker ? 0 : ~uint64_t(0);
@@ -28,7 +28,7 @@ uint64_t runBench(const EvalTables& eval, const Network* network, int depth,
             break;
         }
         worker->clearAtNextSearch = true;
-        prepareControl(control, limits, &table, &eval, {}, nullptr, 1, network);
+        prepareControl(control, limits, &table, &eval, {}, nullptr, 1, network, rules);
         const int score = think(*worker, control, root);
         total += worker->nodes;
         if (report) report(context, i, worker->nodes, score, BenchPositions[i]);
@@ -39,7 +39,7 @@ uint64_t runBench(const EvalTables& eval, const Network* network, int depth,
 }
 
 uint64_t writeBench(const EvalTables& eval, const Network* network, int depth,
-                    void (*writeLine)(const char* line)) {
+                    void (*writeLine)(const char* line), const SearchRules* rules) {
     const double start = readClock(0);
     const uint64_t total = runBench(
         eval, network, depth,
@@ -48,7 +48,7 @@ uint64_t writeBench(const EvalTables& eval, const Network* network, int depth,
             std::snprintf(line, sizeof line, "%2d  %12" PRIu64 "  %6d  %s", index + 1, nodes, score, fen);
             (*static_cast<void (**)(const char*)>(context))(line);
         },
-        &writeLine);
+        &writeLine, rules);
     if (total == 0) return 0;
     const double elapsed = readClock(0) - start;
     char line[64];

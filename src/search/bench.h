@@ -7,6 +7,7 @@
 
 #include "eval/network.h"
 #include "eval/params.h"
+#include "search/search_params.h"
 
 constexpr int BenchDepth = 11;          // iterations per position
 constexpr int BenchHashMegabytes = 16;  // a fresh table of this size for each position
@@ -17,6 +18,11 @@ constexpr uint64_t BenchSignature = 14873219;
 // The node total at BenchDepth when the built-in network evaluates (Use NNUE): a new network, or
 // a change of how the network is searched, changes it.
 constexpr uint64_t NetworkBenchSignature = 14286313;
+
+// The node total at BenchDepth under the strong personality (Personality strong: the tuned
+// evaluation and the selective search): a change of either, or of the rules it switches on,
+// changes it.
+constexpr uint64_t StrongBenchSignature = 17405450;
 
 // Openings, middlegames, endgames and tactics.
 constexpr const char* BenchPositions[] = {
@@ -56,7 +62,9 @@ constexpr int BenchPositionCount = int(sizeof BenchPositions / sizeof BenchPosit
 constexpr int MaxBenchDepth = 60;  // the most iterations a bench may be asked for
 
 // Searches every bench position to depth iterations under the evaluation's tables eval (or the
-// network, when one is given: its own signature, NetworkBenchSignature at BenchDepth), each from
+// network, when one is given: its own signature, NetworkBenchSignature at BenchDepth) and the
+// search rules given (none: the built-in ones; the strong personality's give
+// StrongBenchSignature at BenchDepth, with its evaluation), each from
 // a fresh table and history, with a worker and a 16 MB table of its own, no replies and no input
 // heard, and calls report (when given, with context) after each. Returns the node total, or 0
 // when a position is refused (which report is not told) or the memory cannot be had. Nothing of
@@ -64,7 +72,7 @@ constexpr int MaxBenchDepth = 60;  // the most iterations a bench may be asked f
 uint64_t runBench(const EvalTables& eval, const Network* network, int depth,
                   void (*report)(void* context, int index, uint64_t nodes, int score,
                                  const char* fen) = nullptr,
-                  void* context = nullptr);
+                  void* context = nullptr, const SearchRules* rules = nullptr);
 
 // The bench as the bench tool, "ostrel bench" and the engine's "bench" command print it, each line
 // (without its line end) to writeLine as it comes: one per position (its number, nodes, score from
@@ -72,7 +80,7 @@ uint64_t runBench(const EvalTables& eval, const Network* network, int depth,
 // and "Nodes/second: N", the two lines testing frameworks read. Returns the node total; 0 when it
 // could not run (nothing but the positions' lines is then written).
 uint64_t writeBench(const EvalTables& eval, const Network* network, int depth,
-                    void (*writeLine)(const char* line));
+                    void (*writeLine)(const char* line), const SearchRules* rules = nullptr);
 
 // Reads a bench depth: a whole number from 1 to MaxBenchDepth. False (depth unchanged) for
 // anything else.

@@ -2,7 +2,7 @@
 
 void prepareControl(SearchControl& control, const SearchLimits& limits, TransTable* table,
                     const EvalTables* eval, InputPoll input, Worker* const* workers, int workerCount,
-                    const Network* network) {
+                    const Network* network, const SearchRules* rules) {
     control.stop.store(false);
     control.quitRequested.store(false);
     control.quitting.store(false);
@@ -20,6 +20,7 @@ void prepareControl(SearchControl& control, const SearchLimits& limits, TransTab
     control.table = table;
     control.eval = eval;
     control.network = network;
+    control.rules = rules;
     control.poll = input.poll;
     control.pollContext = input.context;
     control.heard = input.poll != nullptr;

@@ -13,6 +13,7 @@
 #include "search/tt.h"
 
 struct Position;
+struct SearchRules;
 struct Worker;
 
 struct SearchControl {
@@ -39,6 +40,8 @@ struct SearchControl {
     const EvalTables* eval;  // the evaluation's tables, which every worker reads
     const Network* network;  // the network every worker evaluates with; null: the tables
     bool silent;             // no replies at all (the bench, the tools)
+    // The search's numbers and switches, which every worker copies; null: the built-in ones.
+    const SearchRules* rules;
     // "quit" came during the search, from a command loop in a thread of its own. The search hears
     // it where it would have read it in the thread that reads input, at an input poll or while
     // holding its bestmove, and then ends at once without a word: a short search that is done
@@ -82,8 +85,8 @@ struct InputPoll {
 
 // Readies the block for a new search of these limits with the table and the evaluation (its tables,
 // and the network when one evaluates) by the given workers (the main one first; none given: one
-// worker, the one think is handed): no stop, ponder as the limits say, running, heard when there
-// is a poll function.
+// worker, the one think is handed) under the search rules given (none: the built-in ones): no
+// stop, ponder as the limits say, running, heard when there is a poll function.
 void prepareControl(SearchControl& control, const SearchLimits& limits, TransTable* table,
                     const EvalTables* eval, InputPoll input = {}, Worker* const* workers = nullptr,
-                    int workerCount = 1, const Network* network = nullptr);
+                    int workerCount = 1, const Network* network = nullptr, const SearchRules* rules = nullptr);

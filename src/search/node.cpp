@@ -1,6 +1,7 @@
 #include "search/node.h"
 
-#include <cmath>
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "board/attacks.h"
@@ -8,14 +9,6 @@
 #include "frame/error.h"
 #include "movegen/perft.h"
 #include "platform/platform.h"
-
-double ReductionTable[ReductionEntries];
-
-void initReductionTable() {
-    ReductionTable[0] = 0;
-    for (int i = 1; i < ReductionEntries; i++)
-        ReductionTable[i] = LateMoveReductionScale * std::log10(double(i));
-}
 
 int networkStaticEval(Worker& w, const Position& pos, int ply) {
     const int men = popcount(occupancy(pos));
@@ -133,7 +126,7 @@ void recordFailHigh(Worker& w, const Position& pos, Move m, bool tactical, int p
     }
 }
 
-void updateHistory(HistoryTable& h, int side, const QuietMoves& quiets, int depth) {
+void updateHistory(HistoryTable& h, int side, const QuietMoves& quiets, int depth, uint32_t limit) {
     const uint32_t inc = uint32_t(depth / OnePly);
     for (int i = 0; i < quiets.count; i++) {
         const QuietMove& q = quiets.list[i];
@@ -141,9 +134,33 @@ void updateHistory(HistoryTable& h, int side, const QuietMoves& quiets, int dept
         uint32_t& good = counts.good;
         uint32_t& bad = counts.bad;
         (i == quiets.cutIndex ? good : bad) += inc;
-        if (good + bad > HistoryLimitCount) {
+        if (good + bad > limit) {
             good >>= 1;
             bad >>= 1;
         }
+    }
+}
+
+namespace {
+
+// A score moved toward the bonus's sign, by less the nearer it stands to the limit, so that it
+// never leaves +-SignedHistoryLimit and a move's old record fades as new ones come.
+inline void nudge(int16_t& score, int bonus) {
+    score = int16_t(score + bonus - score * std::abs(bonus) / SignedHistoryLimit);
+}
+
+}  // namespace
+
+void updateSignedHistory(SignedHistory& h, int16_t* const rows[2], int side, const QuietMoves& quiets,
+                         int depth) {
+    const int plies = depth / OnePly;
+    const int bonus = std::min(32 * plies * plies + 64 * plies, 2000);
+    for (int i = 0; i < quiets.count; i++) {
+        const QuietMove& q = quiets.list[i];
+        const int b = i == quiets.cutIndex ? bonus : -bonus;
+        nudge(h.butterfly[side][q.from][q.to], b);
+        const int slot = continuationSlot(side, q.kind, q.to);
+        for (int r = 0; r < 2; r++)
+            if (rows[r]) nudge(rows[r][slot], b);
     }
 }

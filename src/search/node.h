@@ -126,7 +126,7 @@ inline int noMoveScore(const Position& pos, int ply) { return pos.incheck ? ply 
 //
 // A window may lie past the score range: the singular test searches around a stored score less
 // a margin, and a stored mate score can be as far out as the table's limit.
-constexpr int WindowLimit = HashScoreLimit + SingularMarginCp + 1;
+constexpr int WindowLimit = HashScoreLimit + SingularMarginMaxCp + 1;
 
 inline void assertNodeEntry(bool zeroWindow, int alpha, int beta, int depth, int ply) {
     assert(-WindowLimit <= alpha && alpha < beta && beta <= WindowLimit);
@@ -309,20 +309,78 @@ inline MoveExtension moveExtension(const Position& pos, const Position& child, M
     return e;
 }
 
-inline int rootExtension(const Position& child, Move m, Bitboard passedPush) {
-    if (child.incheck) return RootCheckExtensionHalfPlies;
+inline int rootExtension(const SearchParams& p, const Position& child, Move m, Bitboard passedPush) {
+    if (child.incheck) return p.rootCheckExtension;
     const bool passed = child.moved == Pawn && (passedPush & bit(moveTo(m)));
-    return passed ? RootPassedPushExtensionHalfPlies : 0;
+    return passed ? p.rootPassedPushExtension : 0;
 }
 
-// Late-move reductions: ReductionTable[i] = LateMoveReductionScale x log10(i) (entry 0 = 0) for
-// the i-th late move, later moves reading the last entry. Filled at start-up.
-constexpr int ReductionEntries = 256;
-extern double ReductionTable[ReductionEntries];
-void initReductionTable();
+// Late-move reductions: the rules' table for the i-th late move, later moves reading the last entry.
+inline double lateMoveReduction(const SearchRules& r, int lateCount) {
+    constexpr int last = int(sizeof r.reduction / sizeof r.reduction[0]) - 1;
+    return r.reduction[lateCount < last ? lateCount : last];
+}
 
-inline double lateMoveReduction(int lateCount) {
-    return ReductionTable[lateCount < ReductionEntries - 1 ? lateCount : ReductionEntries - 1];
+// The reduction of the log x log table (lmrLogLog) for a move at depth with moveCount moves made,
+// in half-plies: less in a principal-variation node (lmrPv), more where the node did not improve
+// (lmrNotImproving), less by a half-ply for each lmrHistoryDivisor of the move's signed history.
+inline int logLogReduction(const SearchRules& r, int depth, int moveCount, bool pvNode, bool improving,
+                           int history) {
+    const SearchParams& p = r.p;
+    const int d = depth / OnePly < LogLogEntries ? depth / OnePly : LogLogEntries - 1;
+    const int m = moveCount < LogLogEntries ? moveCount : LogLogEntries - 1;
+    int hundredths = r.logLog[d][m];
+    if (pvNode) hundredths -= 100 * p.lmrPv;
+    if (!improving) hundredths += 100 * p.lmrNotImproving;
+    if (p.lmrHistoryDivisor) hundredths -= 100 * history / p.lmrHistoryDivisor;
+    return hundredths > 0 ? (hundredths + 50) / 100 : 0;
+}
+
+// The quiet moves of a zero-window node that are not pruned by their number: the move-count
+// limits, or (lmpMaxDepth) the late-move formula, which leaves a node that did not improve a share.
+inline int moveCountLimit(const SearchParams& p, int depth, bool improving) {
+    if (p.lmpMaxDepth) {
+        if (depth > p.lmpMaxDepth) return MaxMoves + 1;
+        const int limit = p.lmpBase + p.lmpScale * depth * depth / (10 * OnePly * OnePly);
+        return improving ? limit : limit * p.lmpNotImprovingPercent / 100;
+    }
+    if (depth <= p.moveCountShallowMaxDepth) return p.moveCountShallow;
+    if (depth <= p.moveCountMaxDepth) return p.moveCountDeep;
+    return MaxMoves + 1;
+}
+
+// Records the node's static evaluation for the nodes two plies on and tells whether it improved
+// on the one two plies before (four where that side was in check; a line too short to tell
+// counts as improving). Only under rules that read it (SearchRules::improving).
+constexpr int16_t NoStaticEval = INT16_MIN;
+
+inline bool noteImproving(Worker& w, const Position& pos, int ply, int eval) {
+    PlyState* s = w.stack;
+    s[ply].staticEval = pos.incheck ? NoStaticEval : int16_t(eval);
+    if (pos.incheck) return false;
+    int before = ply >= 2 ? s[ply - 2].staticEval : NoStaticEval;
+    if (before == NoStaticEval && ply >= 4) before = s[ply - 4].staticEval;
+    return before == NoStaticEval || eval > before;
+}
+
+// The continuation rows of the node at pos: of the move that led here ([0]) and of the one before
+// it ([1]), null for a null move or where the game's record begins.
+inline void continuationRows(SignedHistory& h, const Position& pos, int16_t* rows[2]) {
+    const int us = sideToMove(pos);
+    rows[0] = pos.last ? h.continuation[continuationSlot(us ^ 1, pos.moved, moveTo(pos.last))] : nullptr;
+    const Position* before = pos.prev;
+    rows[1] = before && pos.last && before->last
+                ? h.continuation[continuationSlot(us, before->moved, moveTo(before->last))]
+                : nullptr;
+}
+
+// A quiet move's signed history: its own score and its continuation rows' (moved: its kind).
+inline int quietHistory(const SignedHistory& h, int16_t* const rows[2], int us, int moved, Move m) {
+    const int slot = continuationSlot(us, moved, moveTo(m));
+    int score = h.butterfly[us][moveFrom(m)][moveTo(m)];
+    for (int i = 0; i < 2; i++)
+        if (rows[i]) score += rows[i][slot];
+    return score;
 }
 
 // The quiet moves a node has tried, in order, and what a fail high by one of them leaves for the
@@ -347,9 +405,15 @@ inline void addQuiet(QuietMoves& quiets, int kind, Move m) {
 void recordFailHigh(Worker& w, const Position& pos, Move m, bool tactical, int ply, QuietMoves& quiets);
 
 // After a quiet fail high: the cut-off move's good counter and the other quiet moves' bad
-// counters grow by the depth in whole plies; an entry whose counts pass HistoryLimitCount is
-// halved.
-void updateHistory(HistoryTable& history, int side, const QuietMoves& quiets, int depth);
+// counters grow by the depth in whole plies; an entry whose counts pass limit is halved.
+void updateHistory(HistoryTable& history, int side, const QuietMoves& quiets, int depth,
+                   uint32_t limit = HistoryLimitCount);
+
+// The same for the signed history: the cut-off move's scores rise and the other quiet moves' fall,
+// by more the deeper the node, each in its own entry and in the continuation rows (rows, of
+// continuationRows; the history's own).
+void updateSignedHistory(SignedHistory& history, int16_t* const rows[2], int side, const QuietMoves& quiets,
+                         int depth);
 
 // Fills pv with move followed by the child's line (at most MaxPv - 1 moves, 0-terminated).
 inline void copyPv(Move* pv, Move move, const Move* childPv) {

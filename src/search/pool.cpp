@@ -71,9 +71,9 @@ void clearPool(SearchPool& pool) {
 }
 
 void runSearch(SearchPool& pool, Position& root, const SearchLimits& limits, const EvalTables& eval,
-               InputPoll input, int threads, const Network* network) {
+               InputPoll input, int threads, const Network* network, const SearchRules* rules) {
     prepareControl(pool.control, limits, &pool.table, &eval, input, pool.workers,
-                   threads < pool.threadCount ? threads : pool.threadCount, network);
+                   threads < pool.threadCount ? threads : pool.threadCount, network, rules);
     think(*pool.workers[0], pool.control, root);
 }
 
@@ -87,10 +87,10 @@ void searchThread(void* context) {
 }  // namespace
 
 bool startSearch(SearchPool& pool, Position& root, const SearchLimits& limits, const EvalTables& eval,
-                 int threads, const Network* network) {
+                 int threads, const Network* network, const SearchRules* rules) {
     waitForSearch(pool);
     prepareControl(pool.control, limits, &pool.table, &eval, {}, pool.workers,
-                   threads < pool.threadCount ? threads : pool.threadCount, network);
+                   threads < pool.threadCount ? threads : pool.threadCount, network, rules);
     pool.control.heard = true;
     pool.root = &root;
     if (startThread(pool.mainThread, searchThread, &pool)) return true;

@@ -48,17 +48,19 @@ bool setThreadCount(SearchPool& pool, int count, const EvalTables& eval);
 void clearPool(SearchPool& pool);
 
 // Searches root under limits with the evaluation's tables eval (or the network, when one is given)
-// and threads workers (at most the pool's), hearing input through input (none: nobody sends
-// anything), and returns after bestmove has been sent.
+// and the search rules given (none: the built-in ones) by threads workers (at most the pool's),
+// hearing input through input (none: nobody sends anything), and returns after bestmove has been
+// sent.
 void runSearch(SearchPool& pool, Position& root, const SearchLimits& limits, const EvalTables& eval,
-               InputPoll input, int threads = 1, const Network* network = nullptr);
+               InputPoll input, int threads = 1, const Network* network = nullptr,
+               const SearchRules* rules = nullptr);
 
 // The same search in a thread of its own, for a command loop that goes on reading input: returns
 // at once. "stop", "ponderhit" and "quit" reach it through the control block; control.running
 // falls once it is about to send bestmove, and waitForSearch waits for its end. False when no
 // thread could be started (the search then ran in this thread, as runSearch).
 bool startSearch(SearchPool& pool, Position& root, const SearchLimits& limits, const EvalTables& eval,
-                 int threads, const Network* network = nullptr);
+                 int threads, const Network* network = nullptr, const SearchRules* rules = nullptr);
 
 // Waits until a search started by startSearch has ended (at once when none runs).
 void waitForSearch(SearchPool& pool);

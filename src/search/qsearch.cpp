@@ -28,7 +28,7 @@ int qsearch(Worker& w, const Position& pos, int alpha, int beta, int q, int ply,
     }
 
     // Step 3. The standing score: what the side to move keeps if it captures nothing more.
-    const int standing = staticEval(w, pos, ply) + StandingBonusCp - q;
+    const int standing = staticEval(w, pos, ply) + w.rules.p.standingBonus - q;
 
     // Step 4. Deep in a capture sequence a side out of check takes it.
     if (q < DeepestQLevelHalfPlies && !pos.incheck) return checkedNodeResult(standing);
@@ -59,7 +59,7 @@ int qsearch(Worker& w, const Position& pos, int alpha, int beta, int q, int ply,
         // is skipped unmade, but counted as a node.
         if (!pos.incheck && kind <= EnPassant) {
             const int victim = (pos.pieces[them][0] & bit(to)) ? kindOn(pos, them, to) : 0;
-            if (standing + DeltaMarginCp + w.eval->pieceValue[victim] < alpha && !givesCheck(pos, m)) {
+            if (standing + w.rules.p.deltaMargin + w.eval->pieceValue[victim] < alpha && !givesCheck(pos, m)) {
                 w.nodes++;
                 continue;
             }

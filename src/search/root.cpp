@@ -62,6 +62,7 @@ void reportLine(Worker& w, int iteration, int score, const Move* pv, double elap
 void setRoot(Worker& w, const Position& root) {
     w.stack[0] = {};
     w.stack[0].psq = psqSum(root, *w.eval);
+    w.stack[0].staticEval = NoStaticEval;
     if (w.net) {
         refreshAccumulator(*w.net, root, w.accumulators[0]);
         w.stack[0].accumulated = true;
@@ -138,6 +139,22 @@ void sortLines(Worker& w, int count) {
     }
 }
 
+// The first move of the plain search within a window around the last iteration's score
+// (aspirationWindow), each failure widening the window on its side twice as far, until the score
+// lands inside it or the window reaches the score range's end.
+int aspiratedSearch(Worker& w, const Position& child, int depth, int expected, Move* childPv) {
+    int delta = w.rules.p.aspirationWindow;
+    int alpha = std::max(expected - delta, -Infinite), beta = std::min(expected + delta, Infinite);
+    for (;;) {
+        const int score = -pvSearch(w, child, -beta, -alpha, depth, 1, childPv);
+        if (stopped(w)) return 0;
+        delta *= 2;
+        if (score <= alpha && alpha > -Infinite) alpha = std::max(score - delta, -Infinite);
+        else if (score >= beta && beta < Infinite) beta = std::min(score + delta, Infinite);
+        else return score;
+    }
+}
+
 }  // namespace
 
 int rootSearch(Worker& w, Position& pos, int depth, int lines) {
@@ -176,6 +193,10 @@ int rootSearch(Worker& w, Position& pos, int depth, int lines) {
     // a pawn move would start afresh.
     const Move previousBest = w.rootMoves[0].move;
     const bool everyMoveInFull = single && iteration == 1;
+    // The last iteration's score of the plain search, when the rules aspirate to it and it is no mate.
+    const int expected = w.lines[0].score;
+    const bool aspirate = single && w.rules.p.aspirationWindow > 0
+                       && iteration >= w.rules.p.aspirationMinIteration && std::abs(expected) < MateReported;
     const bool drawn = drawnByClock(pos);
     const Bitboard passedPush = passedPushBoard(pos);
     const int count = std::min(lines, w.rootCount);
@@ -198,8 +219,10 @@ int rootSearch(Worker& w, Position& pos, int depth, int lines) {
             int score = 0;
             childPv[0] = 0;
             if (!drawn && !isRepetition(child)) {
-                const int newDepth = depth - OnePly + rootExtension(child, m, passedPush);
-                if (everyMoveInFull || best == -Infinite) {
+                const int newDepth = depth - OnePly + rootExtension(w.rules.p, child, m, passedPush);
+                if (aspirate && best == -Infinite) {
+                    score = aspiratedSearch(w, child, newDepth, expected, childPv);
+                } else if (everyMoveInFull || best == -Infinite) {
                     score = -pvSearch(w, child, -Infinite, Infinite, newDepth, 1, childPv);
                     if (everyMoveInFull) w.rootMoves[i].score = score;
                 } else {

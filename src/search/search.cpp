@@ -23,6 +23,7 @@
 //   9. The table store: an upper bound, a lower bound with its move, or an exact score.
 #include "search/search.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "eval/evaluate.h"
@@ -42,46 +43,72 @@ namespace {
 constexpr int NotPruned = Infinite + 1;
 
 // The threat test after a failed null move (step 3.2) asks for a node shallower than the null
-// move's own least depth: with these numbers no node gets there, and the compiler drops the test.
-// Numbers that let it run would be a change of the search, to be measured like any other.
-static_assert(NullThreatBelowDepthHalfPlies <= NullMoveMinDepthHalfPlies);
-
-int pruneBeforeMoves(Worker& w, const Position& pos, int beta, int depth, int ply, int eval) {
+// move's own least depth: with the built-in numbers no node gets there. Numbers that let it run
+// are a change of the search, to be measured like any other.
+int pruneBeforeMoves(Worker& w, const Position& pos, int beta, int depth, int ply, int eval, bool improving) {
+    const SearchParams& p = w.rules.p;
     if (pos.incheck || std::abs(beta) > MateReported || eval < beta || pos.phase == 0) return NotPruned;
 
-    // Step 3.1. Static pruning: a shallow node far enough ahead, or ahead by more than what is
+    // Step 3.1. Reverse futility (rfpMaxDepth): a node whose evaluation stands above beta by a
+    // margin that grows with the depth, less where it improved, returns that evaluation.
+    if (depth <= p.rfpMaxDepth
+        && eval - p.rfpMargin * std::max(depth - (improving ? p.rfpImproving * OnePly : 0), 0) / OnePly >= beta)
+        return eval;
+
+    // Step 3.2. Static pruning: a shallow node far enough ahead, or ahead by more than what is
     // attacked, is taken as good enough without a search.
-    const bool nullMove = depth >= NullMoveMinDepthHalfPlies;
-    if (depth <= StaticPruningMaxDepthHalfPlies) {
-        if (eval > beta + StaticMarginCp) return beta;
+    const bool nullMove = depth >= p.nullMoveMinDepth;
+    if (depth <= p.staticPruningMaxDepth) {
+        if (eval > beta + p.staticMargin) return beta;
         if (!nullMove) {
             const int threat = threatLevel(pos);
-            const int offset = depth >= ThreatOffsetMinDepthHalfPlies ? ThreatOffsetCp : 0;
-            if (eval - ThreatWeightCp * threat >= beta + offset) return beta;
+            const int offset = depth >= p.threatOffsetMinDepth ? p.threatOffset : 0;
+            if (eval - p.threatWeight * threat >= beta + offset) return beta;
         }
     }
 
-    // Step 3.2. Null move: if passing still holds beta against a shallower search, a real move
+    // Step 3.3. Null move: if passing still holds beta against a shallower search, a real move
     // will too. A mate score in the answer proves nothing either way.
     if (nullMove) {
         Position child;
         Move childPv[MaxPv];
         makeSearchMove(w, pos, child, NullMove, ply);
-        const int reduction = depth > DeepNullMoveAboveDepthHalfPlies ? DeepNullMoveReductionHalfPlies
-                                                                      : NullMoveReductionHalfPlies;
+        const int reduction = depth > p.deepNullMoveAboveDepth ? p.deepNullMoveReduction : p.nullMoveReduction;
         const int s = -zwSearch(w, child, 1 - beta, depth - reduction, ply + 1, childPv, 0);
         if (stopped(w)) return 0;
         if (std::abs(s) <= MateReported) {
             if (s >= beta) {
-                if (depth < NullVerifyMinDepthHalfPlies) return beta;
-                const int v = zwSearch(w, pos, beta, depth - NullVerifyReductionHalfPlies, ply, childPv, 0);
+                if (depth < p.nullVerifyMinDepth) return beta;
+                const int v = zwSearch(w, pos, beta, depth - p.nullVerifyReduction, ply, childPv, 0);
                 if (stopped(w)) return 0;
                 if (v >= beta) return beta;
-            } else if (depth < NullThreatBelowDepthHalfPlies && w.stack[ply].reduced
+            } else if (depth < p.nullThreatBelowDepth && w.stack[ply].reduced
                        && threatConnected(pos, sideToMove(pos) ^ 1, pos.last, childPv[0])) {
                 return beta - 1;
             }
         }
+    }
+    return NotPruned;
+}
+
+// ProbCut (probcutMinDepth): a capture that wins so much that it holds a bound probcutMargin above
+// beta, first in the quiescence search and then in a search probcutReduction shallower than the
+// node's moves, ends the node with that score. Only captures the picker does not set aside as
+// losing are tried. Returns NotPruned when none does.
+int probCut(Worker& w, const Position& pos, int beta, int depth, int ply, Move hashMove) {
+    const SearchParams& p = w.rules.p;
+    const int raised = std::min(beta + p.probcutMargin, MateReported);
+    MovePicker picker;
+    pickerInit(pos, picker, PickCaptures, hashMove, 0, 0, w.history);
+    Position child;
+    Move childPv[MaxPv];
+    while (const Move m = pickerNext(picker)) {
+        if (!isTactical(pos, m) || !makeSearchMove(w, pos, child, m, ply)) continue;
+        int s = -qsearch(w, child, -raised, 1 - raised, 0, ply + 1, childPv);
+        if (!stopped(w) && s >= raised)
+            s = -zwSearch(w, child, 1 - raised, depth - OnePly - p.probcutReduction, ply + 1, childPv, 0);
+        if (stopped(w)) return 0;
+        if (s >= raised) return s;
     }
     return NotPruned;
 }
@@ -92,6 +119,7 @@ template <NodeKind Kind>
 int search(Worker& w, const Position& pos, int alpha, int beta, int depth, int ply, Move* pv, Move excluded) {
     constexpr bool PvNode = Kind == NodeKind::Pv;
     constexpr NodeKind Zw = NodeKind::NonPv;
+    const SearchParams& p = w.rules.p;
     assertNodeEntry(!PvNode, alpha, beta, depth, ply);
     assert(!PvNode || !excluded);
 
@@ -108,7 +136,7 @@ int search(Worker& w, const Position& pos, int alpha, int beta, int depth, int p
     // neither reads nor writes the table: its result is not this node's.
     pv[0] = 0;
     Move hashMove = 0;
-    int tableScore = 0;
+    int tableScore = 0, tableDepth = 0, tableBound = 0;
     if (TableEntry e; !excluded && probe(w.table, pos.key, e)) {
         // A helper's principal variation is never reported: its principal-variation nodes take
         // the table's cut-offs too, so that its tree parts from the main worker's.
@@ -116,6 +144,8 @@ int search(Worker& w, const Position& pos, int alpha, int beta, int depth, int p
             return checkedNodeResult(s);
         hashMove = e.move;
         tableScore = e.score;
+        tableDepth = e.depth;
+        tableBound = e.bound;
     }
 
     // Step 2a. The Syzygy tables, for a position of few enough men just after a capture or a pawn
@@ -139,20 +169,44 @@ int search(Worker& w, const Position& pos, int alpha, int beta, int depth, int p
         }
     }
 
-    // Step 3. The static evaluation, computed once for every pruning decision below, and pruning
-    // before any move.
+    // Internal iterative reduction (iirMinDepth): a node the table knows nothing of is searched
+    // shallower, as it is likely not worth its depth.
+    if (!hashMove && !excluded && p.iirMinDepth && depth >= p.iirMinDepth
+        && depth - p.iirReduction > HorizonHalfPlies)
+        depth -= p.iirReduction;
+
+    // Step 3. The static evaluation, computed once for every pruning decision below (in a
+    // principal-variation node only where a rule asks whether it improved), and pruning before any
+    // move: razoring (razorMaxDepth) of a node far below beta, static and null-move pruning of one
+    // at or above it, ProbCut (probcutMinDepth).
     int eval = 0;
+    if constexpr (!PvNode) eval = staticEval(w, pos, ply);
+    bool improving = false;
+    if (w.rules.improving) {
+        if (PvNode && !pos.incheck) eval = staticEval(w, pos, ply);
+        improving = noteImproving(w, pos, ply, eval);
+    }
     if constexpr (!PvNode) {
-        eval = staticEval(w, pos, ply);
-        if (const int pruned = pruneBeforeMoves(w, pos, beta, depth, ply, eval); pruned != NotPruned)
+        if (!pos.incheck && !excluded && depth <= p.razorMaxDepth
+            && eval + p.razorBase + p.razorMargin * depth / OnePly < beta) {
+            const int v = qsearch(w, pos, alpha, beta, 0, ply, pv);
+            if (stopped(w)) return 0;
+            if (v < beta) return checkedNodeResult(v);
+        }
+        if (const int pruned = pruneBeforeMoves(w, pos, beta, depth, ply, eval, improving); pruned != NotPruned)
             return checkedNodeResult(pruned);
+        if (p.probcutMinDepth && depth >= p.probcutMinDepth && !pos.incheck && !excluded
+            && std::abs(beta) < MateReported) {
+            if (const int cut = probCut(w, pos, beta, depth, ply, hashMove); cut != NotPruned)
+                return checkedNodeResult(cut);
+        }
     }
 
     // Step 4. Internal iterative deepening finds a first move where the table has none.
     Move childPv[MaxPv];
     if constexpr (PvNode) {
-        if (!hashMove && depth > IidAboveDepthHalfPlies) {
-            search<NodeKind::Pv>(w, pos, alpha, beta, depth - IidReductionHalfPlies, ply, childPv, 0);
+        if (!hashMove && depth > p.iidAboveDepth) {
+            search<NodeKind::Pv>(w, pos, alpha, beta, depth - p.iidReduction, ply, childPv, 0);
             if (stopped(w)) return 0;
             hashMove = childPv[0];
         }
@@ -162,10 +216,21 @@ int search(Worker& w, const Position& pos, int alpha, int beta, int depth, int p
     // futility node) searches only captures and checks, starts from its evaluation and is never
     // scored as mate. Otherwise: every move, the hash move, captures and killers first.
     const int us = sideToMove(pos), them = us ^ 1;
-    const bool futilityNode = !PvNode && !pos.incheck && depth <= FutilityNodeMaxDepthHalfPlies
-                           && eval + FutilityMarginCp[depth] < beta;
+    const bool futilityNode = !PvNode && !pos.incheck && depth <= p.futilityNodeMaxDepth
+                           && eval + w.rules.futilityMargin[depth] < beta;
     MovePicker picker;
     startPicker(w, pos, picker, futilityNode ? PickCapturesChecks : PickAll, hashMove, killer1, killer2, ply);
+    // The signed history, with the rows of the two moves before, where a rule reads it.
+    int16_t* rows[2] = {nullptr, nullptr};
+    if (w.rules.signedHistory) {
+        continuationRows(w.signedHistory, pos, rows);
+        if (p.contHistory) {
+            picker.signedHistory = &w.signedHistory;
+            picker.continuation[0] = rows[0];
+            picker.continuation[1] = rows[1];
+        }
+    }
+    const int moveLimit = PvNode ? 0 : moveCountLimit(p, depth, improving);
     int best = futilityNode ? eval : -Infinite;
     int moveCount = futilityNode ? 1 : 0;
     const Bitboard passedPush = passedPushBoard(pos);
@@ -194,32 +259,49 @@ int search(Worker& w, const Position& pos, int alpha, int beta, int depth, int p
             // Step 6.3. Classify and extend: quiet moves are listed for the history; the extension
             // rules of the node's kind (node.h) decide what is searched deeper and what is
             // protected from pruning and reduction. A principal-variation node tests its hash
-            // move for singularity where nothing else extends it.
+            // move for singularity where nothing else extends it, and so does a zero-window node
+            // (singularZwMinDepth) whose stored lower bound is deep enough to stand for it.
             if (!tactical) addQuiet(quiets, child.moved, m);
             const MoveExtension ext = moveExtension<Kind>(pos, child, m, passedPush, tactical);
             int extension = ext.halfPlies;
             const bool protectedMove = ext.protectedMove;
             // The test searches this node's other moves, which take the child's ply state over
             // meanwhile: the child's own comes back after it.
-            if (PvNode && extension == 0 && m == hashMove && depth >= SingularMinDepthHalfPlies) {
-                const int bound = tableScore - SingularMarginCp;
+            const bool singularTest = PvNode ? depth >= p.singularMinDepth
+                                             : p.singularZwMinDepth && depth >= p.singularZwMinDepth
+                                                   && !excluded && tableDepth >= depth - p.singularReduction
+                                                   && (tableBound & BoundLower)
+                                                   && std::abs(tableScore) < MateReported;
+            if (singularTest && extension == 0 && m == hashMove) {
+                const int bound = tableScore - p.singularMargin;
                 const PlyState made = w.stack[ply + 1];
-                const int v = zwSearch(w, pos, bound, depth - SingularReductionHalfPlies, ply, childPv, m);
+                const int v = zwSearch(w, pos, bound, depth - p.singularReduction, ply, childPv, m);
                 if (stopped(w)) return 0;
                 w.stack[ply + 1] = made;
                 // A child whose king crossed the network's layout had its sums made with the move;
                 // the test's own children wrote over them.
                 if (w.net && made.accumulated) refreshAccumulator(*w.net, child, w.accumulators[ply + 1]);
-                extension = v <= bound ? 1 : 0;
+                extension = v > bound ? 0 : PvNode ? 1 : p.singularZwExtension;
             }
 
-            // Step 6.4. Zero-window nodes: move-count and futility pruning of quiet moves; a
-            // pruned move still raises best to the futility value, so that the node's bound stays
-            // honest.
-            if (!PvNode && depth < PruningBelowDepthHalfPlies && !protectedMove && !tactical && m != hashMove) {
-                if (moveCount >= moveCountLimit(depth)) continue;
+            // Step 6.4. Zero-window nodes: move-count and futility pruning of quiet moves, and by
+            // the selective rules' formula, history and exchange value once a move has been
+            // searched; a move pruned by futility still raises best to the futility value, so that
+            // the node's bound stays honest.
+            const int history = w.rules.signedHistory && !tactical
+                                  ? quietHistory(w.signedHistory, rows, us, child.moved, m)
+                                  : 0;
+            if (!PvNode && depth < p.pruningBelowDepth && !protectedMove && !tactical && m != hashMove) {
+                const bool searchedOne = best > -MateReported;
+                if (moveCount >= moveLimit && (!p.lmpMaxDepth || searchedOne)) continue;
+                if (searchedOne && depth <= p.historyPruneMaxDepth
+                    && history < -p.historyPruneMargin * depth / OnePly)
+                    continue;
+                if (searchedOne && depth <= p.seeQuietMaxDepth
+                    && see(pos, m, 0) * 20 < -p.seeQuietMargin * depth)
+                    continue;
                 if (!futilityKnown) {
-                    futilityValue = int(eval + MoveFutilityShare * FutilityMarginCp[depth]);
+                    futilityValue = int(eval + w.rules.moveFutility[depth]);
                     futilityKnown = true;
                 }
                 if (futilityValue < beta) {
@@ -230,21 +312,28 @@ int search(Worker& w, const Position& pos, int alpha, int beta, int depth, int p
 
             // Step 6.5. Late-move reduction of quiet, unprotected moves that are not killers (in a
             // principal-variation node of any later quiet, unprotected move once enough late moves
-            // have passed). The mover's reductions along the line add up in the child; a side
-            // already reduced less than its opponent is reduced by a half-ply only.
+            // have passed): by the log10 table, or (lmrLogLog) by the log x log table of depth and
+            // move number, less in a principal-variation node, more where the node did not improve,
+            // and less the better the move's history. The mover's reductions along the line add up
+            // in the child; a side already reduced less than its opponent is reduced by a half-ply
+            // only.
             const bool late = m != killer1 && m != killer2 && !tactical && !protectedMove;
             if (late) lateCount++;
             const bool reducible =
-                PvNode ? moveCount > 1 && !protectedMove && !tactical && lateCount > PvReductionAfterLateMoves
-                       : late && lateCount > ZwReductionAfterLateMoves;
+                PvNode ? moveCount > 1 && !protectedMove && !tactical && lateCount > p.pvReductionAfterLateMoves
+                       : late && lateCount > p.zwReductionAfterLateMoves;
             int reduction = 0;
-            if (reducible && depth > ReductionAboveDepthHalfPlies
-                && (depth > ThreatTestMaxDepthHalfPlies || !moveThreatens(child))) {
-                constexpr int base = PvNode ? PvReductionBaseHalfPlies : ZwReductionBaseHalfPlies;
-                reduction = int(base + lateMoveReduction(lateCount));
+            if (reducible && depth > p.reductionAboveDepth
+                && (depth > p.threatTestMaxDepth || !moveThreatens(child))) {
+                if (p.lmrLogLog) {
+                    reduction = logLogReduction(w.rules, depth, moveCount, PvNode, improving, history);
+                } else {
+                    const int base = PvNode ? p.pvReductionBase : p.zwReductionBase;
+                    reduction = int(base + lateMoveReduction(w.rules, lateCount));
+                }
                 uint8_t* redcount = w.stack[ply + 1].redcount;
                 redcount[us] = uint8_t(redcount[us] + reduction);
-                if (redcount[us] < redcount[them]) reduction = 1;
+                if (p.reductionBalance && reduction > 0 && redcount[us] < redcount[them]) reduction = 1;
             }
 
             // Step 6.6. Search. The first move of a principal-variation node gets the full window.
@@ -291,7 +380,10 @@ int search(Worker& w, const Position& pos, int alpha, int beta, int depth, int p
     if (moveCount == 0) best = noMoveScore(pos, ply);
 
     // Step 8. A quiet fail high rewards its move's history and charges the quiet moves before it.
-    if (quiets.cut) updateHistory(w.history, us, quiets, depth);
+    if (quiets.cut) {
+        updateHistory(w.history, us, quiets, depth, uint32_t(p.historyLimit));
+        if (w.rules.signedHistory) updateSignedHistory(w.signedHistory, rows, us, quiets, depth);
+    }
 
     // Step 9. Store: an upper bound (no move) at or below the window, a lower bound with the move
     // that proved it, an exact score inside the window (held under a loss the tables gave).

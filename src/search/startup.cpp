@@ -2,10 +2,10 @@
 
 #include "board/attacks.h"
 #include "board/zobrist.h"
-#include "search/node.h"
+#include "search/search_params.h"
 
 void initTables() {
-    initReductionTable();
+    initSearchRules();
     initAttacks();
     initKeys();
 }

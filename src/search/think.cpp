@@ -68,7 +68,7 @@ void helperSearch(void* context) {
     Worker& w = *static_cast<Worker*>(context);
     SearchControl& c = *w.joining;
     if (w.clearAtNextSearch) {
-        clearHistory(w.history);
+        clearWorkerHistory(w);
         w.clearAtNextSearch = false;
     }
     startWorker(w, c, w.joiningIndex);
@@ -141,7 +141,7 @@ int finishAsWeakerPlayer(Worker& w, int score, char* text) {
 // and the log gets the board and the iteration table's head.
 void beginSearch(Worker& w, SearchControl& c, const Position& pos) {
     if (w.clearAtNextSearch) {
-        clearHistory(w.history);
+        clearWorkerHistory(w);
         if (tablePresent(*c.table)) clear(*c.table);
         w.clearAtNextSearch = false;
     }

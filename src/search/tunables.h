@@ -2,7 +2,9 @@
 // reductions in half-plies (OnePly = 2), scores in centipawns (Cp), times in seconds or as shares
 // of the move's target time, node intervals in nodes. The rules that read them are in the node,
 // root and driver code; the comments here say what each number does, not why the code reads it
-// where it does.
+// where it does. The numbers of the node, quiescence and root rules are the defaults of the
+// personality's search keys (search_params.h), which the search reads instead; the driver's,
+// the clock's and the poll's are read here.
 #pragma once
 
 #include <cstdint>
@@ -37,10 +39,10 @@ constexpr int QDeeperLevelTableDepthHalfPlies = -OnePly;
 
 // Futility margins by depth. A node at depth FutilityNodeMaxDepthHalfPlies or less whose
 // evaluation is this far below beta searches only captures and checks; a quiet move there whose
-// evaluation plus MoveFutilityShare of the margin stays below beta is not searched at all.
+// evaluation plus MoveFutilityPercent of the margin stays below beta is not searched at all.
 constexpr int FutilityMarginCp[14] = {300, 300, 100, 112, 200, 212, 231, 244, 262, 275, 325, 337, 362, 375};
 constexpr int FutilityNodeMaxDepthHalfPlies = 5;
-constexpr double MoveFutilityShare = 0.75;
+constexpr int MoveFutilityPercent = 75;
 
 // Static pruning, for a side out of check whose evaluation already reaches beta: up to depth
 // StaticPruningMaxDepthHalfPlies a lead above StaticMarginCp returns beta; below the null-move
@@ -76,13 +78,12 @@ constexpr int NullThreatBelowDepthHalfPlies = 6;
 constexpr int PruningBelowDepthHalfPlies = 12;
 constexpr int MoveCountMaxDepthHalfPlies = 5;
 
-// From this move on (captures counted) quiet moves are skipped: 7 at depth 3 and less, 11 at
-// depth 4 and 5, none deeper.
-inline int moveCountLimit(int depth) {
-    if (depth <= 3) return 7;
-    if (depth <= MoveCountMaxDepthHalfPlies) return 11;
-    return MaxMoves + 1;
-}
+// From this move on (captures counted) quiet moves are skipped: MoveCountShallow at depth
+// MoveCountShallowMaxDepthHalfPlies and less, MoveCountDeep up to MoveCountMaxDepthHalfPlies, none
+// deeper.
+constexpr int MoveCountShallowMaxDepthHalfPlies = 3;
+constexpr int MoveCountShallow = 7;
+constexpr int MoveCountDeep = 11;
 
 // ---- Principal-variation nodes
 
@@ -97,6 +98,7 @@ constexpr int IidReductionHalfPlies = 4;
 constexpr int SingularMinDepthHalfPlies = 10;
 constexpr int SingularMarginCp = 80;
 constexpr int SingularReductionHalfPlies = 8;
+constexpr int SingularMarginMaxCp = 400;  // the most a personality may set
 
 // ---- Late-move reductions, both kinds of node
 
@@ -104,15 +106,15 @@ constexpr int SingularReductionHalfPlies = 8;
 // threatens something at depth ThreatTestMaxDepthHalfPlies or less: in a zero-window node from
 // the late move after ZwReductionAfterLateMoves, by ZwReductionBaseHalfPlies plus the table's
 // value; in a principal-variation node from the late move after PvReductionAfterLateMoves, by the
-// table's value alone. The table holds LateMoveReductionScale x log10(i) half-plies for the i-th
-// late move (entry 0 = 0).
+// table's value alone. The table holds LateMoveReductionScaleTenths / 10 x log10(i) half-plies for
+// the i-th late move (entry 0 = 0).
 constexpr int ReductionAboveDepthHalfPlies = 5;
 constexpr int ThreatTestMaxDepthHalfPlies = 9;
 constexpr int ZwReductionAfterLateMoves = 1;
 constexpr int ZwReductionBaseHalfPlies = 2;
 constexpr int PvReductionAfterLateMoves = 4;
 constexpr int PvReductionBaseHalfPlies = 0;
-constexpr double LateMoveReductionScale = 3.0;
+constexpr int LateMoveReductionScaleTenths = 30;
 
 // ---- Move ordering memory
 

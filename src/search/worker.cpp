@@ -32,8 +32,13 @@ void destroyWorker(Worker* worker) {
     releaseZeroed(worker, sizeof(Worker));
 }
 
-void resetWorker(Worker& worker) {
+void clearWorkerHistory(Worker& worker) {
     clearHistory(worker.history);
+    worker.signedHistoryStale = true;
+}
+
+void resetWorker(Worker& worker) {
+    clearWorkerHistory(worker);
     worker.pollCounter = 0;
     worker.random = 0;
     worker.clearAtNextSearch = true;
@@ -43,12 +48,12 @@ void resetWorker(Worker& worker) {
 
 void clearWorkerMemory(Worker& worker) {
     if (worker.eval) clearEvalCaches(worker.caches, *worker.eval);
-    clearHistory(worker.history);
+    clearWorkerHistory(worker);
 }
 
 void prepareWorker(Worker& w, const EvalTables& eval) {
     clearEvalCaches(w.caches, eval);
-    clearHistory(w.history);
+    clearWorkerHistory(w);
     clearSearchSection(w);
     w.pollMask = PollIntervalNodes - 1;
     w.clearAtNextSearch = false;
@@ -60,6 +65,11 @@ void startWorker(Worker& w, SearchControl& control, int index) {
     w.index = index;
     w.eval = control.eval;
     w.net = control.network;
+    w.rules = control.rules ? *control.rules : BuiltInSearch;
+    if (w.rules.signedHistory && w.signedHistoryStale) {
+        clearSignedHistory(w.signedHistory);
+        w.signedHistoryStale = false;
+    }
     w.table = *control.table;
     w.pollMask = pollMask(control.limits);
     const TablebaseUse& tables = control.limits.tablebases;

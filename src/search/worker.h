@@ -14,6 +14,7 @@
 #include "movegen/history.h"
 #include "platform/platform.h"
 #include "search/limits.h"
+#include "search/search_params.h"
 #include "search/tt.h"
 
 struct SearchControl;
@@ -41,6 +42,9 @@ struct PlyState {
     ScorePair psq;        // the position's material-and-square sum (eval/material.h)
     uint8_t reduced;      // 1 while the node is searched by a reduced move
     uint8_t redcount[2];  // reductions accumulated per colour along the line to the node
+    // The node's static evaluation, NoStaticEval in check, where a rule asks whether it improved
+    // (SearchRules::improving); otherwise whatever the line before left.
+    int16_t staticEval;
     // With the network: whether the ply's accumulator holds this node's sums, and the change of
     // the move that led here, from which they follow from the parent's when they are first asked for.
     bool accumulated;
@@ -60,6 +64,10 @@ struct WorkerMemory {
     ThreadHandle thread;     // the thread a helper searches in
     // The network's sums of each ply of the line (PlyState says which hold their node's).
     Accumulator accumulators[MaxPly + 1];
+    // Kept only under rules that read it: emptied when the history is, but only once a search
+    // under such rules starts (signedHistoryStale), so that no other search touches its pages.
+    SignedHistory signedHistory;
+    bool signedHistoryStale;
     // A helper's share of a search, handed to its thread: the search and its place in it.
     SearchControl* joining;
     int joiningIndex;
@@ -72,6 +80,7 @@ struct WorkerSearch {
     int index;               // 0: the main worker, which reports and owns the clock; 1, 2, ... helpers
     const EvalTables* eval;  // the evaluation's tables, shared by every worker
     const Network* net;      // the network the search evaluates with; null: the hand-written evaluation
+    SearchRules rules;       // the search's numbers and switches, the worker's own copy
     TransTable table;        // the shared table's descriptor, copied when the search starts
     uint32_t pollMask;       // the nodes between polls less 1, from the limits
     uint64_t nodes;          // legal moves made (null moves and delta-pruned captures included)
@@ -128,13 +137,17 @@ void resetWorker(Worker& worker);
 // history ("Clear Hash").
 void clearWorkerMemory(Worker& worker);
 
+// The move history emptied, the signed history with it (before the next search that reads it).
+void clearWorkerHistory(Worker& worker);
+
 // A new worker's memory taken from the system and emptied now, its caches for the evaluation's
 // tables eval, so that its first search finds every page there and nothing left to empty (a first
 // search of 256 threads once spent seconds taking the pages of its helpers' tables).
 void prepareWorker(Worker& worker, const EvalTables& eval);
 
-// Readies the worker for a search under control as its index-th worker: a fresh search section,
-// the evaluation caches emptied if they were made with other tables, the poll interval set from
-// the limits, and the table's descriptor copied (its buckets stay shared), so call it once the
-// table is cleared and aged for the search.
+// Readies the worker for a search under control as its index-th worker: a fresh search section
+// with the control's search rules (the built-in ones when it has none), the evaluation caches
+// emptied if they were made with other tables, the poll interval set from the limits, and the
+// table's descriptor copied (its buckets stay shared), so call it once the table is cleared and
+// aged for the search.
 void startWorker(Worker& worker, SearchControl& control, int index = 0);

@@ -7,6 +7,7 @@
 
 #include "search/strength.h"
 #include "search/tt.h"
+#include "uci/personality.h"
 
 Engine* createEngine() {
     Engine* e = new (std::nothrow) Engine();
@@ -19,13 +20,13 @@ Engine* createEngine() {
                   .elo = FullStrengthElo,
                   .moveOverhead = 0,
                   .useNetwork = 0,
+                  .personality = 0,
                   .syzygyProbeDepth = 1,
                   .syzygy50MoveRule = 1,
                   .syzygyProbeLimit = SyzygyMen,
                   .chess960 = 0};
     e->game.status = GameStatus::NotSet;
-    defaultEvalTables(e->eval);
-    std::strcpy(e->personality, "built-in");
+    useBuiltInPersonality(*e, 0);
     std::strcpy(e->syzygyPath, "<empty>");
     if (loadBuiltInNetwork(e->network) != nullptr) {
         delete e;

@@ -10,6 +10,7 @@
 #include "eval/params.h"
 #include "platform/platform.h"
 #include "search/pool.h"
+#include "search/search_params.h"
 #include "search/tablebase.h"
 
 // The longest legal game has 5949 moves; the history holds it whole, and its "position" command
@@ -41,6 +42,7 @@ struct OptionValues {
     int elo;               // UCI_Elo, WeakestElo to FullStrengthElo
     int moveOverhead;      // milliseconds kept back from every clock, 0 to MaxMoveOverhead
     int useNetwork;        // Use NNUE: the search evaluates with the network
+    int personality;       // Personality: the built-in personality chosen (uci/personality.h)
     int syzygyProbeDepth;  // the least depth in plies at which search nodes probe the tables
     int syzygy50MoveRule;  // 0 or 1: a win the fifty-move rule spoils counts as a draw
     int syzygyProbeLimit;  // the most men a probed position has, 0 (none) to 7
@@ -66,6 +68,17 @@ struct Engine {
     // path the system could open (4096 characters on Linux) and the count after it.
     EvalTables eval;
     char personality[4096 + 64];
+
+    // The search's keys and the rules built from them, which every search is handed: the chosen
+    // built-in personality's, or those of the personality file while one is in use (personalityFile
+    // set and loaded; the chosen personality comes back when it is set to <empty>).
+    SearchParams searchParams;
+    SearchRules search;
+    bool personalityFileInUse;
+    // The tuning build's search options (one per key, cmake -DOSTREL_TUNING=ON): the keys set by
+    // setoption, which hold over whatever personality is in use, whenever it was chosen.
+    bool searchKeySet[SearchParamCount];
+    int searchKeyValue[SearchParamCount];
 
     // The network (Use NNUE, EvalFile): the built-in one, or the file EvalFile last loaded, named
     // as "eval" shows it.

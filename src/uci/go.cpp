@@ -191,6 +191,6 @@ void commandGo(Engine& e, int count, char** words) {
         if (main.random == 0) main.random = uint64_t(readClock(0) * 1e6) | 1;
         threads = 1;
     }
-    if (e.searchBesideInput) startSearch(e.pool, root, limits, e.eval, threads, searchNetwork(e));
-    else runSearch(e.pool, root, limits, e.eval, {uciPollInput, &e}, threads, searchNetwork(e));
+    if (e.searchBesideInput) startSearch(e.pool, root, limits, e.eval, threads, searchNetwork(e), &e.search);
+    else runSearch(e.pool, root, limits, e.eval, {uciPollInput, &e}, threads, searchNetwork(e), &e.search);
 }

@@ -144,7 +144,8 @@ char* pathValue(const char* line) {
     return path;
 }
 
-// "personalityFile": the file's path, as pathValue reads it.
+// "personalityFile": a file of evaluation parameters and search keys, loaded now and in use until
+// the option is set to <empty> (or nothing), which puts the engine back on the Personality chosen.
 void setPersonality(Engine& e, const UciOption&, const char*, const char* line) {
     char* path = pathValue(line);
     if (!path) {
@@ -152,9 +153,42 @@ void setPersonality(Engine& e, const UciOption&, const char*, const char* line) 
         return;
     }
     // The table's scores were searched with the old parameters.
-    if (loadPersonality(e, path) && tablePresent(e.pool.table)) clear(e.pool.table);
+    bool changed = false;
+    if (!path[0] || sameIgnoringCase(path, "<empty>")) {
+        changed = e.personalityFileInUse;
+        if (changed) useBuiltInPersonality(e, e.options.personality);
+        e.personalityFileInUse = false;
+    } else if (loadPersonality(e, path)) {
+        changed = e.personalityFileInUse = true;
+    }
+    if (changed && tablePresent(e.pool.table)) clear(e.pool.table);
     sendLine("info string personality file = |%s|\n", path);
     std::free(path);
+}
+
+// "Personality": a personality built into the engine, by name, in use now; while a personality
+// file is in use it is only kept, for when the file is set to <empty>.
+void setPersonalityChoice(Engine& e, const UciOption& o, const char* value, const char*) {
+    const int index = builtInPersonalityIndex(value);
+    const char* const current = BuiltInPersonalities[e.options.personality].name;
+    if (index < 0) {
+        sendLine("info string Personality value \"%s\" is none of %s; it stays %s\n", value, o.choices,
+                 current);
+        return;
+    }
+    e.options.personality = index;
+    const char* const name = BuiltInPersonalities[index].name;
+    if (e.personalityFileInUse) {
+        sendLine(
+            "info string Personality set to %s; the personality file stays in use until personalityFile is "
+            "set to <empty>\n",
+            name);
+    } else {
+        useBuiltInPersonality(e, index);
+        if (tablePresent(e.pool.table)) clear(e.pool.table);
+        sendLine("info string Personality set to %s\n", name);
+    }
+    writeLog("Personality set to %s\n", name);
 }
 
 // "Use NNUE": the network evaluates instead of the hand-written evaluation. The table's scores
@@ -211,6 +245,43 @@ void setSyzygyPath(Engine& e, const UciOption&, const char*, const char* line) {
     e.tablebases = loadTablebases(e.syzygyPath, sayInfo);
     writeLog("SyzygyPath set to %s: tables of up to %d men\n", e.syzygyPath, e.tablebases.largest);
 }
+
+// The tuning build (cmake -DOSTREL_TUNING=ON) lists every search key as a spin option of its range,
+// as OpenBench's SPSA tuning sets them: each set holds over the personality in use.
+#ifdef OSTREL_TUNING_OPTIONS
+constexpr bool TuningOptions = true;
+#else
+constexpr bool TuningOptions = false;
+#endif
+
+}  // namespace
+
+bool setSearchKeyOption(Engine& e, const char* name, const char* value) {
+    for (int i = 0; i < SearchParamCount; i++) {
+        const SearchParamInfo& k = SearchParamTable[i];
+        if (!sameIgnoringCase(k.name, name)) continue;
+        char* end = nullptr;
+        const long long number = std::strtoll(value, &end, 10);
+        if (end == value) {
+            sendLine("info string %s value \"%s\" is not a number; it stays %d\n", k.name, value,
+                     e.search.p.*k.field);
+            return true;
+        }
+        e.searchKeySet[i] = true;
+        e.searchKeyValue[i] = number < k.min ? k.min : number > k.max ? k.max : int(number);
+        buildEngineSearch(e);
+        sendLine("info string %s set to %d\n", k.name, e.searchKeyValue[i]);
+        return true;
+    }
+    return false;
+}
+
+void writeSearchKeyOptionLines(void (*write)(const char* format, ...)) {
+    for (const SearchParamInfo& k : SearchParamTable)
+        write("option name %s type spin default %d min %d max %d\n", k.name, k.value, k.min, k.max);
+}
+
+namespace {
 
 const char* kindName(OptionKind kind) {
     switch (kind) {
@@ -272,6 +343,11 @@ const UciOption UciOptions[] = {
      "personality file changes"},
     {"EvalFile", OptionKind::String, 0, 0, 0, "<built-in>", nullptr, nullptr, setEvalFile,
      "the network Use NNUE evaluates with: a network file of the engine's format, or the one built in"},
+    {"Personality", OptionKind::Combo, 0, 0, 0, "builtin", "builtin tuned strong", &OptionValues::personality,
+     setPersonalityChoice,
+     "the evaluation and search built in, by name: builtin (the engine's own), tuned (the tuned evaluation) or "
+     "strong (the tuned evaluation with the selective search); a personalityFile in use wins until it is set "
+     "to <empty>"},
     {"SyzygyPath", OptionKind::String, 0, 0, 0, "<empty>", nullptr, nullptr, setSyzygyPath,
      "folders of Syzygy endgame tables, separated by ':' (';' on Windows), case and inner blanks kept; "
      "setting it loads them and says how many tables of how many men it found"},
@@ -318,6 +394,7 @@ void writeOptionLines(void (*write)(const char* format, ...)) {
         default: write("option name %s type %s default %s\n", o.name, kindName(o.kind), text); break;
         }
     }
+    if (TuningOptions) writeSearchKeyOptionLines(write);
 }
 
 void writeOptionHelp(void (*writeLine)(const char* line)) {
@@ -379,6 +456,7 @@ void commandSetOption(Engine& e, int count, char** words, const char* line) {
         o.set(e, o, optionValue, line);
         return;
     }
+    if (TuningOptions && setSearchKeyOption(e, optionName, optionValue)) return;
     sendLine("info string %s not recognized\n", optionName);
     writeLog("option %s (value %s) not understood.\n", optionName, optionValue);
 }

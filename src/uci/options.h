@@ -39,5 +39,15 @@ void writeOptionHelp(void (*writeLine)(const char* line));
 void writeOptionMarkdown(void (*writeLine)(const char* line));
 
 // "setoption name NAME [value VALUE]": the row named NAME (any case) sets VALUE; an unknown name
-// is reported. words[0] is "setoption"; line is the whole input line, unchanged.
+// is reported. words[0] is "setoption"; line is the whole input line, unchanged. In the tuning
+// build (cmake -DOSTREL_TUNING=ON) a search key's name sets the key as setSearchKeyOption does, and
+// "uci" lists every key after the table's rows (writeSearchKeyOptionLines).
 void commandSetOption(Engine& e, int count, char** words, const char* line);
+
+// The tuning build's option of search key name (any case): value held to the key's range, set over
+// whatever personality is in use now or later, and answered in an info string (a value that is no
+// number is refused). False, with nothing said, when name is no key.
+bool setSearchKeyOption(Engine& e, const char* name, const char* value);
+
+// The tuning build's "option name KEY type spin default V min A max B" lines, one per search key.
+void writeSearchKeyOptionLines(void (*write)(const char* format, ...));

@@ -82,7 +82,7 @@ void commandBench(Engine& e, int count, char** words) {
         return;
     }
     writeLog("bench %d\n", depth);
-    if (writeBench(e.eval, searchNetwork(e), depth, replyLine) == 0)
+    if (writeBench(e.eval, searchNetwork(e), depth, replyLine, &e.search) == 0)
         sendLine("info string the bench could not be run: no memory\n");
 }
 

@@ -24,8 +24,9 @@ allowed=(
     "attacks (anonymous namespace)::ListIndex" "attacks initAttacks()::done"
     # The position keys and the generator that deals them, once at start-up (initKeys).
     "zobrist PieceKeys" "zobrist PawnKingKeys" "zobrist (anonymous namespace)::Generator"
-    # The late-move reductions, computed once at start-up from the search's constants.
-    "node ReductionTable"
+    # The built-in search's numbers and their tables, built once at start-up (initSearchRules):
+    # the rules of every search not handed a personality's.
+    "search_params BuiltInSearch"
     # The log file: every thread of the process writes the one log the command line names.
     "log LogFile"
     # Standard input is the process's one input: its buffer and where the reader stands in it.

@@ -15,6 +15,7 @@
 #include "support/engine_process.h"
 #include "support/sanitizers.h"
 #include "support/tables.h"
+#include "uci/personality.h"
 
 namespace {
 
@@ -114,4 +115,25 @@ TEST(Bench, OstrelBenchGivesOpenBenchTheSignature) {
         EXPECT_EQ(lines[lines.size() - 2], "Nodes searched: " + std::to_string(BenchSignature));
         EXPECT_EQ(lines.back().rfind("Nodes/second: ", 0), 0u) << lines.back();
     }
+}
+
+// The strong personality's signature, in the test process and through the engine's "bench" with
+// Personality strong.
+TEST(Bench, TheStrongPersonalitysNodeTotalIsItsSignature) {
+    EvalTables* eval = new EvalTables();
+    SearchParams keys;
+    builtInPersonality(builtInPersonalityIndex("strong"), *eval, keys);
+    SearchRules rules;
+    buildSearchRules(rules, keys);
+    EXPECT_EQ(runBench(*eval, nullptr, BenchDepth, nullptr, nullptr, &rules), StrongBenchSignature)
+        << "the strong personality or its search changed: if that is meant, set StrongBenchSignature to the new "
+           "total";
+    delete eval;
+
+    EngineProcess engine;
+    ASSERT_TRUE(engine.sendLine("setoption name Personality value strong"));
+    ASSERT_TRUE(engine.sendLine("bench"));
+    std::string line;
+    ASSERT_TRUE(engine.waitForLine("Nodes searched: ", &line, 240000));
+    EXPECT_EQ(line, "Nodes searched: " + std::to_string(StrongBenchSignature));
 }

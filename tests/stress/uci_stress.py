@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Protocol stress: thousands of random but well-formed UCI dialogues against the real engine.
 
-Each sequence sets some options (Hash, Ponder, personalityFile with good, odd and missing files),
+Each sequence sets some options (Hash, Ponder, Personality by name, personalityFile with good, odd and
+missing files),
 sets a position (the start position or a FEN, then a random legal game; now and then an illegal
 last move, which the engine must refuse), and runs one to three searches with a random mix of
 the "go" parameters and tiny clocks, with "isready", "stop" and "ponderhit" sent at random
@@ -206,6 +207,7 @@ class Stress:
                      "option name Move Overhead type spin default 0 min 0 max 5000",
                      "option name Use NNUE type check default false",
                      "option name EvalFile type string default <built-in>",
+                     "option name Personality type combo default builtin var builtin var tuned var strong",
                      "option name SyzygyPath type string default <empty>",
                      "option name SyzygyProbeDepth type spin default 1 min 1 max 100",
                      "option name Syzygy50MoveRule type check default true",
@@ -264,6 +266,19 @@ class Stress:
             else:
                 text = rng.choice(["abc", "-5", "12abc", "+3", "00016"])
             self.set_hash(text)
+        elif choice < 0.55:
+            # The built-in personalities by name; strong switches the selective search on, and
+            # a personality file in use keeps the choice for later.
+            value = rng.choice(["builtin", "tuned", "strong", "STRONG", "strong", "weak"])
+            e.send("setoption name Personality value %s" % value)
+            got = e.line(time.monotonic() + 5 * self.scale, "Personality reply")
+            if value == "weak":
+                ok = got.startswith('info string Personality value "weak" is none of builtin tuned strong')
+            else:
+                ok = got.startswith("info string Personality set to %s" % value.lower())
+            if not ok:
+                raise Fault("unexpected Personality reply %r" % got)
+            self.stats["options"] += 1
         elif choice < 0.65:
             value = rng.choice(["true", "TRUE", "True", "false", "FALSE", "maybe"])
             e.send("setoption name Ponder value %s" % value)
@@ -281,7 +296,11 @@ class Stress:
                                                              or "does not exist." in got
                                                              or "cannot be read." in got)):
                     raise Fault("unexpected personality reply %r" % got)
-                e.expect(final, deadline, "personality path echo")
+                got = e.line(deadline, "personality reply")
+                if got != final and not re.match(r"info string \d+ search keys set out of \d+$", got):
+                    raise Fault("unexpected personality reply %r" % got)
+                if got != final:
+                    e.expect(final, deadline, "personality path echo")
             self.stats["options"] += 1
 
     # --- positions ---
@@ -607,10 +626,15 @@ def make_personalities(folder, index, rng):
                     "nmob -1000000 1000000\n")
     junk = write("junk.txt", "\x01\x02 not a personality\npval\npval 1 2 3\n#rook7th 5 5\n\n" + "x" * 3000 + "\n")
     empty = write("empty.txt", "")
+    # The evaluation of the defaults with every selective search rule switched on, and keys held.
+    selective = write("selective.txt", "".join("%s %d %d\n" % (n, mg, eg) for n, (mg, eg) in zip(PARAM_NAMES, DEFAULTS))
+                      + "lmpMaxDepth 8\nlmrLogLog 1\nlmrHistoryDivisor 8000\nhistoryPruneMaxDepth 6\n"
+                      "seeQuietMaxDepth 8\nrfpMaxDepth 12\nrazorMaxDepth 4\nprobcutMinDepth 10\niirMinDepth 8\n"
+                      "aspirationWindow 25\ncontHistory 1\nreductionBalance 0\nrfpMargin 999999\n")
     fifo = os.path.join(base, "pipe")
     if not os.path.exists(fifo):
         os.mkfifo(fifo)
-    choices = [defaults, defaults, defaults, varied, varied, material, extreme, junk, empty, base, fifo,
+    choices = [defaults, defaults, defaults, varied, varied, material, extreme, junk, empty, selective, base, fifo,
                os.path.join(base, "missing.txt"), "<empty>", "<EMPTY>"]
     return choices, defaults
 

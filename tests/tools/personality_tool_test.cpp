@@ -256,3 +256,19 @@ TEST_F(PersonalityTool, CheckNamesEachFault) {
         EXPECT_NE(check.out.find(path), std::string::npos) << check.out;
     }
 }
+
+// The table of the search keys in docs/search.md is the tool's: on a mismatch the test prints the
+// table to paste between the marks.
+TEST_F(PersonalityTool, KeysTableIsTheDocs) {
+    const ToolRun keys = runTool("keys");
+    ASSERT_EQ(keys.status, 0);
+    EXPECT_EQ(linesOf(keys.out).size(), size_t(SearchParamCount + 2));
+    const std::string docs = readFile(std::string(OSTREL_SOURCE_DIR) + "/docs/search.md");
+    const std::string begin = "<!-- keys:begin -->\n", end = "<!-- keys:end -->";
+    const size_t from = docs.find(begin), to = docs.find(end);
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    EXPECT_EQ(docs.substr(from + begin.size(), to - from - begin.size()), keys.out)
+        << "paste this between the marks of docs/search.md:\n"
+        << keys.out;
+}

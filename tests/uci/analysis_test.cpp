@@ -350,3 +350,76 @@ TEST(Analysis, WeakerPlayerPlaysLegalMovesInItsOwnTime) {
         pos = child;
     }
 }
+
+// Every way of searching under every personality: the built-in ones by name and a file with every
+// selective rule switched on (each key past its own range, so held to it too). Several lines come
+// best first, one line per move; searchmoves keeps to its moves; go mate finds the mate in its
+// distance; the weaker player answers; two threads answer a legal move from the lines reported.
+TEST(Analysis, EveryWayOfSearchingUnderEveryPersonality) {
+    char pattern[] = "/tmp/ostrel_every_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string selective = std::string(pattern) + "/selective.txt";
+    FILE* f = std::fopen(selective.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(
+        "lmpMaxDepth 8\nlmrLogLog 1\nlmrHistoryDivisor 8000\nhistoryPruneMaxDepth 6\nseeQuietMaxDepth 8\n"
+        "rfpMaxDepth 12\nrazorMaxDepth 4\nprobcutMinDepth 10\niirMinDepth 8\naspirationWindow 25\n"
+        "contHistory 1\nreductionBalance 0\nrfpMargin 99999\n",
+        f);
+    // The evaluation of the shipped defaults, so that only the search differs from builtin's.
+    FILE* defaults = std::fopen((std::string(OSTREL_SOURCE_DIR) + "/personalities/defaults.txt").c_str(), "r");
+    ASSERT_NE(defaults, nullptr);
+    for (int c; (c = std::fgetc(defaults)) != EOF;) std::fputc(c, f);
+    std::fclose(defaults);
+    std::fclose(f);
+
+    const char* const mateInTwo = "6k1/pp4p1/2p5/2bp4/8/P5Pb/1P3rrP/2BRRN1K b - - 0 1";
+    for (const std::string& choose : {std::string("setoption name Personality value builtin"),
+                                      std::string("setoption name Personality value tuned"),
+                                      std::string("setoption name Personality value strong"),
+                                      "setoption name personalityFile value " + selective}) {
+        SCOPED_TRACE(choose);
+        EngineProcess engine;
+        ASSERT_TRUE(engine.sendLine(choose));
+
+        const SearchOutput lines =
+            runSearch(engine, {"setoption name MultiPV value 3", position(Middlegame), "go depth 7"});
+        std::vector<InfoLine> last;
+        for (const InfoLine& info : lines.infos)
+            if (info.depth == 7) last.push_back(info);
+        ASSERT_EQ(last.size(), 3u);
+        std::set<std::string> firstMoves;
+        for (size_t k = 0; k < last.size(); k++) {
+            EXPECT_EQ(last[k].multipv, int(k + 1));
+            if (k) {
+                EXPECT_LE(centipawns(last[k].score), centipawns(last[k - 1].score));
+            }
+            firstMoves.insert(last[k].pv.at(0));
+        }
+        EXPECT_EQ(firstMoves.size(), 3u);
+        EXPECT_EQ(lines.bestmove, last[0].pv[0]);
+
+        const SearchOutput some = runSearch(engine, {"setoption name MultiPV value 1", "position startpos",
+                                                     "go depth 6 searchmoves a2a3 h2h3"});
+        EXPECT_TRUE(some.bestmove == "a2a3" || some.bestmove == "h2h3") << some.bestmove;
+
+        const SearchOutput mate = runSearch(engine, {position(mateInTwo), "go mate 2"});
+        ASSERT_FALSE(mate.infos.empty());
+        EXPECT_EQ(mate.infos.back().score, "mate 2");
+        EXPECT_EQ(mate.bestmove, mate.infos.back().pv.at(0));
+
+        const SearchOutput weaker = runSearch(
+            engine, {"setoption name UCI_LimitStrength value true", "setoption name UCI_Elo value 1300",
+                     position(Middlegame), "go wtime 4000 btime 4000 winc 40 binc 40"});
+        EXPECT_FALSE(weaker.bestmove.empty());
+        EXPECT_NE(weaker.bestmove, "0000");
+
+        const SearchOutput threads =
+            runSearch(engine, {"setoption name UCI_LimitStrength value false", "setoption name Threads value 2",
+                               position(Middlegame), "go depth 9"});
+        ASSERT_FALSE(threads.infos.empty());
+        EXPECT_EQ(threads.infos.back().depth, 9);
+        EXPECT_EQ(threads.bestmove, threads.infos.back().pv.at(0));
+    }
+    std::system(("rm -rf '" + std::string(pattern) + "'").c_str());
+}

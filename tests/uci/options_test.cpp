@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "support/tables.h"
 #include "uci/commands.h"
 #include "uci/options.h"
+#include "uci/personality.h"
 #include "uci/uci.h"
 
 namespace {
@@ -405,4 +407,121 @@ TEST(SetOptionEngine, SearchesWithoutTable) {
     int status = -1;
     ASSERT_TRUE(engine.waitExit(status, 20000));
     EXPECT_EQ(status, 0);
+}
+
+namespace {
+
+// The evaluation parameters and search keys of a personality file, as the loader reads it.
+struct FileSet {
+    ScorePair eval[EvalParamCount];
+    SearchParams keys;
+};
+FileSet readSet(const std::string& path) {
+    FileSet set;
+    SearchKeys keys;
+    int changed = 0;
+    EXPECT_EQ(readPersonality(path.c_str(), set.eval, &changed, nullptr, nullptr, &keys),
+              PersonalityRead::Done);
+    set.keys = keys.params;
+    return set;
+}
+
+bool sameKeys(const SearchParams& a, const SearchParams& b) {
+    for (const SearchParamInfo& k : SearchParamTable)
+        if (a.*k.field != b.*k.field) return false;
+    return true;
+}
+
+}  // namespace
+
+// Personality: each built-in personality by name (in any case) puts its evaluation and its search
+// in use and empties the table; a name that is none changes nothing; while a personality file is in
+// use a choice waits for personalityFile <empty>, which puts it in use.
+TEST_F(SetOptionTest, PersonalityByName) {
+    const std::string shipped = std::string(OSTREL_SOURCE_DIR) + "/personalities/";
+    const FileSet builtin = readSet(shipped + "defaults.txt"), tuned = readSet(shipped + "tuned.txt"),
+                  strong = readSet(shipped + "strong.txt"), pawnLover = readSet(shipped + "pawn-lover.txt");
+    const auto named = [](const std::string& file) {
+        return "info string personality file = |" + file + "|\n";
+    };
+    struct Step {
+        std::string line;
+        std::string reply;
+        const FileSet* inUse;
+        bool tableEmptied;
+    };
+    const Step steps[] = {
+        {"setoption name Personality value STRONG", "info string Personality set to strong\n", &strong, true},
+        {"setoption name Personality value weak",
+         "info string Personality value \"weak\" is none of builtin tuned strong; it stays strong\n", &strong,
+         false},
+        {"setoption name personalityFile value " + shipped + "pawn-lover.txt",
+         "info string 45 parameters changed out of 45 total\n" + named(shipped + "pawn-lover.txt"), &pawnLover,
+         true},
+        {"setoption name Personality value tuned",
+         "info string Personality set to tuned; the personality file stays in use until personalityFile is set to "
+         "<empty>\n",
+         &pawnLover, false},
+        {"setoption name personalityFile value <empty>", named("<empty>"), &tuned, true},
+        {"setoption name personalityFile value <empty>", named("<empty>"), &tuned, false},
+        {"setoption name Personality value builtin", "info string Personality set to builtin\n", &builtin,
+         true},
+    };
+    resizeTable(engine->pool, 1);
+    for (const Step& s : steps) {
+        store(engine->pool.table, 0xABCDEF0123456789ULL, 6, 33, BoundExact, 0x456);
+        EXPECT_EQ(setOption(s.line), s.reply) << s.line;
+        for (int i = 0; i < EvalParamCount; i++)
+            EXPECT_EQ(engine->eval.params[i], s.inUse->eval[i]) << s.line << ": " << EvalParamTable[i].name;
+        EXPECT_TRUE(sameKeys(engine->search.p, s.inUse->keys)) << s.line;
+        TableEntry entry;
+        EXPECT_EQ(!probe(engine->pool.table, 0xABCDEF0123456789ULL, entry), s.tableEmptied) << s.line;
+    }
+    EXPECT_STREQ(engine->personality, "built-in");
+}
+
+namespace {
+
+std::vector<std::string> WrittenLines;
+void collectLine(const char* format, ...) {
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    WrittenLines.push_back(text);
+}
+
+}  // namespace
+
+// The tuning build's options, as OpenBench's SPSA reads and sets them: one spin line per search key
+// with its default and range; a value set is held to the range and holds over a Personality chosen
+// after it; a word that is no number changes nothing; a name that is no key is left to the table.
+TEST_F(SetOptionTest, SearchKeyOptionsOfTheTuningBuild) {
+    WrittenLines.clear();
+    writeSearchKeyOptionLines(collectLine);
+    ASSERT_EQ(WrittenLines.size(), size_t(SearchParamCount));
+    for (int i = 0; i < SearchParamCount; i++) {
+        const SearchParamInfo& k = SearchParamTable[i];
+        EXPECT_EQ(WrittenLines[i], "option name " + std::string(k.name) + " type spin default "
+                                       + std::to_string(k.value) + " min " + std::to_string(k.min) + " max "
+                                       + std::to_string(k.max) + "\n");
+    }
+    const auto set = [&](const char* name, const char* value) {
+        ::testing::internal::CaptureStdout();
+        const bool known = setSearchKeyOption(*engine, name, value);
+        const std::string reply = ::testing::internal::GetCapturedStdout();
+        return known ? reply : "unknown";
+    };
+    EXPECT_EQ(set("lmpmaxdepth", "9"), "info string lmpMaxDepth set to 9\n");
+    EXPECT_EQ(set("rfpMargin", "99999"), "info string rfpMargin set to 1000\n");
+    EXPECT_EQ(set("rfpmargin", "many"),
+              "info string rfpMargin value \"many\" is not a number; it stays 1000\n");
+    EXPECT_EQ(set("nokey", "1"), "unknown");
+    EXPECT_EQ(engine->search.p.lmpMaxDepth, 9);
+    setOption("setoption name Personality value strong");
+    EXPECT_EQ(engine->search.p.lmpMaxDepth, 9);
+    EXPECT_EQ(engine->search.p.rfpMargin, 1000);
+    EXPECT_EQ(engine->searchParams.lmpMaxDepth,
+              readSet(std::string(OSTREL_SOURCE_DIR) + "/personalities/strong.txt").keys.lmpMaxDepth);
 }

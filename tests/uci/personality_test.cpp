@@ -167,3 +167,85 @@ TEST_F(PersonalityTest, ShippedFiles) {
         else EXPECT_EQ(params()[i], makePair(EvalParamTable[i].mg, EvalParamTable[i].eg)) << name;
     }
 }
+
+namespace {
+
+std::string keysLine(int count) {
+    return "info string " + std::to_string(count) + " search keys set out of "
+         + std::to_string(SearchParamCount) + "\n";
+}
+
+// The search keys in use differ from their defaults in exactly these (every other key at its
+// default): a test's expectation, named.
+void expectKeys(const SearchParams& in, const std::vector<std::pair<const char*, int>>& set, const char* what) {
+    for (const SearchParamInfo& k : SearchParamTable) {
+        int want = k.value;
+        for (const auto& [name, value] : set)
+            if (std::string(name) == k.name) want = value;
+        EXPECT_EQ(in.*k.field, want) << what << ": " << k.name;
+    }
+}
+
+}  // namespace
+
+// Search keys: a two-word line whose first word names a key sets it (a whole number held to its
+// range, the last line winning); any other two-word line is skipped as it always was, and a file
+// without key lines is answered as before, every key at its default.
+TEST_F(PersonalityTest, SearchKeys) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string reply;
+        std::vector<std::pair<const char*, int>> keys;
+    };
+    const Case cases[] = {
+        {"one key", "lmpMaxDepth 8\n", changedLine(0) + keysLine(1), {{"lmpMaxDepth", 8}}},
+        {"beside evaluation lines",
+         "pval 900 1100\nlmrLogLog 1\n",
+         changedLine(1) + keysLine(1),
+         {{"lmrLogLog", 1}}},
+        {"held to the range",
+         "rfpMargin 99999\nlmrBase -99999\n",
+         changedLine(0) + keysLine(2),
+         {{"rfpMargin", 1000}, {"lmrBase", -200}}},
+        {"past 64 bits, held too",
+         "rfpMargin 99999999999999999999999\n",
+         changedLine(0) + keysLine(1),
+         {{"rfpMargin", 1000}}},
+        {"last line wins, each counts",
+         "lmpMaxDepth 8\nlmpMaxDepth 6\n",
+         changedLine(0) + keysLine(2),
+         {{"lmpMaxDepth", 6}}},
+        {"tabs, CR LF, no line end at the end",
+         "iirMinDepth\t+9\r\naspirationWindow 20",
+         changedLine(0) + keysLine(2),
+         {{"iirMinDepth", 9}, {"aspirationWindow", 20}}},
+        {"no whole number: skipped", "lmpMaxDepth 8x\nrfpMargin -\n", changedLine(0), {}},
+        {"names are case-sensitive", "LmpMaxDepth 8\n", changedLine(0), {}},
+        {"three words: an evaluation line", "lmpMaxDepth 8 8\n", changedLine(0), {}},
+        {"an evaluation name with one value", "pval 900\n", changedLine(0), {}},
+        {"commented out", "# lmpMaxDepth 8\n#lmpMaxDepth 8\n", changedLine(0), {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(load(writeFile("p.txt", c.text)), c.reply) << c.what;
+        expectKeys(engine->search.p, c.keys, c.what);
+    }
+
+    // The files shipped before search keys existed read as they did: one reply line, every key at
+    // its default. The strong set is the Personality of its name.
+    const std::string shipped = std::string(OSTREL_SOURCE_DIR) + "/personalities/";
+    for (const char* file : {"defaults.txt", "tuned.txt", "pawn-lover.txt"}) {
+        const std::string reply = load(shipped + file);
+        EXPECT_EQ(reply.find('\n'), reply.size() - 1) << file << ": " << reply;
+        expectKeys(engine->search.p, {}, file);
+    }
+    load(shipped + "strong.txt");
+    EvalTables* strong = new EvalTables();
+    SearchParams strongKeys;
+    builtInPersonality(builtInPersonalityIndex("strong"), *strong, strongKeys);
+    for (int i = 0; i < EvalParamCount; i++)
+        EXPECT_EQ(params()[i], strong->params[i]) << EvalParamTable[i].name;
+    for (const SearchParamInfo& k : SearchParamTable)
+        EXPECT_EQ(engine->search.p.*k.field, strongKeys.*k.field) << k.name;
+    delete strong;
+}

@@ -75,6 +75,7 @@ TEST(UciLoop, UciReplyIsExact) {
         "option name Move Overhead type spin default 0 min 0 max 5000",
         "option name Use NNUE type check default false",
         "option name EvalFile type string default <built-in>",
+        "option name Personality type combo default builtin var builtin var tuned var strong",
         "option name SyzygyPath type string default <empty>",
         "option name SyzygyProbeDepth type spin default 1 min 1 max 100",
         "option name Syzygy50MoveRule type check default true",

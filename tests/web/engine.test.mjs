@@ -4,7 +4,8 @@
 // shared-memory one, the message one and the threaded one, must answer alike; the threaded one
 // does so at several threads too, searches node for node as the one-thread builds do at one
 // thread, and the bench built as it is gives the native signatures; with the built-in network on,
-// the three search alike.
+// the three search alike, and so they do under the strong personality, whose bench signature the
+// web benches give too.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
@@ -18,6 +19,7 @@ const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
 const sourceNumber = (file, pattern) => Number(pattern.exec(readFileSync(path.join(SourceDir, file), 'utf8'))[1]);
 const Signature = sourceNumber('src/search/bench.h', /\bBenchSignature = (\d+)/);
 const NetworkSignature = sourceNumber('src/search/bench.h', /NetworkBenchSignature = (\d+)/);
+const StrongSignature = sourceNumber('src/search/bench.h', /StrongBenchSignature = (\d+)/);
 const ThreadPool = sourceNumber('src/search/tt.h', /WebThreadPool = (\d+)/);
 
 // A bestmove line's move, checked against the rules in the position given by FEN and moves.
@@ -126,13 +128,14 @@ for (const build of Builds) {
 
 // The lines of one search to a depth from a fresh engine: its info lines with a principal
 // variation, and its bestmove.
-async function depthSearch(build, threads, fen, depth, { network = false } = {}) {
+async function depthSearch(build, threads, fen, depth, { network = false, personality = null } = {}) {
   const { engine, lines } = await startEngine(build);
   if (threads > 1) {
     engine.send(`setoption name Threads value ${threads}`);
     await lines.waitFor(/^info string Threads set to/);
   }
   if (network) engine.send('setoption name Use NNUE value true');
+  if (personality) engine.send(`setoption name Personality value ${personality}`);
   engine.send(`position fen ${fen}`);
   engine.send(`go depth ${depth}`);
   await lines.waitFor(/^bestmove /, { timeoutMs: 120000 });
@@ -236,9 +239,10 @@ describe('ostrel-threads at several threads', () => {
                      plain.map(l => l.replace(/ time \d+| nps \d+/g, '')));
   });
 
-  test('the bench built with threads, and the one-thread bench, give the native signatures in node', () => {
+  test('the bench built with threads, and the one-thread bench, give the native signatures in node (the network\'s and the strong personality\'s too)', () => {
     for (const bench of ['bench.js', 'bench-threads.js']) {
-      for (const [args, signature] of [[[], Signature], [['--network'], NetworkSignature]]) {
+      for (const [args, signature] of [[[], Signature], [['--network'], NetworkSignature],
+                                       [['--personality', 'strong'], StrongSignature]]) {
         const text = execFileSync('node', ['--no-experimental-fetch', path.join(BuildDir, bench), ...args],
                                   { encoding: 'utf8' });
         assert.match(text, new RegExp(`^Nodes searched: ${signature}$`, 'm'),
@@ -258,5 +262,16 @@ describe('the built-in network in every web build', () => {
     assert.notDeepEqual(strip(first), strip(plain), 'the network changes the search');
     for (const build of Builds.slice(1))
       assert.deepEqual(strip(await depthSearch(build, 1, fen, 8, { network: true })), strip(first), build);
+  });
+});
+
+describe('the strong personality in every web build', () => {
+  test('each build searches with it node for node as the others do', async () => {
+    const fen = 'r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1';
+    const strip = found => found.map(l => l.replace(/ time \d+| nps \d+/g, ''));
+    const first = await depthSearch(Builds[0], 1, fen, 9, { personality: 'strong' });
+    assert.ok(first.length > 9, first.join('\n'));
+    for (const build of Builds.slice(1))
+      assert.deepEqual(strip(await depthSearch(build, 1, fen, 9, { personality: 'strong' })), strip(first), build);
   });
 });
