@@ -44,12 +44,12 @@
 #include "eval/params.h"
 #include "platform/platform.h"
 #include "platform/workers.h"
+#include "search/search_params.h"
 #include "search/startup.h"
 #include "search/worker.h"
 #include "tuning/training.h"
 #include "tuning/tuning.h"
 #include "uci/param_names.h"
-#include "search/search_params.h"
 #include "uci/personality.h"
 
 namespace {
