@@ -109,11 +109,4 @@ node "$referee" "${args[@]}" --each Hash=32 --each Threads=1 --tc "$tc" --games 
     --pgn "$out/games.pgn" --json "$out/games.json" ${extra[@]+"${extra[@]}"} || status=$?
 [ "$status" = 0 ] && [ -f "$out/games.json" ] || { echo "network_match.sh: match.mjs ended with status $status" >&2; exit 1; }
 
-node - "$out/games.json" <<'EOF'
-const data = JSON.parse(require('fs').readFileSync(process.argv[2], 'utf8'));
-const loser = g => (g.loser === 'w' ? g.white : g.black);
-const bad = data.games.filter(g => (g.lossType && loser(g).startsWith('Ostrel')) || g.result === '*');
-for (const g of bad) console.log(`  round ${g.round} ${g.white} - ${g.black} ${g.result}: ${g.reason}`);
-console.log(`network_match.sh: ${data.games.length} games, ${bad.length} lost by Ostrel other than over the board`);
-process.exit(bad.length ? 1 : 0);
-EOF
+refereeFaults network_match.sh "$out/games.json" Ostrel

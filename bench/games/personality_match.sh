@@ -107,10 +107,4 @@ node "$referee" "${sides[@]}" --each Hash=32 --each Threads=1 --tc "$tc" --games
     --pgn "$out/games.pgn" --json "$out/games.json" ${extra[@]+"${extra[@]}"} || status=$?
 [ "$status" = 0 ] && [ -f "$out/games.json" ] || { echo "personality_match.sh: match.mjs ended with status $status" >&2; exit 1; }
 
-node - "$out/games.json" <<'EOF'
-const data = JSON.parse(require('fs').readFileSync(process.argv[2], 'utf8'));
-const bad = data.games.filter(g => g.lossType || g.result === '*');
-for (const g of bad) console.log(`  round ${g.round} ${g.white} - ${g.black} ${g.result}: ${g.reason}`);
-console.log(`personality_match.sh: ${data.games.length} games, ${bad.length} lost other than over the board`);
-process.exit(bad.length ? 1 : 0);
-EOF
+refereeFaults personality_match.sh "$out/games.json"

@@ -10,48 +10,10 @@ Usage: bench/speed/thread_startup.py [--threads 1,8,64,256] [--movetime MS] [--h
 """
 
 import argparse
-import os
 import re
-import select
-import subprocess
-import sys
 import time
 
-
-class Engine:
-    def __init__(self, path):
-        self.proc = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.DEVNULL, bufsize=0)
-        self.fd = self.proc.stdout.fileno()
-        self.pending = b""
-
-    def send(self, text):
-        self.proc.stdin.write(text.encode() + b"\n")
-
-    def wait_for(self, prefix, timeout=120.0):
-        """Reads lines until one starts with prefix; returns (that line, the lines before it)."""
-        deadline = time.monotonic() + timeout
-        skipped = []
-        while True:
-            while b"\n" in self.pending:
-                line, self.pending = self.pending.split(b"\n", 1)
-                text = line.decode()
-                if text.startswith(prefix):
-                    return text, skipped
-                skipped.append(text)
-            left = deadline - time.monotonic()
-            if left <= 0 or not select.select([self.fd], [], [], left)[0]:
-                sys.exit("no %r within %.0f s" % (prefix, timeout))
-            chunk = os.read(self.fd, 65536)
-            if not chunk:
-                sys.exit("the engine ended")
-            self.pending += chunk
-
-    def quit(self):
-        start = time.monotonic()
-        self.send("quit")
-        self.proc.wait(timeout=120)
-        return time.monotonic() - start
+from uci_pipe import Engine
 
 
 def search(engine, movetime):
@@ -74,7 +36,7 @@ def main():
     args = parser.parse_args()
     print("threads  setoption s   first: wall s  reported s   warm: wall s  reported s   quit s")
     for threads in [int(t) for t in args.threads.split(",")]:
-        engine = Engine(args.engine)
+        engine = Engine(args.engine, timeout=120.0)
         engine.send("uci")
         engine.wait_for("uciok")
         if args.hash:

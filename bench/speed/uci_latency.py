@@ -14,10 +14,10 @@ import argparse
 import os
 import random
 import re
-import select
-import subprocess
 import sys
 import time
+
+from uci_pipe import Engine
 
 POSITIONS = [
     "position startpos",
@@ -27,42 +27,6 @@ POSITIONS = [
     "position fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
     "position fen 6k1/5ppp/8/8/8/8/1P3PPP/6K1 w - -",
 ]
-
-
-class Engine:
-    def __init__(self, path):
-        self.proc = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.DEVNULL, bufsize=0)
-        self.fd = self.proc.stdout.fileno()
-        self.pending = b""
-
-    def send(self, text):
-        self.proc.stdin.write(text.encode() + b"\n")
-
-    def wait_for(self, prefix, timeout=30.0):
-        """Reads lines until one starts with prefix; returns (that line, the lines before it)."""
-        deadline = time.monotonic() + timeout
-        skipped = []
-        while True:
-            while b"\n" in self.pending:
-                line, self.pending = self.pending.split(b"\n", 1)
-                text = line.decode()
-                if text.startswith(prefix):
-                    return text, skipped
-                skipped.append(text)
-            left = deadline - time.monotonic()
-            if left <= 0 or not select.select([self.fd], [], [], left)[0]:
-                sys.exit("no %r within %.0f s" % (prefix, timeout))
-            chunk = os.read(self.fd, 65536)
-            if not chunk:
-                sys.exit("the engine ended")
-            self.pending += chunk
-
-    def timed(self, command, prefix):
-        self.send(command)
-        start = time.perf_counter()
-        line, skipped = self.wait_for(prefix)
-        return (time.perf_counter() - start) * 1000, line, skipped
 
 
 def summary(name, values):
