@@ -17,20 +17,9 @@
 #include <string>
 
 #include "nnue/network.h"
+#include "nnue/random.h"
 
 namespace {
-
-struct Random {
-    uint64_t state;
-    uint64_t next() {
-        uint64_t z = (state += 0x9e3779b97f4a7c15ull);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-        return z ^ (z >> 31);
-    }
-    int below(int n) { return int(next() % uint64_t(n)); }
-    double unit() { return double(next() >> 11) * 0x1.0p-53; }
-};
 
 constexpr int Value[7] = {0, 100, 300, 320, 500, 900, 0};
 

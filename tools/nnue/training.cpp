@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "nnue/random.h"
+
 Pool::Pool(int size) : count(size) {
     for (int t = 1; t < count; t++) threads.emplace_back([this, t] { serve(t); });
 }
@@ -48,20 +50,6 @@ void Pool::run(const std::function<void(int)>& work) {
 }
 
 namespace {
-
-// splitmix64: the trainer's own generator, so that a deal gives the same numbers with any
-// standard library.
-struct Random {
-    uint64_t state;
-    uint64_t next() {
-        uint64_t z = (state += 0x9e3779b97f4a7c15ull);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-        return z ^ (z >> 31);
-    }
-    double unit() { return double(next() >> 11) * 0x1.0p-53; }  // [0, 1)
-    uint64_t below(uint64_t n) { return next() % n; }
-};
 
 double sigmoid(double x) { return 1 / (1 + std::exp(-x)); }
 
