@@ -64,6 +64,16 @@ BenchFigures readAsOpenBench(const std::vector<std::string>& lines) {
     return figures;
 }
 
+// The node total line of the engine's "bench" after one setoption line.
+std::string engineBenchTotal(const char* setoption) {
+    EngineProcess engine;
+    std::string line;
+    if (!engine.sendLine(setoption) || !engine.sendLine("bench")
+        || !engine.waitForLine("Nodes searched: ", &line, 240000))
+        return "no node total";
+    return line;
+}
+
 }  // namespace
 
 TEST(Bench, NodeTotalIsTheSignature) {
@@ -80,12 +90,8 @@ TEST(Bench, TheNetworksNodeTotalIsItsSignature) {
         << "the network or its search changed: if that is meant, set NetworkBenchSignature to the new total";
     releaseNetwork(net);
 
-    EngineProcess engine;
-    ASSERT_TRUE(engine.sendLine("setoption name Use NNUE value true"));
-    ASSERT_TRUE(engine.sendLine("bench"));
-    std::string line;
-    ASSERT_TRUE(engine.waitForLine("Nodes searched: ", &line, 240000));
-    EXPECT_EQ(line, "Nodes searched: " + std::to_string(NetworkBenchSignature));
+    EXPECT_EQ(engineBenchTotal("setoption name Use NNUE value true"),
+              "Nodes searched: " + std::to_string(NetworkBenchSignature));
 }
 
 // "ostrel bench", as OpenBench runs it on its clients, several at once: status 0, the signature as
@@ -130,10 +136,6 @@ TEST(Bench, TheStrongPersonalitysNodeTotalIsItsSignature) {
            "total";
     delete eval;
 
-    EngineProcess engine;
-    ASSERT_TRUE(engine.sendLine("setoption name Personality value strong"));
-    ASSERT_TRUE(engine.sendLine("bench"));
-    std::string line;
-    ASSERT_TRUE(engine.waitForLine("Nodes searched: ", &line, 240000));
-    EXPECT_EQ(line, "Nodes searched: " + std::to_string(StrongBenchSignature));
+    EXPECT_EQ(engineBenchTotal("setoption name Personality value strong"),
+              "Nodes searched: " + std::to_string(StrongBenchSignature));
 }
